@@ -1,0 +1,49 @@
+# Finds the libraries Tessivar builds on. scripts/setup installs them all.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Eigen3 REQUIRED NO_MODULE)
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+find_package(ICU REQUIRED COMPONENTS uc i18n)
+
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+
+# ONNX Runtime: the distribution's package where there is one, otherwise the
+# pinned copy that scripts/setup puts under .deps.
+set(TESSIVAR_ONNXRUNTIME_ROOT "${CMAKE_SOURCE_DIR}/.deps/onnxruntime-1.23.2"
+    CACHE PATH "Folder with include/onnxruntime and lib/libonnxruntime.so")
+find_path(ONNXRUNTIME_INCLUDE_DIR onnxruntime_cxx_api.h
+          HINTS ${TESSIVAR_ONNXRUNTIME_ROOT}/include/onnxruntime /usr/include/onnxruntime
+          NO_DEFAULT_PATH)
+find_library(ONNXRUNTIME_LIBRARY onnxruntime
+             HINTS ${TESSIVAR_ONNXRUNTIME_ROOT}/lib NO_DEFAULT_PATH)
+if(NOT ONNXRUNTIME_LIBRARY)
+  find_library(ONNXRUNTIME_LIBRARY onnxruntime)
+endif()
+if(NOT ONNXRUNTIME_INCLUDE_DIR OR NOT ONNXRUNTIME_LIBRARY)
+  message(FATAL_ERROR "ONNX Runtime not found: run scripts/setup")
+endif()
+add_library(onnxruntime::onnxruntime SHARED IMPORTED)
+set_target_properties(onnxruntime::onnxruntime PROPERTIES
+  IMPORTED_LOCATION ${ONNXRUNTIME_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${ONNXRUNTIME_INCLUDE_DIR})
+get_filename_component(ONNXRUNTIME_LIBRARY_DIR ${ONNXRUNTIME_LIBRARY} DIRECTORY)
+set(CMAKE_BUILD_RPATH ${ONNXRUNTIME_LIBRARY_DIR})
+
+if(TESSIVAR_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  find_path(HTTPLIB_INCLUDE_DIR httplib.h REQUIRED)
+endif()
+
+# Python with the onnx package, for generating stand-in networks in tests.
+set(TESSIVAR_TEST_PYTHON "$ENV{HOME}/.cache/tessivar/test-venv/bin/python3" CACHE FILEPATH
+    "Python interpreter of the test tools made by scripts/setup")
+if(DEFINED ENV{XDG_CACHE_HOME})
+  set(TESSIVAR_TEST_PYTHON "$ENV{XDG_CACHE_HOME}/tessivar/test-venv/bin/python3" CACHE FILEPATH "" FORCE)
+endif()
