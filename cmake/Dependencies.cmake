@@ -47,3 +47,11 @@ set(TESSIVAR_TEST_PYTHON "$ENV{HOME}/.cache/tessivar/test-venv/bin/python3" CACH
 if(DEFINED ENV{XDG_CACHE_HOME})
   set(TESSIVAR_TEST_PYTHON "$ENV{XDG_CACHE_HOME}/tessivar/test-venv/bin/python3" CACHE FILEPATH "" FORCE)
 endif()
+
+# The desktop side: Qt 6 with QCoro for coroutines on the event loop, and the
+# Linux services behind the platform layer.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg DBus Network Test)
+find_package(QCoro6 REQUIRED COMPONENTS Core DBus Network)
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb xcb-xtest xcb-ewmh xkbcommon xkbcommon-x11)
