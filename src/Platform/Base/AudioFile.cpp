@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <iterator>
+#include <string>
 #include <fcntl.h>
 #include <limits>
 #include <system_error>
@@ -49,6 +52,31 @@ FileError corruptFile(const std::filesystem::path& path, std::string_view reason
                      fmt::format("Could not read audio file {}: {}", path.string(), reason));
 }
 
+// For chunked formats (WAV, AIFF, ...) the library trusts the file's length
+// over a data chunk that claims to run past it, and notes the difference in
+// its log as "data : <declared> (should be <present>)". Such a file was cut
+// short, unless the size is one of the placeholders that writers streaming
+// to a pipe leave behind, which says nothing about the length.
+bool isCutShort(SNDFILE* file)
+{
+    constexpr std::uint64_t unknownSizes[] = { 0, 0xFFFFFFFF, 0x7FFFFFFF };
+    std::string log(16384, '\0');
+    sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
+    log.resize(log.find('\0'));
+    for (std::size_t line = log.find("data : "); line != std::string::npos; line = log.find("data : ", line + 1)) {
+        if (line != 0 && log[line - 1] != '\n')
+            continue;
+        const auto end = log.find('\n', line);
+        const auto text = log.substr(line, end == std::string::npos ? std::string::npos : end - line);
+        if (text.find("(should be") == std::string::npos)
+            continue;
+        const auto declared = std::strtoull(text.c_str() + 7, nullptr, 10);
+        if (std::find(std::begin(unknownSizes), std::end(unknownSizes), declared) == std::end(unknownSizes))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 AudioFile::AudioFile(const std::filesystem::path& path) : m_path(path)
@@ -63,6 +91,8 @@ AudioFile::AudioFile(const std::filesystem::path& path) : m_path(path)
         throw corruptFile(path, sf_strerror(nullptr));
     if (info.samplerate <= 0 || info.channels <= 0 || info.frames < 0)
         throw corruptFile(path, fmt::format("the header gives {} Hz and {} channels", info.samplerate, info.channels));
+    if (isCutShort(m_handle->file))
+        throw corruptFile(path, "it is shorter than its header says; the file was cut short");
     m_format = { static_cast<double>(info.samplerate), static_cast<std::uint32_t>(info.channels),
                  static_cast<std::uint64_t>(info.frames) };
 }
