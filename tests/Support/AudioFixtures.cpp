@@ -37,7 +37,7 @@ std::vector<float> tone(double frequency, double sampleRate, std::size_t frames,
     for (std::size_t frame = 0; frame < frames; ++frame) {
         const double phase = 2.0 * std::numbers::pi * frequency * static_cast<double>(frame) / sampleRate;
         std::fill_n(samples.begin() + static_cast<std::ptrdiff_t>(frame * channels), channels,
-                    static_cast<float>(0.5 * std::sin(phase)));
+            static_cast<float>(0.5 * std::sin(phase)));
     }
     return samples;
 }
@@ -89,4 +89,4 @@ double dominantFrequency(std::span<const float> samples, double sampleRate)
     return static_cast<double>(strongestBin) * sampleRate / length;
 }
 
-}  // namespace testing_support
+} // namespace testing_support

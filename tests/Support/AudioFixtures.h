@@ -28,4 +28,4 @@ double correlation(std::span<const float> first, std::span<const float> second);
 // The frequency of the strongest bin of a plain DFT over the first 4096 samples.
 double dominantFrequency(std::span<const float> samples, double sampleRate);
 
-}  // namespace testing_support
+} // namespace testing_support

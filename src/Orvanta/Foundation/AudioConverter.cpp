@@ -41,7 +41,7 @@ std::size_t firstPassCapacity(double sourceRate, double targetRate, std::uint32_
     if (!(capacity <= static_cast<double>(largestFrameCount)))
         throw AudioConverterError::conversionFailed(
             fmt::format("{} frames at {} Hz would become more than {} frames at {} Hz", frames,
-                        describeRate(sourceRate), largestFrameCount, describeRate(targetRate)));
+                describeRate(sourceRate), largestFrameCount, describeRate(targetRate)));
     return static_cast<std::size_t>(capacity);
 }
 
@@ -81,7 +81,7 @@ std::vector<float> interpolate(const std::vector<float>& mono, double ratio)
     return output;
 }
 
-}  // namespace
+} // namespace
 
 AudioFormat AudioConverter::defaultTargetFormat()
 {
@@ -93,7 +93,10 @@ AudioConverter::AudioConverter(std::optional<AudioFormat> targetFormat)
 {
 }
 
-bool AudioConverter::isTargetFormat(const AudioFormat& format) const { return format == m_targetFormat; }
+bool AudioConverter::isTargetFormat(const AudioFormat& format) const
+{
+    return format == m_targetFormat;
+}
 
 std::vector<float> AudioConverter::resampleBuffer(const AudioBuffer& buffer) const
 {
@@ -131,13 +134,12 @@ std::vector<float> AudioConverter::convertBuffer(const AudioBuffer& buffer, cons
     }
     auto result = filterResample(buffer, target, capacity);
     m_logger.debug(fmt::format("Audio conversion: {} samples → {} samples, ratio: {}", buffer.frameLength(),
-                               result.size(),
-                               static_cast<double>(result.size()) / static_cast<double>(buffer.frameLength())));
+        result.size(), static_cast<double>(result.size()) / static_cast<double>(buffer.frameLength())));
     return result;
 }
 
-std::vector<float> AudioConverter::filterResample(const AudioBuffer& buffer, const AudioFormat& target,
-                                                  std::size_t firstPassCapacity) const
+std::vector<float> AudioConverter::filterResample(
+    const AudioBuffer& buffer, const AudioFormat& target, std::size_t firstPassCapacity) const
 {
     const auto& source = buffer.format();
     std::optional<platform::Resampler> resampler;
@@ -168,8 +170,8 @@ std::vector<float> AudioConverter::linearResample(const AudioBuffer& buffer, con
         return mono;
     auto result = interpolate(mono, source.sampleRate / target.sampleRate);
     m_logger.debug(fmt::format("Manual resampling: {} channels → mono, {}Hz → {}Hz", source.channelCount,
-                               describeRate(source.sampleRate), describeRate(target.sampleRate)));
+        describeRate(source.sampleRate), describeRate(target.sampleRate)));
     return result;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

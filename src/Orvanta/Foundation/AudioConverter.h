@@ -39,13 +39,12 @@ public:
 private:
     bool isTargetFormat(const platform::AudioFormat& format) const;
     std::vector<float> convertBuffer(const platform::AudioBuffer& buffer, const platform::AudioFormat& target) const;
-    std::vector<float> filterResample(const platform::AudioBuffer& buffer, const platform::AudioFormat& target,
-                                      std::size_t firstPassCapacity) const;
-    std::vector<float> linearResample(const platform::AudioBuffer& buffer,
-                                      const platform::AudioFormat& target) const;
+    std::vector<float> filterResample(
+        const platform::AudioBuffer& buffer, const platform::AudioFormat& target, std::size_t firstPassCapacity) const;
+    std::vector<float> linearResample(const platform::AudioBuffer& buffer, const platform::AudioFormat& target) const;
 
     AppLogger m_logger { "AudioConverter" };
     platform::AudioFormat m_targetFormat;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -2,8 +2,8 @@
 
 namespace orvanta {
 
-AudioConverterError::AudioConverterError(Kind kind, const std::string& description,
-                                         std::optional<std::string> underlying)
+AudioConverterError::AudioConverterError(
+    Kind kind, const std::string& description, std::optional<std::string> underlying)
     : std::runtime_error(description)
     , m_kind(kind)
     , m_underlyingDescription(std::move(underlying))
@@ -26,4 +26,4 @@ AudioConverterError AudioConverterError::failedToCreateBuffer()
     return AudioConverterError(Kind::failedToCreateBuffer, "Failed to create conversion buffer", std::nullopt);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -28,4 +28,4 @@ private:
     std::optional<std::string> m_underlyingDescription;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -20,7 +20,10 @@ constexpr float fullScale = 32767.0f;
 
 class LittleEndianWriter {
 public:
-    explicit LittleEndianWriter(std::string& bytes) : m_bytes(bytes) { }
+    explicit LittleEndianWriter(std::string& bytes)
+        : m_bytes(bytes)
+    {
+    }
 
     void text(std::string_view fourCharacterCode) { m_bytes.append(fourCharacterCode); }
     void uint16(std::uint16_t value) { integer(value, 2); }
@@ -79,7 +82,7 @@ void writeHeader(LittleEndianWriter& writer, std::uint32_t dataSize, std::uint32
     writer.uint32(dataSize);
 }
 
-}  // namespace
+} // namespace
 
 std::string data(std::span<const float> samples, double sampleRate)
 {
@@ -96,4 +99,4 @@ std::string data(std::span<const float> samples, double sampleRate)
     return bytes;
 }
 
-}  // namespace orvanta::AudioWAV
+} // namespace orvanta::AudioWAV

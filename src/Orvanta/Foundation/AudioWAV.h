@@ -21,4 +21,4 @@ inline constexpr double maximumSampleRate = 2'147'483'647.0;
 // from 0 to maximumSampleRate or for more than maximumSampleCount samples.
 std::string data(std::span<const float> samples, double sampleRate);
 
-}  // namespace orvanta::AudioWAV
+} // namespace orvanta::AudioWAV

@@ -20,7 +20,7 @@ ConstVectorMap asEigen(std::span<const float> values)
 
 constexpr float smallestNorm = 1e-12f;
 
-}  // namespace
+} // namespace
 
 std::vector<float> l2Normalize(std::span<const float> vector)
 {
@@ -57,11 +57,11 @@ std::vector<float> matrixVectorMultiply(const std::vector<std::vector<float>>& m
     const auto x = asEigen(vector);
     for (std::size_t row = 0; row < matrix.size(); ++row) {
         if (matrix[row].size() != vector.size())
-            throw std::invalid_argument(fmt::format("Row {} has {} values for a vector of {}", row,
-                                                    matrix[row].size(), vector.size()));
+            throw std::invalid_argument(
+                fmt::format("Row {} has {} values for a vector of {}", row, matrix[row].size(), vector.size()));
         result[row] = asEigen(matrix[row]).dot(x);
     }
     return result;
 }
 
-}  // namespace orvanta::VDSPOperations
+} // namespace orvanta::VDSPOperations

@@ -22,4 +22,4 @@ float logSumExp(std::span<const float> values);
 // the vector's.
 std::vector<float> matrixVectorMultiply(const std::vector<std::vector<float>>& matrix, std::span<const float> vector);
 
-}  // namespace orvanta::VDSPOperations
+} // namespace orvanta::VDSPOperations

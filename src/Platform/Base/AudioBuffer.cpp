@@ -13,11 +13,20 @@ namespace {
 constexpr float int16FullScale = 32768.0f;
 constexpr float int32FullScale = 2147483648.0f;
 
-float toFloat(float sample) { return sample; }
-float toFloat(std::int16_t sample) { return static_cast<float>(sample) / int16FullScale; }
-float toFloat(std::int32_t sample) { return static_cast<float>(sample) / int32FullScale; }
+float toFloat(float sample)
+{
+    return sample;
+}
+float toFloat(std::int16_t sample)
+{
+    return static_cast<float>(sample) / int16FullScale;
+}
+float toFloat(std::int32_t sample)
+{
+    return static_cast<float>(sample) / int32FullScale;
+}
 
-}  // namespace
+} // namespace
 
 std::vector<float> AudioBuffer::FloatChannel::copy() const
 {
@@ -56,8 +65,8 @@ std::optional<AudioBuffer> AudioBuffer::create(const AudioFormat& format, std::u
 AudioBuffer AudioBuffer::fromInterleaved(double sampleRate, std::uint32_t channelCount, std::vector<float> samples)
 {
     if (channelCount == 0 || samples.size() % channelCount != 0)
-        throw std::length_error(fmt::format("{} samples are not whole frames of {} channels", samples.size(),
-                                            channelCount));
+        throw std::length_error(
+            fmt::format("{} samples are not whole frames of {} channels", samples.size(), channelCount));
     const auto frames = samples.size() / channelCount;
     if (frames > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error(fmt::format("{} frames are more than one audio buffer holds", frames));
@@ -112,4 +121,4 @@ std::span<const float> AudioBuffer::interleavedFloats(std::vector<float>& scratc
     return scratch;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -49,8 +49,7 @@ public:
     // The whole storage in the format's layout, for filling the buffer:
     // interleaved frames, or each channel's frameCapacity() samples in turn.
     // Empty when Sample is not the buffer's sample type.
-    template <typename Sample>
-    std::span<Sample> samples()
+    template <typename Sample> std::span<Sample> samples()
     {
         auto* storage = std::get_if<std::vector<Sample>>(&m_storage);
         return storage ? std::span<Sample>(*storage) : std::span<Sample>();
@@ -74,4 +73,4 @@ private:
     Storage m_storage;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <iterator>
-#include <string>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 
@@ -20,7 +20,10 @@ namespace platform {
 // The library is told not to close the descriptor: whether it does so when
 // opening fails is not something to rely on, so it is always closed here.
 struct AudioFile::Handle {
-    explicit Handle(int descriptor) : descriptor(descriptor) { }
+    explicit Handle(int descriptor)
+        : descriptor(descriptor)
+    {
+    }
     ~Handle()
     {
         if (file)
@@ -48,8 +51,8 @@ int openForReading(const std::filesystem::path& path)
 
 FileError corruptFile(const std::filesystem::path& path, std::string_view reason)
 {
-    return FileError(FileError::Kind::readCorruptFile, path,
-                     fmt::format("Could not read audio file {}: {}", path.string(), reason));
+    return FileError(
+        FileError::Kind::readCorruptFile, path, fmt::format("Could not read audio file {}: {}", path.string(), reason));
 }
 
 // For chunked formats (WAV, AIFF, ...) the library trusts the file's length
@@ -77,13 +80,14 @@ bool isCutShort(SNDFILE* file)
     return false;
 }
 
-}  // namespace
+} // namespace
 
-AudioFile::AudioFile(const std::filesystem::path& path) : m_path(path)
+AudioFile::AudioFile(const std::filesystem::path& path)
+    : m_path(path)
 {
     if (std::error_code error; std::filesystem::is_directory(path, error))
         throw FileError(FileError::Kind::readFailed, path,
-                        fmt::format("Could not open audio file {}: it is a folder", path.string()));
+            fmt::format("Could not open audio file {}: it is a folder", path.string()));
     m_handle = std::make_unique<Handle>(openForReading(path));
     SF_INFO info {};
     m_handle->file = sf_open_fd(m_handle->descriptor, SFM_READ, &info, SF_FALSE);
@@ -94,7 +98,7 @@ AudioFile::AudioFile(const std::filesystem::path& path) : m_path(path)
     if (isCutShort(m_handle->file))
         throw corruptFile(path, "it is shorter than its header says; the file was cut short");
     m_format = { static_cast<double>(info.samplerate), static_cast<std::uint32_t>(info.channels),
-                 static_cast<std::uint64_t>(info.frames) };
+        static_cast<std::uint64_t>(info.frames) };
 }
 
 AudioFile::~AudioFile() = default;
@@ -107,8 +111,8 @@ std::vector<float> AudioFile::readInterleavedFrames(std::uint64_t maximumFrames)
     const auto samplesLimit = std::numeric_limits<std::size_t>::max() / sizeof(float) / m_format.channelCount;
     if (frames > maximumFrames || frames > samplesLimit)
         throw FileError(FileError::Kind::readFailed, m_path,
-                        fmt::format("Could not read audio file {}: its {} frames are more than the {} that fit",
-                                    m_path.string(), frames, std::min<std::uint64_t>(maximumFrames, samplesLimit)));
+            fmt::format("Could not read audio file {}: its {} frames are more than the {} that fit", m_path.string(),
+                frames, std::min<std::uint64_t>(maximumFrames, samplesLimit)));
     if (sf_seek(m_handle->file, 0, SEEK_SET) < 0 && frames > 0)
         throw corruptFile(m_path, sf_strerror(m_handle->file));
     std::vector<float> samples(frames * m_format.channelCount);
@@ -116,9 +120,9 @@ std::vector<float> AudioFile::readInterleavedFrames(std::uint64_t maximumFrames)
     if (sf_error(m_handle->file) != SF_ERR_NO_ERROR)
         throw corruptFile(m_path, sf_strerror(m_handle->file));
     if (read < 0 || static_cast<std::uint64_t>(read) != frames)
-        throw corruptFile(m_path, fmt::format("it ends after {} of its {} frames", std::max<sf_count_t>(read, 0),
-                                              frames));
+        throw corruptFile(
+            m_path, fmt::format("it ends after {} of its {} frames", std::max<sf_count_t>(read, 0), frames));
     return samples;
 }
 
-}  // namespace platform
+} // namespace platform

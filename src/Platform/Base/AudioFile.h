@@ -43,4 +43,4 @@ private:
     AudioFileFormat m_format;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -22,4 +22,4 @@ struct AudioFormat {
     friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -12,12 +12,18 @@ namespace {
 // one call, so that a call rarely needs a second round.
 constexpr std::size_t outputHeadroomFrames = 64;
 
-bool isUsableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
+bool isUsableRate(double rate)
+{
+    return std::isfinite(rate) && rate > 0.0;
+}
 
-}  // namespace
+} // namespace
 
 struct Resampler::Filter {
-    explicit Filter(soxr_t handle) : handle(handle) { }
+    explicit Filter(soxr_t handle)
+        : handle(handle)
+    {
+    }
     ~Filter() { soxr_delete(handle); }
     Filter(const Filter&) = delete;
     Filter& operator=(const Filter&) = delete;
@@ -43,8 +49,8 @@ Resampler::Resampler(double sourceRate, double targetRate, std::uint32_t channel
     soxr_t handle = soxr_create(sourceRate, targetRate, 1, &error, &ioSpec, &qualitySpec, &runtimeSpec);
     if (error || !handle) {
         soxr_delete(handle);
-        throw ResamplerError(fmt::format("Could not create a resampler from {} Hz to {} Hz: {}", sourceRate,
-                                         targetRate, error ? error : "unknown error"));
+        throw ResamplerError(fmt::format("Could not create a resampler from {} Hz to {} Hz: {}", sourceRate, targetRate,
+            error ? error : "unknown error"));
     }
     m_filter = std::make_unique<Filter>(handle);
 }
@@ -63,8 +69,8 @@ std::vector<float> Resampler::process(std::span<const float> interleaved)
 void Resampler::process(std::span<const float> interleaved, std::vector<float>& output)
 {
     if (interleaved.size() % m_channels != 0)
-        throw std::invalid_argument(fmt::format("{} samples are not whole frames of {} channels", interleaved.size(),
-                                                m_channels));
+        throw std::invalid_argument(
+            fmt::format("{} samples are not whole frames of {} channels", interleaved.size(), m_channels));
     const auto mono = mixDown(interleaved);
     if (m_filter)
         filter(mono, output);
@@ -87,8 +93,8 @@ void Resampler::finish(std::vector<float>& output)
     soxr_clear(m_filter->handle);
 }
 
-std::vector<float> Resampler::convert(std::span<const float> interleaved, double sourceRate, double targetRate,
-                                      std::uint32_t channels)
+std::vector<float> Resampler::convert(
+    std::span<const float> interleaved, double sourceRate, double targetRate, std::uint32_t channels)
 {
     Resampler resampler(sourceRate, targetRate, channels);
     std::vector<float> output;
@@ -131,8 +137,8 @@ void Resampler::filter(std::span<const float> mono, std::vector<float>& output)
         output.resize(start + room);
         std::size_t consumed = 0;
         std::size_t produced = 0;
-        const auto error = soxr_process(m_filter->handle, mono.data(), mono.size(), &consumed,
-                                        output.data() + start, room, &produced);
+        const auto error = soxr_process(
+            m_filter->handle, mono.data(), mono.size(), &consumed, output.data() + start, room, &produced);
         output.resize(start + produced);
         if (error)
             throw ResamplerError(fmt::format("Resampling failed: {}", error));
@@ -160,4 +166,4 @@ void Resampler::drain(std::vector<float>& output)
     }
 }
 
-}  // namespace platform
+} // namespace platform

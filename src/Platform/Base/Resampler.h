@@ -46,8 +46,8 @@ public:
     void finish(std::vector<float>& output);
 
     // The whole signal in one call; the same samples as process() + finish().
-    static std::vector<float> convert(std::span<const float> interleaved, double sourceRate, double targetRate,
-                                      std::uint32_t channels);
+    static std::vector<float> convert(
+        std::span<const float> interleaved, double sourceRate, double targetRate, std::uint32_t channels);
 
     double sourceRate() const { return m_sourceRate; }
     double targetRate() const { return m_targetRate; }
@@ -64,8 +64,8 @@ private:
     double m_sourceRate;
     double m_targetRate;
     std::uint32_t m_channels;
-    std::unique_ptr<Filter> m_filter;  // none when the rates are equal
+    std::unique_ptr<Filter> m_filter; // none when the rates are equal
     std::vector<float> m_mono;
 };
 
-}  // namespace platform
+} // namespace platform

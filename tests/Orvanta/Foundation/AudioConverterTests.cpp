@@ -23,7 +23,7 @@ using platform::ChannelLayout;
 using platform::SampleFormat;
 
 AudioFormat format(double rate, std::uint32_t channels, SampleFormat sampleFormat = SampleFormat::float32,
-                   ChannelLayout layout = ChannelLayout::nonInterleaved)
+    ChannelLayout layout = ChannelLayout::nonInterleaved)
 {
     return AudioFormat { rate, channels, sampleFormat, layout };
 }
@@ -38,8 +38,8 @@ AudioBuffer makeBuffer(const AudioFormat& bufferFormat, std::uint32_t frames, Fi
     for (std::uint32_t frame = 0; frame < frames; ++frame)
         for (std::uint32_t channel = 0; channel < channels; ++channel) {
             const auto index = bufferFormat.layout == ChannelLayout::interleaved
-                                   ? std::size_t { frame } * channels + channel
-                                   : std::size_t { channel } * frames + frame;
+                ? std::size_t { frame } * channels + channel
+                : std::size_t { channel } * frames + frame;
             storage[index] = static_cast<Sample>(fill(frame, channel));
         }
     buffer.setFrameLength(frames);
@@ -64,7 +64,8 @@ TEST(AudioConverter, TargetFormatBuffersAreCopiedAsTheyAre)
     EXPECT_TRUE(converter.resampleBuffer(AudioBuffer::create(format(16000, 1), 512).value()).empty());
 
     const AudioConverter integerTarget(format(16000, 1, SampleFormat::int16));
-    const auto integers = makeBuffer<std::int16_t>(format(16000, 1, SampleFormat::int16), 4, [](auto, auto) { return 1000; });
+    const auto integers
+        = makeBuffer<std::int16_t>(format(16000, 1, SampleFormat::int16), 4, [](auto, auto) { return 1000; });
     EXPECT_TRUE(integerTarget.resampleBuffer(integers).empty());
 }
 
@@ -73,7 +74,7 @@ TEST(AudioConverter, StereoGoesThroughTheFilter)
     const AudioConverter converter;
     for (const auto layout : { ChannelLayout::nonInterleaved, ChannelLayout::interleaved }) {
         const auto buffer = makeBuffer(format(48000, 2, SampleFormat::float32, layout), 4800,
-                                       [](auto frame, auto) { return 0.5 * std::sin(frame * 0.05); });
+            [](auto frame, auto) { return 0.5 * std::sin(frame * 0.05); });
         testing_support::LogRecorder log;
         const auto samples = converter.resampleBuffer(buffer);
         EXPECT_NEAR(static_cast<double>(samples.size()), 1600.0, 2.0);
@@ -88,13 +89,16 @@ TEST(AudioConverter, IntegerSamplesAreReadAsFloats)
 {
     const AudioConverter converter;
     const std::int16_t values[] = { 16384, -32768, 0, 32767 };
-    const auto buffer = makeBuffer<std::int16_t>(format(16000, 1, SampleFormat::int16), 4,
-                                                 [&](auto frame, auto) { return values[frame]; });
+    const auto buffer = makeBuffer<std::int16_t>(
+        format(16000, 1, SampleFormat::int16), 4, [&](auto frame, auto) { return values[frame]; });
     EXPECT_EQ(converter.resampleBuffer(buffer), (std::vector<float> { 0.5f, -1.0f, 0.0f, 32767.0f / 32768.0f }));
 }
 
 // Channel c of frame i holds i + 2c - 3, so four channels average to i.
-double rampAroundFrame(std::uint32_t frame, std::uint32_t channel) { return frame + 2.0 * channel - 3.0; }
+double rampAroundFrame(std::uint32_t frame, std::uint32_t channel)
+{
+    return frame + 2.0 * channel - 3.0;
+}
 
 TEST(AudioConverter, ManyChannelsAreAveragedAndInterpolated)
 {
@@ -125,8 +129,8 @@ TEST(AudioConverter, ManyChannelsAreAveragedAndInterpolated)
 
 TEST(AudioConverter, ErrorsDescribeThemselves)
 {
-    EXPECT_STREQ(AudioConverterError::conversionFailed("The disk is full").what(),
-                 "Audio conversion failed: The disk is full");
+    EXPECT_STREQ(
+        AudioConverterError::conversionFailed("The disk is full").what(), "Audio conversion failed: The disk is full");
     EXPECT_STREQ(AudioConverterError::conversionFailed(std::nullopt).what(), "Audio conversion failed: Unknown error");
     EXPECT_STREQ(AudioConverterError::failedToCreateConverter().what(), "Failed to create audio converter");
     EXPECT_STREQ(AudioConverterError::failedToCreateBuffer().what(), "Failed to create conversion buffer");
@@ -154,7 +158,8 @@ TEST(AudioConverter, RefusesRatesThatGiveNoBuffer)
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
         const AudioConverter converter(format(item.targetRate, 1));
-        const auto buffer = makeBuffer(format(item.sourceRate, item.channels), item.frames, [](auto, auto) { return 0.1; });
+        const auto buffer
+            = makeBuffer(format(item.sourceRate, item.channels), item.frames, [](auto, auto) { return 0.1; });
         try {
             converter.resampleBuffer(buffer);
             ADD_FAILURE() << "converted";
@@ -194,4 +199,4 @@ TEST(AudioConverter, FileErrorsPassThrough)
     }
 }
 
-}  // namespace
+} // namespace

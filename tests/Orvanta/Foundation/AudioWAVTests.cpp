@@ -36,7 +36,7 @@ TEST(AudioWAV, WritesTheHeaderAndNormalisedSamples)
     const auto bytes = AudioWAV::data(samples, 24000);
     const std::string expected("RIFF\x28\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\xc0\x5d\0\0\x80\xbb\0\0\x02\0\x10\0"
                                "data\x04\0\0\0\xff\x7f\x01\xc0",
-                               48);
+        48);
     EXPECT_EQ(bytes, expected);
     EXPECT_EQ(pcmSamples(bytes), (std::vector<std::int16_t> { 32767, -16383 }));
 }
@@ -109,4 +109,4 @@ TEST(AudioWAV, SoundFileReadersReadItBack)
         ASSERT_NEAR(samples[index], speech[index] / peak, 2.0 / 32767) << index;
 }
 
-}  // namespace
+} // namespace

@@ -78,7 +78,7 @@ TEST(VDSPOperations, LogSumExp)
 TEST(VDSPOperations, MatrixVectorMultiply)
 {
     EXPECT_EQ(VDSPOperations::matrixVectorMultiply({ { 1, 2 }, { 3, 4 } }, std::vector<float> { 1, 1 }),
-              (std::vector<float> { 3, 7 }));
+        (std::vector<float> { 3, 7 }));
     EXPECT_TRUE(VDSPOperations::matrixVectorMultiply({}, std::vector<float> { 1, 2, 3 }).empty());
     EXPECT_EQ(VDSPOperations::matrixVectorMultiply({ {}, {} }, {}), (std::vector<float> { 0, 0 }));
 
@@ -105,4 +105,4 @@ TEST(VDSPOperations, MatrixRowsMustMatchTheVector)
     EXPECT_THROW(VDSPOperations::matrixVectorMultiply({ { 1, 2 }, {} }, vector), std::invalid_argument);
 }
 
-}  // namespace
+} // namespace

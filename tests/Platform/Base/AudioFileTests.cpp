@@ -32,8 +32,8 @@ TEST(AudioFile, ReadsRecordedSpeech)
     EXPECT_EQ(file.format().frameCount, testing_support::speechClipFrames);
     const auto samples = file.readInterleavedFrames(noLimit);
     ASSERT_EQ(samples.size(), testing_support::speechClipFrames);
-    const auto loudest = std::max_element(samples.begin(), samples.end(),
-                                          [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    const auto loudest = std::max_element(
+        samples.begin(), samples.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
     EXPECT_GT(std::fabs(*loudest), 0.1f);
     EXPECT_LE(std::fabs(*loudest), 1.0f);
     // Reading again starts from the beginning.
@@ -67,8 +67,8 @@ TEST(AudioFile, InterleavesChannels)
 {
     TemporaryDirectory folder;
     const auto stereo = folder / "stereo.wav";
-    testing_support::runSox({ testing_support::speechClip().string(), "-r", "44100", "-c", "2", "-e", "floating-point",
-                               stereo.string() });
+    testing_support::runSox(
+        { testing_support::speechClip().string(), "-r", "44100", "-c", "2", "-e", "floating-point", stereo.string() });
     AudioFile file(stereo);
     EXPECT_EQ(file.format().sampleRate, 44100.0);
     EXPECT_EQ(file.format().channelCount, 2u);
@@ -153,4 +153,4 @@ TEST(AudioFile, RefusesMoreFramesThanTheCallerHolds)
     EXPECT_EQ(file.readInterleavedFrames(testing_support::speechClipFrames).size(), testing_support::speechClipFrames);
 }
 
-}  // namespace
+} // namespace

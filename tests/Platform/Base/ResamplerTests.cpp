@@ -14,8 +14,8 @@ using platform::Resampler;
 using testing_support::tone;
 
 // Feeds the signal in blocks whose frame counts cycle through blockFrames.
-std::vector<float> resampleInBlocks(Resampler& resampler, std::span<const float> interleaved,
-                                    std::span<const std::size_t> blockFrames)
+std::vector<float> resampleInBlocks(
+    Resampler& resampler, std::span<const float> interleaved, std::span<const std::size_t> blockFrames)
 {
     std::vector<float> output;
     std::size_t offset = 0;
@@ -56,15 +56,19 @@ TEST(Resampler, KeepsToneFrequencyAndLength)
         double frequency;
     };
     const Case cases[] = {
-        { 44100, 16000, 1, 1000 }, { 48000, 16000, 2, 440 },  { 22050, 16000, 1, 3000 },
-        { 16000, 48000, 1, 1000 }, { 44100, 48000, 2, 7000 }, { 96000, 16000, 2, 250 },
+        { 44100, 16000, 1, 1000 },
+        { 48000, 16000, 2, 440 },
+        { 22050, 16000, 1, 3000 },
+        { 16000, 48000, 1, 1000 },
+        { 44100, 48000, 2, 7000 },
+        { 96000, 16000, 2, 250 },
     };
     for (const auto& item : cases) {
-        SCOPED_TRACE(testing::Message() << item.sourceRate << " Hz → " << item.targetRate << " Hz, "
-                                        << item.channels << " channels, " << item.frequency << " Hz");
+        SCOPED_TRACE(testing::Message() << item.sourceRate << " Hz → " << item.targetRate << " Hz, " << item.channels
+                                        << " channels, " << item.frequency << " Hz");
         const std::size_t frames = static_cast<std::size_t>(item.sourceRate * 1.5);
         const auto output = Resampler::convert(tone(item.frequency, item.sourceRate, frames, item.channels),
-                                               item.sourceRate, item.targetRate, item.channels);
+            item.sourceRate, item.targetRate, item.channels);
         const double expectedLength = std::round(static_cast<double>(frames) * item.targetRate / item.sourceRate);
         EXPECT_NEAR(static_cast<double>(output.size()), expectedLength, 2.0);
         const double binWidth = item.targetRate / 4096;
@@ -137,8 +141,8 @@ TEST(Resampler, RefusesWhatItCannotResample)
         double targetRate;
         std::uint32_t channels;
     };
-    const Case cases[] = { { 0, 16000, 1 },   { 44100, 0, 1 },        { -48000, 16000, 1 },
-                           { nan, 16000, 1 }, { 44100, infinity, 1 }, { 44100, 16000, 0 } };
+    const Case cases[] = { { 0, 16000, 1 }, { 44100, 0, 1 }, { -48000, 16000, 1 }, { nan, 16000, 1 },
+        { 44100, infinity, 1 }, { 44100, 16000, 0 } };
     for (const auto& item : cases)
         EXPECT_THROW(Resampler(item.sourceRate, item.targetRate, item.channels), std::invalid_argument)
             << item.sourceRate << " → " << item.targetRate << ", " << item.channels << " channels";
@@ -148,4 +152,4 @@ TEST(Resampler, RefusesWhatItCannotResample)
     EXPECT_THROW(stereo.process(halfFrame), std::invalid_argument);
 }
 
-}  // namespace
+} // namespace
