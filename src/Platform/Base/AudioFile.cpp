@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -55,25 +56,29 @@ FileError corruptFile(const std::filesystem::path& path, std::string_view reason
         FileError::Kind::readCorruptFile, path, fmt::format("Could not read audio file {}: {}", path.string(), reason));
 }
 
-// For chunked formats (WAV, AIFF, ...) the library trusts the file's length
-// over a data chunk that claims to run past it, and notes the difference in
-// its log as "data : <declared> (should be <present>)". Such a file was cut
-// short, unless the size is one of the placeholders that writers streaming
-// to a pipe leave behind, which says nothing about the length.
-bool isCutShort(SNDFILE* file)
+// The library's account of the header it parsed, one line per chunk.
+std::string headerLog(SNDFILE* file)
 {
-    constexpr std::uint64_t unknownSizes[] = { 0, 0xFFFFFFFF, 0x7FFFFFFF };
     std::string log(16384, '\0');
     sf_command(file, SFC_GET_LOG_INFO, log.data(), static_cast<int>(log.size()));
     log.resize(log.find('\0'));
-    for (std::size_t line = log.find("data : "); line != std::string::npos; line = log.find("data : ", line + 1)) {
-        if (line != 0 && log[line - 1] != '\n')
+    return log;
+}
+
+// For chunked formats the library trusts the file's length over a sample
+// chunk ("data" in WAV, "SSND" in AIFF) that claims to run past it, and notes
+// this in its log as "data : <declared> (should be <present>)". Such a file
+// was cut short, unless the size is a placeholder left by a writer streaming
+// to a pipe, which says nothing about the length.
+bool isCutShort(SNDFILE* file)
+{
+    constexpr std::uint64_t unknownSizes[] = { 0, 0x7FFFFFFF, 0xFFFFFFFF };
+    std::istringstream log(headerLog(file));
+    for (std::string line; std::getline(log, line);) {
+        const auto text = std::string_view(line).substr(std::min(line.find_first_not_of(' '), line.size()));
+        if (!(text.starts_with("data : ") || text.starts_with("SSND : ")) || text.find("(should be") == text.npos)
             continue;
-        const auto end = log.find('\n', line);
-        const auto text = log.substr(line, end == std::string::npos ? std::string::npos : end - line);
-        if (text.find("(should be") == std::string::npos)
-            continue;
-        const auto declared = std::strtoull(text.c_str() + 7, nullptr, 10);
+        const auto declared = std::strtoull(text.data() + 7, nullptr, 10);
         if (std::find(std::begin(unknownSizes), std::end(unknownSizes), declared) == std::end(unknownSizes))
             return true;
     }

@@ -84,6 +84,8 @@ TEST(AudioFile, DamagedFilesAreClearErrors)
     const auto wav = platform::readFile(testing_support::speechClip());
     testing_support::runSox({ testing_support::speechClip().string(), (folder / "whole.flac").string() });
     const auto flac = platform::readFile(folder / "whole.flac");
+    testing_support::runSox({ testing_support::speechClip().string(), (folder / "whole.aiff").string() });
+    const auto aiff = platform::readFile(folder / "whole.aiff");
     struct Case {
         const char* name;
         std::string bytes;
@@ -97,6 +99,7 @@ TEST(AudioFile, DamagedFilesAreClearErrors)
         { "data-cut.wav", wav.substr(0, wav.size() / 2), FileError::Kind::readCorruptFile },
         { "odd-byte-cut.wav", wav.substr(0, 1001), FileError::Kind::readCorruptFile },
         { "data-cut.flac", flac.substr(0, flac.size() / 2), FileError::Kind::readCorruptFile },
+        { "data-cut.aiff", aiff.substr(0, aiff.size() / 2), FileError::Kind::readCorruptFile },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
