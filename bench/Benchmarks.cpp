@@ -2,11 +2,15 @@
 
 #include <vector>
 
+#include "bench/ResampleBenchmark.h"
+
 namespace bench {
 
 std::span<const Benchmark> allBenchmarks()
 {
-    static const std::vector<Benchmark> benchmarks = {};
+    static const std::vector<Benchmark> benchmarks = {
+        { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
+    };
     return benchmarks;
 }
 
