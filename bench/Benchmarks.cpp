@@ -14,4 +14,4 @@ std::span<const Benchmark> allBenchmarks()
     return benchmarks;
 }
 
-}  // namespace bench
+} // namespace bench

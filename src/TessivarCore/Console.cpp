@@ -16,4 +16,4 @@ void printLine(std::string_view line)
     std::fflush(stdout);
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -9,4 +9,4 @@ namespace tessivar {
 // Writes line and a line break in one piece; safe from any thread.
 void printLine(std::string_view line);
 
-}  // namespace tessivar
+} // namespace tessivar

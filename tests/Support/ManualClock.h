@@ -13,8 +13,8 @@ public:
     TimePoint now() const override { return TimePoint(std::chrono::nanoseconds(m_elapsed.load())); }
     WallTime wallNow() const override
     {
-        return WallTime(std::chrono::duration_cast<WallTime::duration>(std::chrono::seconds(1'767'000'000)
-                                                                       + std::chrono::nanoseconds(m_elapsed.load())));
+        return WallTime(std::chrono::duration_cast<WallTime::duration>(
+            std::chrono::seconds(1'767'000'000) + std::chrono::nanoseconds(m_elapsed.load())));
     }
     bool sleepFor(std::chrono::nanoseconds duration, std::stop_token) const override
     {
@@ -24,7 +24,7 @@ public:
     void advance(std::chrono::nanoseconds duration) { m_elapsed += duration.count(); }
 
 private:
-    mutable std::atomic<std::int64_t> m_elapsed {0};
+    mutable std::atomic<std::int64_t> m_elapsed { 0 };
 };
 
-}  // namespace testing_support
+} // namespace testing_support

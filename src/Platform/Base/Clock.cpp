@@ -20,7 +20,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<const Clock> Clock::system()
 {
@@ -28,4 +28,4 @@ std::shared_ptr<const Clock> Clock::system()
     return clock;
 }
 
-}  // namespace platform
+} // namespace platform

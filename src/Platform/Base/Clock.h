@@ -31,4 +31,4 @@ inline double secondsBetween(Clock::TimePoint from, Clock::TimePoint to)
     return std::chrono::duration<double>(to - from).count();
 }
 
-}  // namespace platform
+} // namespace platform

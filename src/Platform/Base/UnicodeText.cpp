@@ -25,14 +25,15 @@ std::string toUtf8(const icu::UnicodeString& text)
 std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> iterator(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> iterator(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
         return nullptr;
     iterator->setText(text);
     return iterator;
 }
 
-}  // namespace
+} // namespace
 
 std::size_t characterCount(std::string_view text)
 {
@@ -114,4 +115,4 @@ std::vector<std::string> splitAtSpaces(std::string_view text)
     return pieces;
 }
 
-}  // namespace platform
+} // namespace platform

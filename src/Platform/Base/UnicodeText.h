@@ -27,4 +27,4 @@ std::string trimmed(std::string_view text);
 // line breaks stay inside pieces.
 std::vector<std::string> splitAtSpaces(std::string_view text);
 
-}  // namespace platform
+} // namespace platform

@@ -7,4 +7,4 @@ namespace platform {
 
 std::string randomUuid();
 
-}  // namespace platform
+} // namespace platform

@@ -9,10 +9,10 @@ namespace platform {
 const AdapterFactory* findAdapter(const std::string& name)
 {
     static const std::map<std::string, AdapterFactory> adapters = {
-        {"plain", &PlainAdapter::make},
+        { "plain", &PlainAdapter::make },
     };
     auto found = adapters.find(name);
     return found == adapters.end() ? nullptr : &found->second;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -12,28 +12,28 @@
 
 namespace platform {
 
-std::shared_ptr<CompiledModel> CompiledModel::load(const std::filesystem::path& bundle,
-                                                   const ModelConfiguration& configuration)
+std::shared_ptr<CompiledModel> CompiledModel::load(
+    const std::filesystem::path& bundle, const ModelConfiguration& configuration)
 {
-    AdapterContext context {bundle, ModelManifest::read(bundle), configuration};
+    AdapterContext context { bundle, ModelManifest::read(bundle), configuration };
     const AdapterFactory* factory = findAdapter(context.manifest.adapter);
     if (factory == nullptr)
         throw ModelError(ModelError::Kind::unknownAdapter,
-                         fmt::format("The model {} needs the adapter \"{}\", which this version does not have",
-                                     bundle.filename().string(), context.manifest.adapter));
+            fmt::format("The model {} needs the adapter \"{}\", which this version does not have",
+                bundle.filename().string(), context.manifest.adapter));
     return std::make_shared<CompiledModel>(bundle, configuration, (*factory)(context));
 }
 
-CompiledModel::CompiledModel(std::filesystem::path bundle, ModelConfiguration configuration,
-                             std::unique_ptr<ModelAdapter> adapter)
+CompiledModel::CompiledModel(
+    std::filesystem::path bundle, ModelConfiguration configuration, std::unique_ptr<ModelAdapter> adapter)
     : m_bundle(std::move(bundle))
     , m_configuration(configuration)
     , m_adapter(std::move(adapter))
 {
 }
 
-DictionaryFeatureProvider CompiledModel::prediction(const FeatureProvider& input, const PredictionOptions& options,
-                                                    std::stop_token stopToken) const
+DictionaryFeatureProvider CompiledModel::prediction(
+    const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) const
 {
     std::lock_guard lock(m_mutex);
     return m_adapter->predict(input, options, stopToken);
@@ -67,4 +67,4 @@ int availablePhysicalCores()
     return cores;
 }
 
-}  // namespace platform
+} // namespace platform

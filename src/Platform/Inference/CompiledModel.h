@@ -18,19 +18,19 @@ namespace platform {
 class CompiledModel {
 public:
     // Loads the bundle folder (one holding coremldata.bin). Throws ModelError.
-    static std::shared_ptr<CompiledModel> load(const std::filesystem::path& bundle,
-                                               const ModelConfiguration& configuration);
+    static std::shared_ptr<CompiledModel> load(
+        const std::filesystem::path& bundle, const ModelConfiguration& configuration);
 
-    CompiledModel(std::filesystem::path bundle, ModelConfiguration configuration,
-                  std::unique_ptr<ModelAdapter> adapter);
+    CompiledModel(
+        std::filesystem::path bundle, ModelConfiguration configuration, std::unique_ptr<ModelAdapter> adapter);
 
     const std::filesystem::path& bundle() const { return m_bundle; }
     const ModelConfiguration& configuration() const { return m_configuration; }
     const ModelDescription& modelDescription() const { return m_adapter->description(); }
 
     // Runs one prediction. Throws ModelError.
-    DictionaryFeatureProvider prediction(const FeatureProvider& input, const PredictionOptions& options = {},
-                                         std::stop_token stopToken = {}) const;
+    DictionaryFeatureProvider prediction(
+        const FeatureProvider& input, const PredictionOptions& options = {}, std::stop_token stopToken = {}) const;
 
 private:
     std::filesystem::path m_bundle;
@@ -39,4 +39,4 @@ private:
     mutable std::mutex m_mutex;
 };
 
-}  // namespace platform
+} // namespace platform

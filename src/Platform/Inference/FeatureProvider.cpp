@@ -29,4 +29,4 @@ std::optional<FeatureValue> DictionaryFeatureProvider::featureValue(const std::s
     return found->second;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -29,7 +29,10 @@ public:
 class DictionaryFeatureProvider : public FeatureProvider {
 public:
     DictionaryFeatureProvider() = default;
-    explicit DictionaryFeatureProvider(std::map<std::string, FeatureValue> features) : m_features(std::move(features)) { }
+    explicit DictionaryFeatureProvider(std::map<std::string, FeatureValue> features)
+        : m_features(std::move(features))
+    {
+    }
 
     std::vector<std::string> featureNames() const override;
     std::optional<FeatureValue> featureValue(const std::string& name) const override;
@@ -41,4 +44,4 @@ private:
     std::map<std::string, FeatureValue> m_features;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -24,8 +24,8 @@ public:
 
     // Runs one prediction. Calls on one adapter never overlap (the model
     // serialises them), so an adapter may keep scratch arrays between calls.
-    virtual DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
-                                              std::stop_token stopToken)
+    virtual DictionaryFeatureProvider predict(
+        const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken)
         = 0;
 };
 
@@ -55,4 +55,4 @@ void expectSignature(const OnnxGraph& graph, const std::vector<FeatureDescriptio
 // and returns what the prediction should hand out under that name.
 MultiArray deliverOutput(const std::string& name, const MultiArray& result, const PredictionOptions& options);
 
-}  // namespace platform
+} // namespace platform

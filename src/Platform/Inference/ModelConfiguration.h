@@ -29,4 +29,4 @@ struct PredictionOptions {
 // The physical cores this process may run on (at least one).
 int availablePhysicalCores();
 
-}  // namespace platform
+} // namespace platform

@@ -7,11 +7,12 @@ namespace {
 
 const FeatureDescription* named(const std::vector<FeatureDescription>& features, const std::string& name)
 {
-    auto found = std::find_if(features.begin(), features.end(), [&](const auto& feature) { return feature.name == name; });
+    auto found
+        = std::find_if(features.begin(), features.end(), [&](const auto& feature) { return feature.name == name; });
     return found == features.end() ? nullptr : &*found;
 }
 
-}  // namespace
+} // namespace
 
 const FeatureDescription* ModelDescription::input(const std::string& name) const
 {
@@ -23,4 +24,4 @@ const FeatureDescription* ModelDescription::output(const std::string& name) cons
     return named(outputs, name);
 }
 
-}  // namespace platform
+} // namespace platform

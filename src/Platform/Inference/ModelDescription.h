@@ -24,4 +24,4 @@ struct ModelDescription {
     const FeatureDescription* output(const std::string& name) const;
 };
 
-}  // namespace platform
+} // namespace platform

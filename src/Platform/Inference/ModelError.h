@@ -10,16 +10,20 @@ namespace platform {
 class ModelError : public std::runtime_error {
 public:
     enum class Kind {
-        invalidManifest,    // coremldata.bin is missing, unreadable or not ours
-        unknownAdapter,     // the manifest names an adapter this build lacks
-        graphLoadFailed,    // ONNX Runtime refused the graph file
-        signatureMismatch,  // the graph's inputs or outputs are not what the adapter serves
-        missingFeature,     // a prediction lacks an input, or its type or shape is wrong
-        predictionFailed,   // ONNX Runtime failed while running the graph
+        invalidManifest, // coremldata.bin is missing, unreadable or not ours
+        unknownAdapter, // the manifest names an adapter this build lacks
+        graphLoadFailed, // ONNX Runtime refused the graph file
+        signatureMismatch, // the graph's inputs or outputs are not what the adapter serves
+        missingFeature, // a prediction lacks an input, or its type or shape is wrong
+        predictionFailed, // ONNX Runtime failed while running the graph
         cancelled,
     };
 
-    ModelError(Kind kind, const std::string& description) : std::runtime_error(description), m_kind(kind) { }
+    ModelError(Kind kind, const std::string& description)
+        : std::runtime_error(description)
+        , m_kind(kind)
+    {
+    }
 
     Kind kind() const { return m_kind; }
 
@@ -27,4 +31,4 @@ private:
     Kind m_kind;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -15,7 +15,7 @@ constexpr int formatVersion = 1;
 [[noreturn]] void refuse(const std::filesystem::path& bundle, const std::string& reason)
 {
     throw ModelError(ModelError::Kind::invalidManifest,
-                     fmt::format("The model {} is damaged: {}", bundle.filename().string(), reason));
+        fmt::format("The model {} is damaged: {}", bundle.filename().string(), reason));
 }
 
 // True when path lies inside folder once both are resolved (symbolic links included).
@@ -32,7 +32,7 @@ bool liesInside(const std::filesystem::path& path, const std::filesystem::path& 
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
-}  // namespace
+} // namespace
 
 ModelManifest ModelManifest::read(const std::filesystem::path& bundle)
 {
@@ -69,10 +69,10 @@ ModelManifest ModelManifest::read(const std::filesystem::path& bundle)
     return manifest;
 }
 
-std::string ModelManifest::make(const std::string& adapter, const std::optional<std::string>& graph,
-                                const nlohmann::json& extraSettings)
+std::string ModelManifest::make(
+    const std::string& adapter, const std::optional<std::string>& graph, const nlohmann::json& extraSettings)
 {
-    nlohmann::json object = {{"format", formatName}, {"version", formatVersion}, {"adapter", adapter}};
+    nlohmann::json object = { { "format", formatName }, { "version", formatVersion }, { "adapter", adapter } };
     if (graph)
         object["graph"] = *graph;
     for (const auto& [key, value] : extraSettings.items())
@@ -80,4 +80,4 @@ std::string ModelManifest::make(const std::string& adapter, const std::optional<
     return object.dump();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -17,15 +17,15 @@ struct ModelManifest {
     static constexpr const char* fileName = "coremldata.bin";
 
     std::string adapter;
-    std::optional<std::filesystem::path> graph;  // resolved, inside the bundle's parent folder
-    nlohmann::json settings;                     // the whole object, for adapter-specific keys
+    std::optional<std::filesystem::path> graph; // resolved, inside the bundle's parent folder
+    nlohmann::json settings; // the whole object, for adapter-specific keys
 
     // Reads and checks bundle/coremldata.bin. Throws ModelError (invalidManifest).
     static ModelManifest read(const std::filesystem::path& bundle);
 
     // The manifest text for an adapter and a graph path relative to the bundle.
     static std::string make(const std::string& adapter, const std::optional<std::string>& graph,
-                            const nlohmann::json& extraSettings = nlohmann::json::object());
+        const nlohmann::json& extraSettings = nlohmann::json::object());
 };
 
-}  // namespace platform
+} // namespace platform

@@ -59,14 +59,13 @@ std::vector<FeatureDescription> describe(const Ort::Session& session, bool input
         auto typeInfo = inputs ? session.GetInputTypeInfo(index) : session.GetOutputTypeInfo(index);
         if (typeInfo.GetONNXType() != ONNX_TYPE_TENSOR)
             throw ModelError(ModelError::Kind::signatureMismatch,
-                             fmt::format("{}: feature {} is not a tensor", file.string(), name.get()));
+                fmt::format("{}: feature {} is not a tensor", file.string(), name.get()));
         auto tensorInfo = typeInfo.GetTensorTypeAndShapeInfo();
         auto type = arrayType(tensorInfo.GetElementType());
         if (!type)
             throw ModelError(ModelError::Kind::signatureMismatch,
-                             fmt::format("{}: feature {} has an element type this build does not use",
-                                         file.string(), name.get()));
-        features.push_back({name.get(), *type, tensorInfo.GetShape()});
+                fmt::format("{}: feature {} has an element type this build does not use", file.string(), name.get()));
+        features.push_back({ name.get(), *type, tensorInfo.GetShape() });
     }
     return features;
 }
@@ -75,15 +74,15 @@ Ort::Value tensorOver(const MultiArray& array, const FeatureDescription& feature
 {
     if (!array.isContiguous())
         throw ModelError(ModelError::Kind::missingFeature,
-                         fmt::format("feature {} must be dense when it reaches the graph", feature.name));
+            fmt::format("feature {} must be dense when it reaches the graph", feature.name));
     if (array.dataType() != feature.dataType)
         throw ModelError(ModelError::Kind::missingFeature,
-                         fmt::format("feature {} is {}, the graph takes {}", feature.name,
-                                     dataTypeName(array.dataType()), dataTypeName(feature.dataType)));
+            fmt::format("feature {} is {}, the graph takes {}", feature.name, dataTypeName(array.dataType()),
+                dataTypeName(feature.dataType)));
     static const Ort::MemoryInfo memory = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
     const size_t bytes = static_cast<size_t>(array.count()) * elementSize(array.dataType());
-    return Ort::Value::CreateTensor(memory, array.data(), bytes, array.shape().data(), array.shape().size(),
-                                    onnxType(array.dataType()));
+    return Ort::Value::CreateTensor(
+        memory, array.data(), bytes, array.shape().data(), array.shape().size(), onnxType(array.dataType()));
 }
 
 // Cancels a run when its stop token is triggered.
@@ -100,10 +99,10 @@ private:
     std::stop_callback<std::function<void()>> m_callback;
 };
 
-}  // namespace
+} // namespace
 
 struct OnnxGraph::Runtime {
-    Ort::Session session {nullptr};
+    Ort::Session session { nullptr };
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     std::vector<const char*> inputNamePointers;
@@ -138,7 +137,7 @@ std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, in
         runtime->session = Ort::Session(environment(), canonical.c_str(), options);
     } catch (const Ort::Exception& exception) {
         throw ModelError(ModelError::Kind::graphLoadFailed,
-                         fmt::format("Could not load the network {}: {}", file.string(), exception.what()));
+            fmt::format("Could not load the network {}: {}", file.string(), exception.what()));
     }
     std::shared_ptr<OnnxGraph> graph(new OnnxGraph(canonical, threads, std::move(runtime)));
     cache[key] = graph;
@@ -168,8 +167,7 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
 {
     if (inputs.size() != m_inputs.size())
         throw ModelError(ModelError::Kind::missingFeature,
-                         fmt::format("{} takes {} inputs, not {}", m_file.filename().string(), m_inputs.size(),
-                                     inputs.size()));
+            fmt::format("{} takes {} inputs, not {}", m_file.filename().string(), m_inputs.size(), inputs.size()));
     std::vector<Ort::Value> values;
     values.reserve(inputs.size());
     for (size_t index = 0; index < inputs.size(); ++index)
@@ -179,13 +177,12 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
     std::vector<Ort::Value> results;
     try {
         results = m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), values.data(),
-                                         values.size(), m_runtime->outputNamePointers.data(),
-                                         m_runtime->outputNamePointers.size());
+            values.size(), m_runtime->outputNamePointers.data(), m_runtime->outputNamePointers.size());
     } catch (const Ort::Exception& exception) {
         if (stopToken.stop_requested())
             throw ModelError(ModelError::Kind::cancelled, "The prediction was cancelled");
         throw ModelError(ModelError::Kind::predictionFailed,
-                         fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
+            fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
 
     std::vector<MultiArray> outputs;
@@ -207,8 +204,8 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
 {
     if (inputs.size() != m_inputs.size() || outputs.size() != m_outputs.size())
         throw ModelError(ModelError::Kind::missingFeature,
-                         fmt::format("{} takes {} inputs and gives {} outputs", m_file.filename().string(),
-                                     m_inputs.size(), m_outputs.size()));
+            fmt::format("{} takes {} inputs and gives {} outputs", m_file.filename().string(), m_inputs.size(),
+                m_outputs.size()));
     std::vector<Ort::Value> inputValues;
     std::vector<Ort::Value> outputValues;
     for (size_t index = 0; index < inputs.size(); ++index)
@@ -217,20 +214,19 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
         for (const auto& input : inputs) {
             if (input.sameStorage(outputs[index]))
                 throw ModelError(ModelError::Kind::missingFeature,
-                                 fmt::format("output {} shares its storage with an input", m_outputs[index].name));
+                    fmt::format("output {} shares its storage with an input", m_outputs[index].name));
         }
         outputValues.push_back(tensorOver(outputs[index], m_outputs[index]));
     }
     CancellableRun run(stopToken);
     try {
         m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), inputValues.data(),
-                               inputValues.size(), m_runtime->outputNamePointers.data(), outputValues.data(),
-                               outputValues.size());
+            inputValues.size(), m_runtime->outputNamePointers.data(), outputValues.data(), outputValues.size());
     } catch (const Ort::Exception& exception) {
         if (stopToken.stop_requested())
             throw ModelError(ModelError::Kind::cancelled, "The prediction was cancelled");
         throw ModelError(ModelError::Kind::predictionFailed,
-                         fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
+            fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
 }
 
@@ -248,4 +244,4 @@ MultiArray denseArray(const MultiArray& array)
     return copy;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -55,4 +55,4 @@ private:
 // A dense copy of array, or array itself when it is dense already.
 MultiArray denseArray(const MultiArray& array);
 
-}  // namespace platform
+} // namespace platform

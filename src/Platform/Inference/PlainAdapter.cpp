@@ -36,9 +36,10 @@ MultiArray inputArray(const FeatureValue& value, const FeatureDescription& featu
     return array;
 }
 
-}  // namespace
+} // namespace
 
-PlainAdapter::PlainAdapter(std::shared_ptr<OnnxGraph> graph) : m_graph(std::move(graph))
+PlainAdapter::PlainAdapter(std::shared_ptr<OnnxGraph> graph)
+    : m_graph(std::move(graph))
 {
     m_description.inputs = m_graph->inputs();
     m_description.outputs = m_graph->outputs();
@@ -49,8 +50,8 @@ std::unique_ptr<ModelAdapter> PlainAdapter::make(const AdapterContext& context)
     return std::make_unique<PlainAdapter>(context.loadGraph(availablePhysicalCores()));
 }
 
-DictionaryFeatureProvider PlainAdapter::predict(const FeatureProvider& input, const PredictionOptions& options,
-                                                std::stop_token stopToken)
+DictionaryFeatureProvider PlainAdapter::predict(
+    const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken)
 {
     std::vector<MultiArray> inputs;
     for (const auto& feature : m_description.inputs) {
@@ -68,4 +69,4 @@ DictionaryFeatureProvider PlainAdapter::predict(const FeatureProvider& input, co
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -13,4 +13,4 @@ public:
     virtual std::string transcribe(std::span<const float> samples) = 0;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

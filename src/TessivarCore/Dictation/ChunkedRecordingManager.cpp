@@ -24,7 +24,7 @@ double seconds(std::chrono::nanoseconds duration)
     return std::chrono::duration<double>(duration).count();
 }
 
-}  // namespace
+} // namespace
 
 // The state of one recording. Guarded by the manager's mutex.
 struct ChunkedRecordingManager::Recording {
@@ -39,7 +39,7 @@ struct ChunkedRecordingManager::Recording {
     std::vector<std::string> errorMessages;
     std::int64_t chunksCut = 0;
     bool finalizeRequested = false;
-    bool abandoned = false;  // left before it was finalised: its results are not wanted
+    bool abandoned = false; // left before it was finalised: its results are not wanted
 
     void leave()
     {
@@ -53,7 +53,7 @@ struct ChunkedRecordingManager::Job {
     std::shared_ptr<Recording> recording;
     std::int64_t chunkIndex = 0;
     std::vector<float> samples;
-    Completion completion;  // set for the end of a recording
+    Completion completion; // set for the end of a recording
 };
 
 ChunkedRecordingManager::ChunkedRecordingManager(std::shared_ptr<const platform::Clock> clock)
@@ -114,7 +114,7 @@ void ChunkedRecordingManager::finalize(Completion completion)
     if (!m_current->currentChunkBuffer.empty())
         finalizeCurrentChunk(m_current);
     m_current->finalizeRequested = true;
-    enqueue(Job {m_current, 0, {}, std::move(completion)});
+    enqueue(Job { m_current, 0, {}, std::move(completion) });
 }
 
 void ChunkedRecordingManager::reset()
@@ -182,7 +182,7 @@ void ChunkedRecordingManager::finalizeCurrentChunk(const std::shared_ptr<Recordi
     recording->chunkDurations.push_back(duration);
     buffer.clear();
     recording->currentChunkStartTime = now;
-    enqueue(Job {recording, index, std::move(chunk), nullptr});
+    enqueue(Job { recording, index, std::move(chunk), nullptr });
 }
 
 void ChunkedRecordingManager::enqueue(Job job)
@@ -220,8 +220,8 @@ void ChunkedRecordingManager::runWorker(std::stop_token stopToken)
     }
 }
 
-ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(const std::vector<float>& samples,
-                                                                            std::int64_t chunkIndex)
+ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
+    const std::vector<float>& samples, std::int64_t chunkIndex)
 {
     const double duration = static_cast<double>(samples.size()) / sampleRate;
     auto transcriber = [this] {
@@ -230,7 +230,7 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(co
     }();
     if (!transcriber) {
         say(fmt::format("❌ ASR manager not available for chunk {}", chunkIndex));
-        return {chunkIndex, failedChunkPlaceholder, duration, true};
+        return { chunkIndex, failedChunkPlaceholder, duration, true };
     }
     // The recogniser needs a second of audio; a shorter dictation is padded with silence.
     std::vector<float> padded;
@@ -244,7 +244,7 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(co
         try {
             auto text = platform::trimmed(transcriber->transcribe(audio));
             say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex, platform::characterPrefix(text, 50)));
-            return {chunkIndex, text, duration, false};
+            return { chunkIndex, text, duration, false };
         } catch (const std::exception& error) {
             say(fmt::format("⚠️ Chunk {} transcription attempt {} failed: {}", chunkIndex, attempt, error.what()));
         }
@@ -252,7 +252,7 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(co
             m_clock->sleepFor(retryPause);
     }
     say(fmt::format("❌ Chunk {} transcription failed after 2 attempts", chunkIndex));
-    return {chunkIndex, failedChunkPlaceholder, duration, true};
+    return { chunkIndex, failedChunkPlaceholder, duration, true };
 }
 
 // Joins a recording whose every chunk is transcribed; the caller holds the mutex.
@@ -314,8 +314,8 @@ std::string ChunkedRecordingManager::deduplicateBoundaries(const std::vector<std
     return platform::trimmed(result);
 }
 
-std::optional<std::vector<std::string>> ChunkedRecordingManager::findOverlap(const std::string& previous,
-                                                                             const std::string& next)
+std::optional<std::vector<std::string>> ChunkedRecordingManager::findOverlap(
+    const std::string& previous, const std::string& next)
 {
     auto lowerWords = [](const std::string& text) {
         auto words = platform::splitAtSpaces(text);
@@ -337,4 +337,4 @@ std::optional<std::vector<std::string>> ChunkedRecordingManager::findOverlap(con
     return std::nullopt;
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -29,12 +29,12 @@ namespace tessivar {
 
 class ChunkedRecordingManager {
 public:
-    static constexpr std::chrono::seconds targetChunkDuration {180};
-    static constexpr std::chrono::seconds maxChunkDuration {300};
-    static constexpr std::chrono::seconds minChunkDuration {30};
-    static constexpr std::chrono::seconds overlapDuration {5};
-    static constexpr std::chrono::milliseconds silenceThresholdForChunk {500};
-    static constexpr std::chrono::milliseconds retryPause {500};
+    static constexpr std::chrono::seconds targetChunkDuration { 180 };
+    static constexpr std::chrono::seconds maxChunkDuration { 300 };
+    static constexpr std::chrono::seconds minChunkDuration { 30 };
+    static constexpr std::chrono::seconds overlapDuration { 5 };
+    static constexpr std::chrono::milliseconds silenceThresholdForChunk { 500 };
+    static constexpr std::chrono::milliseconds retryPause { 500 };
     static constexpr int sampleRate = 16000;
     static constexpr std::size_t overlapSamples = 80000;
     static constexpr std::size_t minimumTranscribedSamples = 16000;
@@ -98,4 +98,4 @@ private:
     std::jthread m_worker;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

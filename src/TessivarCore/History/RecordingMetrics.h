@@ -10,15 +10,15 @@
 namespace tessivar {
 
 struct RecordingMetrics {
-    std::string id;  // upper-case hyphenated UUID
+    std::string id; // upper-case hyphenated UUID
     platform::Clock::WallTime timestamp;
-    double totalDuration = 0;  // seconds
+    double totalDuration = 0; // seconds
     int chunkCount = 0;
-    std::vector<double> chunkDurations;      // seconds, in chunk order
-    std::vector<double> transcriptionTimes;  // seconds, in chunk order
-    int finalTextLength = 0;                 // characters
+    std::vector<double> chunkDurations; // seconds, in chunk order
+    std::vector<double> transcriptionTimes; // seconds, in chunk order
+    int finalTextLength = 0; // characters
     bool hadErrors = false;
     std::vector<std::string> errorMessages;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -45,8 +45,8 @@ ModelError::Kind loadFailure(const fs::path& bundle)
 MultiArray matrix(std::vector<float> values, std::int64_t rows, std::int64_t columns, std::int64_t rowStride)
 {
     auto storage = std::make_shared<std::vector<float>>(static_cast<size_t>(rows * rowStride), -99.0f);
-    MultiArray array(storage->data(), storage->size() * sizeof(float), ArrayDataType::float32, {rows, columns},
-                     {rowStride, 1}, storage);
+    MultiArray array(storage->data(), storage->size() * sizeof(float), ArrayDataType::float32, { rows, columns },
+        { rowStride, 1 }, storage);
     array.assign(values);
     return array;
 }
@@ -59,17 +59,17 @@ TEST(CompiledModel, PlainBundleRunsItsGraphOnPaddedRows)
     EXPECT_EQ(model->modelDescription().outputs[0].name, "sum");
 
     platform::DictionaryFeatureProvider input;
-    input.set("a", matrix({1, 2, 3, 4, 5, 6}, 2, 3, 16));
-    input.set("b", matrix({10, 20, 30, 40, 50, 60}, 2, 3, 3));
-    auto backing = matrix({0, 0, 0, 0, 0, 0}, 2, 3, 16);
+    input.set("a", matrix({ 1, 2, 3, 4, 5, 6 }, 2, 3, 16));
+    input.set("b", matrix({ 10, 20, 30, 40, 50, 60 }, 2, 3, 3));
+    auto backing = matrix({ 0, 0, 0, 0, 0, 0 }, 2, 3, 16);
     platform::PredictionOptions options;
     options.outputBackings.emplace("scaled", backing);
 
     auto output = model->prediction(input, options);
-    EXPECT_EQ(output.array("sum")->toFloats(), (std::vector<float> {11, 22, 33, 44, 55, 66}));
+    EXPECT_EQ(output.array("sum")->toFloats(), (std::vector<float> { 11, 22, 33, 44, 55, 66 }));
     auto scaled = *output.array("scaled");
     EXPECT_TRUE(scaled.sameStorage(backing));
-    EXPECT_EQ(backing.toFloats(), (std::vector<float> {2, 4, 6, 8, 10, 12}));
+    EXPECT_EQ(backing.toFloats(), (std::vector<float> { 2, 4, 6, 8, 10, 12 }));
     EXPECT_EQ(static_cast<float*>(backing.data())[3], -99.0f) << "the backing's padding was written";
 }
 
@@ -78,11 +78,11 @@ TEST(CompiledModel, MissingOrMistypedInputsAreErrors)
     TemporaryDirectory folder;
     auto model = CompiledModel::load(makeBundle(folder, platform::ModelManifest::make("plain", "add.onnx")), {});
     platform::DictionaryFeatureProvider input;
-    input.set("a", matrix({1, 2}, 1, 2, 2));
+    input.set("a", matrix({ 1, 2 }, 1, 2, 2));
     EXPECT_THROW(model->prediction(input), ModelError);
     input.set("b", std::string("text"));
     EXPECT_THROW(model->prediction(input), ModelError);
-    input.set("b", matrix({1, 2, 3}, 1, 3, 3));
+    input.set("b", matrix({ 1, 2, 3 }, 1, 3, 3));
     EXPECT_THROW(model->prediction(input), ModelError) << "shapes that the graph cannot add";
 }
 
@@ -95,19 +95,19 @@ TEST(CompiledModel, DamagedManifestsAndGraphsAreRefused)
     };
     using Kind = ModelError::Kind;
     const Case cases[] = {
-        {"garbage", "\x89PNG\r\n\x1a\n\x00\x01", Kind::invalidManifest},
-        {"truncated", R"({"format": "tessivar-model", "version": 1, "adap)", Kind::invalidManifest},
-        {"array", "[1, 2]", Kind::invalidManifest},
-        {"another format", R"({"format": "other", "version": 1, "adapter": "plain"})", Kind::invalidManifest},
-        {"newer version", R"({"format": "tessivar-model", "version": 2, "adapter": "plain"})", Kind::invalidManifest},
-        {"no adapter", R"({"format": "tessivar-model", "version": 1})", Kind::invalidManifest},
-        {"absolute graph", platform::ModelManifest::make("plain", "/etc/passwd"), Kind::invalidManifest},
-        {"graph outside", platform::ModelManifest::make("plain", "../../add.onnx"), Kind::invalidManifest},
-        {"graph not a string", R"({"format": "tessivar-model", "version": 1, "adapter": "plain", "graph": 7})",
-         Kind::invalidManifest},
-        {"unknown adapter", platform::ModelManifest::make("teleport", "add.onnx"), Kind::unknownAdapter},
-        {"missing graph", platform::ModelManifest::make("plain", "gone.onnx"), Kind::graphLoadFailed},
-        {"no graph", platform::ModelManifest::make("plain", std::nullopt), Kind::invalidManifest},
+        { "garbage", "\x89PNG\r\n\x1a\n\x00\x01", Kind::invalidManifest },
+        { "truncated", R"({"format": "tessivar-model", "version": 1, "adap)", Kind::invalidManifest },
+        { "array", "[1, 2]", Kind::invalidManifest },
+        { "another format", R"({"format": "other", "version": 1, "adapter": "plain"})", Kind::invalidManifest },
+        { "newer version", R"({"format": "tessivar-model", "version": 2, "adapter": "plain"})", Kind::invalidManifest },
+        { "no adapter", R"({"format": "tessivar-model", "version": 1})", Kind::invalidManifest },
+        { "absolute graph", platform::ModelManifest::make("plain", "/etc/passwd"), Kind::invalidManifest },
+        { "graph outside", platform::ModelManifest::make("plain", "../../add.onnx"), Kind::invalidManifest },
+        { "graph not a string", R"({"format": "tessivar-model", "version": 1, "adapter": "plain", "graph": 7})",
+            Kind::invalidManifest },
+        { "unknown adapter", platform::ModelManifest::make("teleport", "add.onnx"), Kind::unknownAdapter },
+        { "missing graph", platform::ModelManifest::make("plain", "gone.onnx"), Kind::graphLoadFailed },
+        { "no graph", platform::ModelManifest::make("plain", std::nullopt), Kind::invalidManifest },
     };
     for (const auto& item : cases) {
         TemporaryDirectory folder;
@@ -120,7 +120,7 @@ TEST(CompiledModel, DamagedManifestsAndGraphsAreRefused)
     EXPECT_EQ(loadFailure(bundle), Kind::invalidManifest) << "missing manifest";
 
     const auto full = platform::readFile(addGraph);
-    for (const std::string& damaged : {full.substr(0, full.size() / 2), std::string(4096, '\x7f')}) {
+    for (const std::string& damaged : { full.substr(0, full.size() / 2), std::string(4096, '\x7f') }) {
         TemporaryDirectory other;
         const auto target = makeBundle(other, platform::ModelManifest::make("plain", "add.onnx"), false);
         platform::writeFileAtomically(target / "add.onnx", damaged);
@@ -134,8 +134,8 @@ TEST(CompiledModel, GraphsMayBeSharedWithASiblingButNotReachedThroughALink)
     makeBundle(folder, platform::ModelManifest::make("plain", "add.onnx"));
     const auto sibling = folder / "repository" / "Second.mlmodelc";
     fs::create_directories(sibling);
-    platform::writeFileAtomically(sibling / "coremldata.bin",
-                                  platform::ModelManifest::make("plain", "../Add.mlmodelc/add.onnx"));
+    platform::writeFileAtomically(
+        sibling / "coremldata.bin", platform::ModelManifest::make("plain", "../Add.mlmodelc/add.onnx"));
     auto first = CompiledModel::load(folder / "repository" / "Add.mlmodelc", {});
     auto second = CompiledModel::load(sibling, {});
     EXPECT_EQ(second->modelDescription().outputs.size(), 2u);
@@ -149,4 +149,4 @@ TEST(CompiledModel, GraphsMayBeSharedWithASiblingButNotReachedThroughALink)
     EXPECT_EQ(loadFailure(linked), ModelError::Kind::invalidManifest);
 }
 
-}  // namespace
+} // namespace

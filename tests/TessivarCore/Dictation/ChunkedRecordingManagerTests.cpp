@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 using tessivar::ChunkedRecordingManager;
 using testing_support::ManualClock;
 
-constexpr std::size_t samplesPerBuffer = 8000;  // half a second
+constexpr std::size_t samplesPerBuffer = 8000; // half a second
 constexpr const char* placeholder = ChunkedRecordingManager::failedChunkPlaceholder;
 
 // Hears one word per half-second buffer: every buffer carries its own number
@@ -84,7 +84,7 @@ protected:
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     std::shared_ptr<WordTranscriber> transcriber = std::make_shared<WordTranscriber>();
-    ChunkedRecordingManager manager {clock};
+    ChunkedRecordingManager manager { clock };
 };
 
 TEST(ChunkJoin, RepeatedWordsAtSeams)
@@ -95,20 +95,17 @@ TEST(ChunkJoin, RepeatedWordsAtSeams)
     };
     const std::string twenty = words(1, 20);
     const Case cases[] = {
-        {{}, ""},
-        {{" only "}, " only "},
-        {{"We met on Monday and then", "And then we left"}, "We met on Monday and then we left"},
-        {{"Hello.", "hello. again"}, "Hello. hello. again"},
-        {{"Hello world", "world"}, "Hello world world"},
-        {{"", "Good morning"}, "Good morning"},
-        {{placeholder, "after it"}, std::string(placeholder) + " after it"},
-        {{"before it", placeholder}, std::string("before it ") + placeholder},
-        {{"all done.", "done more"}, "all done. done more"},
-        {{"I said it is done", "it  is done   and gone"}, "I said it is done and gone"},
-        {{"Straße ist HIER", "straße ist hier und da"}, "Straße ist HIER und da"},
-        {{twenty, twenty + " tail"}, twenty + " " + twenty + " tail"},
-        {{"one two", "one two"}, "one two"},
-        {{"a b", "", "b c"}, "a b b c"},  // one repeated word stays
+        { {}, "" }, { { " only " }, " only " },
+        { { "We met on Monday and then", "And then we left" }, "We met on Monday and then we left" },
+        { { "Hello.", "hello. again" }, "Hello. hello. again" }, { { "Hello world", "world" }, "Hello world world" },
+        { { "", "Good morning" }, "Good morning" },
+        { { placeholder, "after it" }, std::string(placeholder) + " after it" },
+        { { "before it", placeholder }, std::string("before it ") + placeholder },
+        { { "all done.", "done more" }, "all done. done more" },
+        { { "I said it is done", "it  is done   and gone" }, "I said it is done and gone" },
+        { { "Straße ist HIER", "straße ist hier und da" }, "Straße ist HIER und da" },
+        { { twenty, twenty + " tail" }, twenty + " " + twenty + " tail" }, { { "one two", "one two" }, "one two" },
+        { { "a b", "", "b c" }, "a b b c" }, // one repeated word stays
     };
     for (const auto& item : cases)
         EXPECT_EQ(ChunkedRecordingManager::deduplicateBoundaries(item.texts), item.joined) << item.joined;
@@ -120,7 +117,7 @@ TEST_F(ChunkedRecording, ShortDictationIsOneChunkPaddedToASecond)
     speak(0, 0);
     auto finished = finish();
     EXPECT_EQ(finished.text, "w0");
-    EXPECT_EQ(transcriber->chunkSizes(), std::vector<std::size_t> {16000});
+    EXPECT_EQ(transcriber->chunkSizes(), std::vector<std::size_t> { 16000 });
     EXPECT_EQ(finished.metrics.chunkCount, 1);
     EXPECT_FALSE(finished.metrics.hadErrors);
     EXPECT_EQ(finished.metrics.finalTextLength, 2);
@@ -129,21 +126,21 @@ TEST_F(ChunkedRecording, ShortDictationIsOneChunkPaddedToASecond)
 TEST_F(ChunkedRecording, ContinuousSpeechIsCutAtFiveMinutesWithNoWordLostOrDoubled)
 {
     manager.startRecording();
-    speak(0, 1399);  // 700 s without a pause
+    speak(0, 1399); // 700 s without a pause
     auto finished = finish();
     EXPECT_EQ(finished.text, words(0, 1399));
     ASSERT_EQ(finished.metrics.chunkCount, 3);
-    EXPECT_EQ(finished.metrics.chunkDurations, (std::vector<double> {300, 300, 100}));
+    EXPECT_EQ(finished.metrics.chunkDurations, (std::vector<double> { 300, 300, 100 }));
     // The later chunks begin with the last five seconds of the one before.
     EXPECT_EQ(transcriber->chunkSizes(),
-              (std::vector<std::size_t> {600 * samplesPerBuffer, 610 * samplesPerBuffer, 210 * samplesPerBuffer}));
+        (std::vector<std::size_t> { 600 * samplesPerBuffer, 610 * samplesPerBuffer, 210 * samplesPerBuffer }));
     EXPECT_DOUBLE_EQ(finished.metrics.totalDuration, 700);
 }
 
 TEST_F(ChunkedRecording, APauseAfterThreeMinutesEndsTheChunk)
 {
     manager.startRecording();
-    speak(0, 399);          // speech until 200 s
+    speak(0, 399); // speech until 200 s
     speak(400, 400, false); // 200.5 s: half a second of quiet
     EXPECT_EQ(manager.getCurrentBufferSize(), 0u) << "the pause ended the chunk";
     speak(401, 410);
@@ -155,10 +152,10 @@ TEST_F(ChunkedRecording, APauseAfterThreeMinutesEndsTheChunk)
 TEST_F(ChunkedRecording, SilenceFromTheStartIsCutEveryThreeMinutes)
 {
     manager.startRecording();
-    speak(0, 799, false);  // 400 s of quiet
+    speak(0, 799, false); // 400 s of quiet
     EXPECT_EQ(manager.getCurrentBufferSize(), 80 * samplesPerBuffer);
     auto finished = finish();
-    EXPECT_EQ(finished.metrics.chunkDurations, (std::vector<double> {180, 180, 40}));
+    EXPECT_EQ(finished.metrics.chunkDurations, (std::vector<double> { 180, 180, 40 }));
 }
 
 TEST_F(ChunkedRecording, AChunkThatFailsTwiceBecomesThePlaceholder)
@@ -170,7 +167,7 @@ TEST_F(ChunkedRecording, AChunkThatFailsTwiceBecomesThePlaceholder)
     auto finished = finish();
     EXPECT_EQ(finished.text, std::string(placeholder) + " " + words(590, 619));
     EXPECT_TRUE(finished.metrics.hadErrors);
-    EXPECT_EQ(finished.metrics.errorMessages, std::vector<std::string> {"Chunk 0 failed"});
+    EXPECT_EQ(finished.metrics.errorMessages, std::vector<std::string> { "Chunk 0 failed" });
     ASSERT_EQ(finished.metrics.transcriptionTimes.size(), 2u);
     EXPECT_GE(finished.metrics.transcriptionTimes[0], 0.5) << "the retry's pause counts";
 
@@ -215,4 +212,4 @@ TEST(ChunkedRecordingWithoutRecogniser, EveryChunkIsThePlaceholder)
     EXPECT_EQ(text.get_future().get(), placeholder);
 }
 
-}  // namespace
+} // namespace
