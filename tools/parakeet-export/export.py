@@ -17,6 +17,7 @@ import hashlib
 import json
 import os
 import resource
+import shutil
 import sys
 import time
 from pathlib import Path
@@ -124,6 +125,8 @@ def main(argv=None) -> int:
     export_dir = root / "export"
     export_dir.mkdir(parents=True, exist_ok=True)
     (root / "COMPLETE").unlink(missing_ok=True)
+    for leftover in export_dir.glob(".*"):  # temporary files of an interrupted run
+        shutil.rmtree(leftover) if leftover.is_dir() else leftover.unlink()
     threads = max(1, args.threads)
     os.environ.setdefault("OMP_NUM_THREADS", str(threads))
     timings: dict[str, float] = {}
