@@ -48,13 +48,11 @@ std::vector<double> slaneyFilterBank()
     return bank;
 }
 
+// A sample that is not a number carries no sound: it is read as silence
+// rather than as a click that the network would hear.
 float readable(float sample)
 {
-    if (std::isnan(sample))
-        return 0.0f;
-    if (std::isinf(sample))
-        return sample > 0 ? 1.0f : -1.0f;
-    return sample;
+    return std::isfinite(sample) ? sample : 0.0f;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ public:
 
     // Writes frameCount(samples.size()) frames, band-major: output[band * frames
     // + frame]. output must hold melBands * frames floats. Samples that are not
-    // finite are read as silence (NaN) or full scale (infinities).
+    // finite are read as silence.
     void extract(std::span<const float> samples, std::span<float> output);
 
     // The mel filter bank, [melBands][spectrumBins], for tests and references.
