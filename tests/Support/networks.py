@@ -144,7 +144,13 @@ def joiner_graph(scores, words):
         helper.make_node("Gather", ["previous", "tokens"], ["repeated"]),
         helper.make_node("Mul", ["repeated", "suppression"], ["penalty"]),
         helper.make_node("Sub", ["levels", "penalty"], ["word_scores"]),
-        helper.make_node("ScatterElements", ["base", "tokens", "word_scores"], ["all_scores"]),
+        # Only the loudest word band may beat the blank: a neighbour's
+        # leakage never passes for a word of its own.
+        helper.make_node("ReduceMax", ["levels"], ["loudest"], keepdims=1),
+        helper.make_node("Sub", ["loudest", "margin"], ["under_loudest"]),
+        helper.make_node("Max", ["under_loudest", "threshold"], ["blank_score"]),
+        helper.make_node("Concat", ["word_scores", "blank_score"], ["updates"], axis=0),
+        helper.make_node("ScatterElements", ["base", "targets", "updates"], ["all_scores"]),
         helper.make_node("Reshape", ["all_scores", "score_shape"], ["outputs"]),
     ]
     initialisers = [
@@ -152,6 +158,9 @@ def joiner_graph(scores, words):
         numpy_helper.from_array(np.array([w["band"] for w in words], np.int64), "bands"),
         numpy_helper.from_array(np.array([w["token"] for w in words], np.int64), "tokens"),
         numpy_helper.from_array(np.array(SUPPRESSION, np.float32), "suppression"),
+        numpy_helper.from_array(np.array([w["token"] for w in words] + [blank], np.int64), "targets"),
+        numpy_helper.from_array(np.array([0.01], np.float32), "margin"),
+        numpy_helper.from_array(np.array([BLANK_SCORE], np.float32), "threshold"),
         numpy_helper.from_array(base, "base"),
         numpy_helper.from_array(np.array([1, 1, 1, scores], np.int64), "score_shape"),
     ]

@@ -99,7 +99,10 @@ TEST_P(StandInRecognition, HearsEveryWordOfAShortSentence)
     EXPECT_EQ(result.text, textOf(words));
     ASSERT_TRUE(result.tokenTimings.has_value());
     EXPECT_EQ(result.tokenTimings->size(), words.size());
-    EXPECT_GT(result.confidence, 0.5f);
+    float sum = 0;
+    for (const auto& timing : *result.tokenTimings)
+        sum += timing.confidence;
+    EXPECT_FLOAT_EQ(result.confidence, std::max(0.1f, sum / static_cast<float>(words.size())));
 }
 
 TEST_P(StandInRecognition, ReadsAStereoFileOfAnotherRate)
