@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Orvanta/Foundation/AppLogger.h"
+#include "Orvanta/Foundation/AudioConverter.h"
 #include "Orvanta/Recognition/ASRConfig.h"
 #include "Orvanta/Recognition/ASRResult.h"
 #include "Orvanta/Recognition/AsrModels.h"
@@ -43,7 +44,8 @@ public:
     // succeeded or failed. Throws ASRError or the models' errors.
     ASRResult transcribe(std::span<const float> samples, AudioSource source = AudioSource::system,
                          std::stop_token stopToken = {});
-    // Reads and converts an audio file to 16 kHz mono first.
+    // Reads and converts an audio file to 16 kHz mono first; the converter's
+    // and the file's errors pass through.
     ASRResult transcribe(const std::filesystem::path& file, AudioSource source = AudioSource::system,
                          std::stop_token stopToken = {});
 
@@ -118,6 +120,7 @@ private:
 
     AppLogger m_logger {"ASR"};
     ASRConfig m_config;
+    AudioConverter m_audioConverter;
     std::shared_ptr<platform::CompiledModel> m_preprocessorModel;
     std::shared_ptr<platform::CompiledModel> m_encoderModel;
     std::shared_ptr<platform::CompiledModel> m_decoderModel;

@@ -4,7 +4,6 @@
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
-#include "Orvanta/Recognition/AudioFileSamples.h"
 #include "Orvanta/Recognition/ChunkProcessor.h"
 
 namespace orvanta {
@@ -28,7 +27,7 @@ ASRResult AsrManager::transcribe(std::span<const float> samples, AudioSource sou
 
 ASRResult AsrManager::transcribe(const std::filesystem::path& file, AudioSource source, std::stop_token stopToken)
 {
-    const auto samples = readAudioFileSamples(file);
+    const auto samples = m_audioConverter.resampleAudioFile(file);
     return transcribe(std::span<const float>(samples), source, stopToken);
 }
 
