@@ -109,10 +109,24 @@ struct OnnxGraph::Runtime {
     std::vector<const char*> outputNamePointers;
 };
 
+namespace {
+
+// Loaded graphs by file and thread count, so that models naming one file share it.
+using GraphCache = std::map<std::pair<std::string, int>, std::weak_ptr<OnnxGraph>>;
+
+std::mutex cacheMutex;
+
+GraphCache& graphCache()
+{
+    static GraphCache cache;
+    return cache;
+}
+
+} // namespace
+
 std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, int threads)
 {
-    static std::mutex cacheMutex;
-    static std::map<std::pair<std::string, int>, std::weak_ptr<OnnxGraph>> cache;
+    auto& cache = graphCache();
 
     std::error_code error;
     auto canonical = std::filesystem::weakly_canonical(file, error);
@@ -175,6 +189,7 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
 
     CancellableRun run(stopToken);
     std::vector<Ort::Value> results;
+    const auto start = std::chrono::steady_clock::now();
     try {
         results = m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), values.data(),
             values.size(), m_runtime->outputNamePointers.data(), m_runtime->outputNamePointers.size());
@@ -185,6 +200,7 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
             fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
 
+    count(inputs, start);
     std::vector<MultiArray> outputs;
     outputs.reserve(results.size());
     for (size_t index = 0; index < results.size(); ++index) {
@@ -219,6 +235,7 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
         outputValues.push_back(tensorOver(outputs[index], m_outputs[index]));
     }
     CancellableRun run(stopToken);
+    const auto start = std::chrono::steady_clock::now();
     try {
         m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), inputValues.data(),
             inputValues.size(), m_runtime->outputNamePointers.data(), outputValues.data(), outputValues.size());
@@ -228,6 +245,35 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
         throw ModelError(ModelError::Kind::predictionFailed,
             fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
+    count(inputs, start);
+}
+
+void OnnxGraph::count(std::span<const MultiArray> inputs, std::chrono::steady_clock::time_point start) const
+{
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    m_runs.fetch_add(1, std::memory_order_relaxed);
+    m_runNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
+        std::memory_order_relaxed);
+    if (!inputs.empty() && !inputs.front().shape().empty())
+        m_firstInputSteps.fetch_add(inputs.front().shape().back(), std::memory_order_relaxed);
+}
+
+OnnxGraph::Statistics OnnxGraph::statistics() const
+{
+    return { m_runs.load(std::memory_order_relaxed),
+        std::chrono::nanoseconds(m_runNanoseconds.load(std::memory_order_relaxed)),
+        m_firstInputSteps.load(std::memory_order_relaxed) };
+}
+
+std::vector<std::pair<std::filesystem::path, OnnxGraph::Statistics>> OnnxGraph::allStatistics()
+{
+    std::lock_guard lock(cacheMutex);
+    std::vector<std::pair<std::filesystem::path, Statistics>> result;
+    for (const auto& [key, weak] : graphCache()) {
+        if (auto graph = weak.lock())
+            result.emplace_back(graph->file(), graph->statistics());
+    }
+    return result;
 }
 
 MultiArray denseArray(const MultiArray& array)

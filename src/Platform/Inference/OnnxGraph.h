@@ -3,6 +3,9 @@
 // Runs are thread-safe; a run can be cancelled through its stop token.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
@@ -16,6 +19,13 @@ namespace platform {
 
 class OnnxGraph {
 public:
+    // What the runs of one graph cost, for benchmarks and diagnostics.
+    struct Statistics {
+        std::int64_t runs = 0;
+        std::chrono::nanoseconds runTime {0};  // wall-clock time inside ONNX Runtime
+        std::int64_t firstInputSteps = 0;      // the last axis of input 0, summed: a sequence model's frames
+    };
+
     // Loads the graph (and any external data beside it) with the given number
     // of threads for one run. Throws ModelError (graphLoadFailed).
     static std::shared_ptr<OnnxGraph> load(const std::filesystem::path& file, int threads);
@@ -41,7 +51,13 @@ public:
     // storage with an input.
     void run(std::span<const MultiArray> inputs, std::span<MultiArray> outputs, std::stop_token stopToken = {}) const;
 
+    Statistics statistics() const;
+    // Every graph loaded in this process and still in use, with its figures.
+    static std::vector<std::pair<std::filesystem::path, Statistics>> allStatistics();
+
 private:
+    void count(std::span<const MultiArray> inputs, std::chrono::steady_clock::time_point start) const;
+
     struct Runtime;
     OnnxGraph(std::filesystem::path file, int threads, std::unique_ptr<Runtime> runtime);
 
@@ -50,6 +66,9 @@ private:
     std::unique_ptr<Runtime> m_runtime;
     std::vector<FeatureDescription> m_inputs;
     std::vector<FeatureDescription> m_outputs;
+    mutable std::atomic<std::int64_t> m_runs {0};
+    mutable std::atomic<std::int64_t> m_runNanoseconds {0};
+    mutable std::atomic<std::int64_t> m_firstInputSteps {0};
 };
 
 // A dense copy of array, or array itself when it is dense already.

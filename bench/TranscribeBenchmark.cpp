@@ -1,0 +1,147 @@
+#include "bench/TranscribeBenchmark.h"
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Orvanta/Foundation/AudioConverter.h"
+#include "Orvanta/Recognition/AsrManager.h"
+#include "Orvanta/Recognition/RecognitionRepository.h"
+#include "Platform/Inference/OnnxGraph.h"
+
+namespace bench {
+namespace {
+
+struct Arguments {
+    std::filesystem::path models = orvanta::AsrModels::defaultCacheDirectory();
+    std::optional<int> threads;
+    std::vector<std::filesystem::path> files;
+};
+
+std::optional<Arguments> parse(int argc, char** argv)
+{
+    Arguments arguments;
+    for (int index = 0; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        if (argument == "--models" && index + 1 < argc)
+            arguments.models = argv[++index];
+        else if (argument == "--threads" && index + 1 < argc)
+            arguments.threads = std::stoi(argv[++index]);
+        else if (argument.starts_with("--"))
+            return std::nullopt;
+        else
+            arguments.files.emplace_back(argument);
+    }
+    if (arguments.files.empty() || (arguments.threads && *arguments.threads < 1))
+        return std::nullopt;
+    return arguments;
+}
+
+// The product's own load, or, with a thread count, the same four bundles
+// loaded with that many encoder threads (the decoder and joint keep theirs).
+orvanta::AsrModels loadModels(const Arguments& arguments)
+{
+    if (!arguments.threads)
+        return orvanta::AsrModels::load(arguments.models);
+    namespace repository = orvanta::RecognitionRepository;
+    const auto bundle = [&](const char* name, int threads) {
+        platform::ModelConfiguration configuration;
+        configuration.threads = threads;
+        return platform::CompiledModel::load(arguments.models / name, configuration);
+    };
+    return { bundle(repository::encoderFile, *arguments.threads), bundle(repository::preprocessorFile, 0),
+        bundle(repository::decoderFile, 0), bundle(repository::jointFile, 0), {},
+        orvanta::AsrModels::loadVocabulary(arguments.models / repository::vocabularyFile),
+        orvanta::AsrModelVersion::v3 };
+}
+
+// The kernel keeps the peak resident size; writing 5 to clear_refs starts it afresh.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmHWM:"))
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+struct NetworkFigures {
+    std::chrono::nanoseconds time {0};
+    std::int64_t encoderFrames = 0;
+};
+
+NetworkFigures networkFigures()
+{
+    NetworkFigures figures;
+    for (const auto& [file, statistics] : platform::OnnxGraph::allStatistics()) {
+        figures.time += statistics.runTime;
+        if (file.filename().string().starts_with("encoder"))
+            figures.encoderFrames += statistics.firstInputSteps;
+    }
+    return figures;
+}
+
+nlohmann::json measure(orvanta::AsrManager& manager, const std::vector<float>& samples)
+{
+    resetPeakMemory();
+    const auto before = networkFigures();
+    const auto start = std::chrono::steady_clock::now();
+    const auto result = manager.transcribe(samples);
+    const std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
+    const auto after = networkFigures();
+    return { { "text", result.text }, { "audio_s", result.duration }, { "total_s", total.count() },
+        { "networks_s", std::chrono::duration<double>(after.time - before.time).count() },
+        { "feature_frames", after.encoderFrames - before.encoderFrames }, { "peak_rss_mb", peakMemoryMegabytes() } };
+}
+
+} // namespace
+
+int runTranscribeBenchmark(int argc, char** argv)
+{
+    const auto arguments = parse(argc, argv);
+    if (!arguments) {
+        std::fprintf(stderr, "usage: tessivar-bench transcribe [--models DIR] [--threads N] FILE...\n");
+        return 2;
+    }
+    try {
+        orvanta::AsrManager manager;
+        manager.initialize(loadModels(*arguments));
+        // ONNX Runtime plans a graph on its first run; a second of silence
+        // pays for that before anything is measured.
+        manager.transcribe(std::vector<float>(16000, 0.0f));
+        const orvanta::AudioConverter converter;
+        for (const auto& file : arguments->files) {
+            std::map<std::string, platform::OnnxGraph::Statistics> before;
+            for (const auto& [graph, statistics] : platform::OnnxGraph::allStatistics()) before[graph.filename()] = statistics;
+            auto line = measure(manager, converter.resampleAudioFile(file));
+            for (const auto& [graph, statistics] : platform::OnnxGraph::allStatistics())
+                std::fprintf(stderr, "%s: %lld runs, %.4f s\n", graph.filename().c_str(),
+                    static_cast<long long>(statistics.runs - before[graph.filename()].runs), std::chrono::duration<double>(statistics.runTime - before[graph.filename()].runTime).count());
+            line["file"] = file.filename().string();
+            std::printf("%s\n", line.dump().c_str());
+            std::fflush(stdout);
+        }
+
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "tessivar-bench transcribe: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace bench

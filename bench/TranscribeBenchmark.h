@@ -1,0 +1,14 @@
+// Measures batch recognition end to end on real recordings with the real
+// networks: how long a transcription takes, how much of it ONNX Runtime
+// spends, what the encoder is given and how much memory it all holds.
+#pragma once
+
+namespace bench {
+
+// tessivar-bench transcribe [--models DIR] [--threads N] FILE...
+// DIR is a repository folder (the product's default one unless given); N the
+// encoder's threads (the product's choice unless given). Prints one JSON line
+// per file: text, audio_s, total_s, networks_s, feature_frames, peak_rss_mb.
+int runTranscribeBenchmark(int argc, char** argv);
+
+} // namespace bench
