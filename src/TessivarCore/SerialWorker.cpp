@@ -28,8 +28,8 @@ void SerialWorker::run(std::stop_token stop)
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return !m_jobs.empty() || stop.stop_requested(); });
-            if (m_jobs.empty())
+            // False only when a stop was requested and nothing is left to do.
+            if (!m_wake.wait(lock, stop, [&] { return !m_jobs.empty(); }))
                 return;
             job = std::move(m_jobs.front());
             m_jobs.pop_front();

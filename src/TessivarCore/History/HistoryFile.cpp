@@ -180,7 +180,7 @@ std::string shortestDecimal(double value)
     // The decimal exponent of the shortest digits decides the notation.
     auto [scientificEnd, scientificError]
         = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
-    const std::string scientific(buffer, scientificError == std::errc() ? scientificEnd : buffer);
+    std::string scientific(buffer, scientificError == std::errc() ? scientificEnd : buffer);
     const int exponent = std::atoi(scientific.c_str() + scientific.find('e') + 1);
     if (value != 0 && (exponent < -4 || exponent >= 16))
         return scientific;

@@ -63,8 +63,15 @@ QFuture<std::string> MetricsLogger::getMetricsSummary()
 
 void MetricsLogger::loadMetrics()
 {
+    if (!m_file)
+        return;
+    try {
+        platform::createPrivateDirectories(m_file->parent_path());
+    } catch (const platform::FileError&) {
+        // The first save reports it.
+    }
     std::error_code error;
-    if (!m_file || !fs::exists(*m_file, error))
+    if (!fs::exists(*m_file, error))
         return;
     try {
         const json array = json::parse(platform::readFile(*m_file));
