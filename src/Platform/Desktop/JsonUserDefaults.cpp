@@ -51,7 +51,9 @@ DefaultsValue decodeEntry(const std::string& key, const json& entry)
 {
     if (!entry.is_object() || entry.size() != 1)
         throw DamagedFile { fmt::format("the value of \"{}\" names no type", key) };
-    const auto& [type, stored] = *entry.items().begin();
+    const auto member = entry.begin();
+    const std::string& type = member.key();
+    const json& stored = member.value();
     if (type == "bool" && stored.is_boolean())
         return stored.get<bool>();
     if (type == "integer" && stored.is_number_integer())
