@@ -115,6 +115,20 @@ std::string timeStamp(std::chrono::system_clock::time_point time)
     return text;
 }
 
+// path plus suffix, or with "-2", "-3", ... after it when that name is taken:
+// an earlier damaged file is never replaced.
+fs::path unusedSibling(const fs::path& path, const std::string& suffix)
+{
+    fs::path candidate = path;
+    candidate += suffix;
+    std::error_code error;
+    for (int number = 2; fs::exists(fs::symlink_status(candidate, error)); ++number) {
+        candidate = path;
+        candidate += suffix + "-" + std::to_string(number);
+    }
+    return candidate;
+}
+
 } // namespace
 
 JsonUserDefaults::JsonUserDefaults(fs::path file, Clock clock)
@@ -152,13 +166,11 @@ void JsonUserDefaults::load()
 void JsonUserDefaults::setAside(const std::string& reason)
 {
     m_values.clear();
-    fs::path keptAs = m_file;
-    keptAs += ".damaged-" + timeStamp(m_clock());
+    const fs::path keptAs = unusedSibling(m_file, ".damaged-" + timeStamp(m_clock()));
     std::error_code error;
-    if (!fs::exists(keptAs, error))
-        fs::rename(m_file, keptAs, error);
+    fs::rename(m_file, keptAs, error);
     std::string message;
-    if (error || !fs::exists(keptAs)) {
+    if (error) {
         // The file stays where it is, so nothing may be written over it.
         m_persistence = Persistence::keptInMemory;
         message = fmt::format("The settings file {} could not be read ({}) nor set aside, so it is left as it is; "

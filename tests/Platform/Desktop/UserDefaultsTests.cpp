@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -119,6 +120,21 @@ TEST(JsonUserDefaults, DamagedFileIsSetAsideAndReportedOnce)
         EXPECT_EQ(JsonUserDefaults(file).boolean("soundFeedbackEnabled"), false);
         EXPECT_EQ(told.size(), 1u);
     }
+}
+
+TEST(JsonUserDefaults, EarlierDamagedFilesAreNeverReplaced)
+{
+    TemporaryDirectory folder;
+    const auto file = folder / "settings.json";
+    for (const char* damaged : { "first", "second" }) {
+        platform::writeFileAtomically(file, damaged);
+        JsonUserDefaults defaults(file, fixedClock());
+    }
+    auto keptAside = setAsideFiles(folder.path());
+    std::sort(keptAside.begin(), keptAside.end());
+    ASSERT_EQ(keptAside.size(), 2u);
+    EXPECT_EQ(platform::readFile(keptAside[0]), "first");
+    EXPECT_EQ(platform::readFile(keptAside[1]), "second");
 }
 
 TEST(JsonUserDefaults, ReadOnlyFolderKeepsTheOldFileAndTellsOnce)
