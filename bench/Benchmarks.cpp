@@ -1,5 +1,7 @@
 #include "bench/Benchmarks.h"
 
+#include "bench/HistoryBenchmark.h"
+
 #include <vector>
 
 #include "bench/ResampleBenchmark.h"
@@ -10,6 +12,7 @@ std::span<const Benchmark> allBenchmarks()
 {
     static const std::vector<Benchmark> benchmarks = {
         { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
+        { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
     };
     return benchmarks;
 }
