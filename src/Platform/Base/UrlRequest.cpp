@@ -14,6 +14,12 @@ bool equalsIgnoringCase(std::string_view left, std::string_view right)
         [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
 } // namespace
 
 std::optional<std::string> UrlResponse::header(std::string_view name) const
@@ -37,21 +43,38 @@ std::optional<std::string> mimeTypeOfContentType(std::string_view contentType)
     return std::string(type);
 }
 
-std::optional<std::string> hostOfUrl(std::string_view url)
+std::optional<UrlParts> parseUrl(std::string_view url)
 {
     struct UrlDeleter {
         void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
     };
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), 0) != CURLUE_OK)
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
-    char* host = nullptr;
-    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr)
+    const auto part = [&](CURLUPart which) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(parsed.get(), which, &text, 0) != CURLUE_OK || text == nullptr)
+            return std::nullopt;
+        std::string result(text);
+        curl_free(text);
+        return result;
+    };
+    auto scheme = part(CURLUPART_SCHEME);
+    auto host = part(CURLUPART_HOST);
+    if (!scheme || !host || host->empty())
         return std::nullopt;
-    std::string result(host);
-    curl_free(host);
-    std::transform(result.begin(), result.end(), result.begin(), [](unsigned char c) { return std::tolower(c); });
-    return result;
+    UrlParts parts { lowerCase(*scheme), lowerCase(*host), std::nullopt, part(CURLUPART_USER) };
+    if (auto port = part(CURLUPART_PORT))
+        parts.port = std::stoi(*port);
+    return parts;
 }
 
-} // namespace platform
+std::optional<std::string> hostOfUrl(std::string_view url)
+{
+    auto parts = parseUrl(url);
+    if (!parts)
+        return std::nullopt;
+    return std::move(parts->host);
+}
+
+}  // namespace platform

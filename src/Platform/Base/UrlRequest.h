@@ -39,6 +39,17 @@ struct UrlResponse {
 // Splits "type/subtype; charset=..." into its MIME type, trimmed; nothing when empty.
 std::optional<std::string> mimeTypeOfContentType(std::string_view contentType);
 
+// The parts of an absolute URL that connections are made from.
+struct UrlParts {
+    std::string scheme;                   // lower case
+    std::string host;                     // lower case
+    std::optional<int> port;              // only when the text gives one
+    std::optional<std::string> userInfo;  // user name and password, when the text gives them
+};
+
+// Parses an absolute URL with a host; nothing when the text is not one.
+std::optional<UrlParts> parseUrl(std::string_view url);
+
 // The host of an absolute URL in lower case, or nothing when it has none.
 std::optional<std::string> hostOfUrl(std::string_view url);
 
