@@ -15,11 +15,12 @@ namespace testing_support {
 class LogRecorder {
 public:
     explicit LogRecorder(platform::LogLevel minimumLevel = platform::LogLevel::debug)
-        : m_capture([this](const platform::LogRecord& record) {
-              std::lock_guard lock(m_mutex);
-              m_records.push_back(record);
-          },
-                    minimumLevel)
+        : m_capture(
+            [this](const platform::LogRecord& record) {
+                std::lock_guard lock(m_mutex);
+                m_records.push_back(record);
+            },
+            minimumLevel)
     {
     }
 
@@ -42,9 +43,8 @@ public:
     size_t count(std::string_view text) const
     {
         std::lock_guard lock(m_mutex);
-        return static_cast<size_t>(std::count_if(m_records.begin(), m_records.end(), [&](const auto& record) {
-            return record.message.find(text) != std::string::npos;
-        }));
+        return static_cast<size_t>(std::count_if(m_records.begin(), m_records.end(),
+            [&](const auto& record) { return record.message.find(text) != std::string::npos; }));
     }
 
 private:
@@ -53,4 +53,4 @@ private:
     platform::LogCapture m_capture;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -16,7 +16,8 @@ namespace {
 constexpr size_t chunkBytes = 64 * 1024;
 constexpr auto startupPollInterval = std::chrono::milliseconds(5);
 
-nlohmann::json listing(const fs::path& repository, const fs::path& folder)
+nlohmann::json listing(const fs::path& root, const fs::path& repository, const fs::path& folder,
+    const std::map<std::string, std::string>& lfsDigests)
 {
     nlohmann::json entries = nlohmann::json::array();
     std::vector<fs::directory_entry> children { fs::directory_iterator(folder), fs::directory_iterator() };
@@ -25,8 +26,13 @@ nlohmann::json listing(const fs::path& repository, const fs::path& folder)
         const std::string path = fs::relative(child.path(), repository).generic_string();
         if (child.is_directory())
             entries.push_back(nlohmann::json { { "type", "directory" }, { "path", path }, { "size", 0 } });
-        else
-            entries.push_back(nlohmann::json { { "type", "file" }, { "path", path }, { "size", child.file_size() } });
+        else {
+            nlohmann::json entry { { "type", "file" }, { "path", path }, { "size", child.file_size() } };
+            const auto digest = lfsDigests.find(fs::relative(child.path(), root).generic_string());
+            if (digest != lfsDigests.end())
+                entry["lfs"] = { { "size", child.file_size() }, { "sha256", digest->second } };
+            entries.push_back(entry);
+        }
     }
     return entries;
 }
@@ -108,6 +114,12 @@ void LoopbackHubServer::cutAfter(const std::string& path, std::uint64_t bytes)
     m_cuts[path] = bytes;
 }
 
+void LoopbackHubServer::declareLfs(const std::string& relativePath, std::string sha256)
+{
+    std::lock_guard lock(m_mutex);
+    m_lfsDigests[relativePath] = std::move(sha256);
+}
+
 void LoopbackHubServer::staySilent(const std::string& path)
 {
     std::lock_guard lock(m_mutex);
@@ -125,6 +137,13 @@ size_t LoopbackHubServer::requestCount(std::string_view pathPart) const
     std::lock_guard lock(m_mutex);
     return static_cast<size_t>(std::count_if(m_requests.begin(), m_requests.end(),
         [&](const Request& request) { return request.path.find(pathPart) != std::string::npos; }));
+}
+
+size_t LoopbackHubServer::exactRequestCount(std::string_view path) const
+{
+    std::lock_guard lock(m_mutex);
+    return static_cast<size_t>(std::count_if(
+        m_requests.begin(), m_requests.end(), [&](const Request& request) { return request.path == path; }));
 }
 
 void LoopbackHubServer::record(const std::string& path, const platform::HttpHeaders& headers)
@@ -168,7 +187,8 @@ void LoopbackHubServer::route()
             const fs::path repository = m_root / match[1].str();
             const fs::path folder = repository / match[3].str();
             if (fs::is_directory(folder)) {
-                response.set_content(listing(repository, folder).dump(), "application/json");
+                std::lock_guard lock(m_mutex);
+                response.set_content(listing(m_root, repository, folder, m_lfsDigests).dump(), "application/json");
                 return;
             }
         } else if (std::regex_match(request.path, match, filePattern)) {

@@ -59,11 +59,15 @@ public:
     void redirect(const std::string& path, const std::string& location, int status = 302);
     // Sends the full length in the head, then only this many bytes, then closes.
     void cutAfter(const std::string& path, std::uint64_t bytes);
+    // Lists the file at this path below the root with large-file details.
+    void declareLfs(const std::string& relativePath, std::string sha256);
     // Sends nothing at all for this path until the server stops.
     void staySilent(const std::string& path);
 
     std::vector<Request> requests() const;
+    // Requests whose path contains pathPart, and those whose path is exactly path.
     size_t requestCount(std::string_view pathPart) const;
+    size_t exactRequestCount(std::string_view path) const;
 
 private:
     void route();
@@ -78,6 +82,7 @@ private:
     std::vector<Request> m_requests;
     std::map<std::string, Answer> m_answers;
     std::map<std::string, std::uint64_t> m_cuts;
+    std::map<std::string, std::string> m_lfsDigests;
     std::vector<std::string> m_silentPaths;
 };
 

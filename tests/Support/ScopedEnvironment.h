@@ -49,4 +49,4 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

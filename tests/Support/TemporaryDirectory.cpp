@@ -20,4 +20,4 @@ TemporaryDirectory::~TemporaryDirectory()
     std::filesystem::remove_all(m_path, ignored);
 }
 
-}  // namespace testing_support
+} // namespace testing_support

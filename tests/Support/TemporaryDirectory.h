@@ -21,4 +21,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

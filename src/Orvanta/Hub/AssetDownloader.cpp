@@ -14,7 +14,7 @@ void requireSuccess(const platform::UrlResponse& response, const std::string& de
         throw AssetDownloader::Error(description, response.statusCode);
 }
 
-}  // namespace
+} // namespace
 
 AssetDownloader::Error::Error(std::string description, int statusCode)
     : std::runtime_error(fmt::format("Unexpected response (status {}) while downloading {}", statusCode, description))
@@ -33,8 +33,8 @@ void AssetDownloader::defaultFileMover(const fs::path& temporary, const fs::path
     platform::replaceFile(temporary, destination);
 }
 
-fs::path AssetDownloader::ensure(const Descriptor& descriptor, platform::UrlSession& session, const AppLogger& logger,
-                                 std::stop_token stop)
+fs::path AssetDownloader::ensure(
+    const Descriptor& descriptor, platform::UrlSession& session, const AppLogger& logger, std::stop_token stop)
 {
     std::error_code error;
     if (descriptor.skipIfExists && fs::exists(descriptor.destinationURL, error))
@@ -62,7 +62,7 @@ fs::path AssetDownloader::ensure(const Descriptor& descriptor, platform::UrlSess
 }
 
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
-                                       platform::UrlSession& session, const AppLogger& logger, std::stop_token stop)
+    platform::UrlSession& session, const AppLogger& logger, std::stop_token stop)
 {
     logger.debug("Fetching " + description + " from " + url);
     auto result = session.data({ .url = url }, stop);
@@ -70,4 +70,4 @@ std::string AssetDownloader::fetchData(const std::string& url, const std::string
     return std::move(result.body);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -33,7 +33,8 @@ public:
     // Takes the downloaded bytes and the destination.
     using DataWriter = std::function<void(const std::string& bytes, const std::filesystem::path& destination)>;
     // Takes the temporary file of the download and the destination.
-    using FileMover = std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& destination)>;
+    using FileMover
+        = std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& destination)>;
 
     struct DataMode {
         DataWriter writer;
@@ -59,10 +60,10 @@ public:
     // Gives the destination. Throws Error for a status outside 200 to 299,
     // and the session's, writer's or mover's own errors unchanged.
     static std::filesystem::path ensure(const Descriptor& descriptor, platform::UrlSession& session,
-                                        const AppLogger& logger, std::stop_token stop = {});
+        const AppLogger& logger, std::stop_token stop = {});
 
     static std::string fetchData(const std::string& url, const std::string& description, platform::UrlSession& session,
-                                 const AppLogger& logger, std::stop_token stop = {});
+        const AppLogger& logger, std::stop_token stop = {});
 };
 
-}  // namespace orvanta
+} // namespace orvanta

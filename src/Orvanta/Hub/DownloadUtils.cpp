@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 // Removes the staging file of a transfer unless it was installed.
 class StagingGuard {
 public:
-    explicit StagingGuard(fs::path staging) : m_staging(std::move(staging)) { }
+    explicit StagingGuard(fs::path staging)
+        : m_staging(std::move(staging))
+    {
+    }
     ~StagingGuard()
     {
         if (!m_installed)
@@ -32,7 +35,8 @@ private:
     bool m_installed = false;
 };
 
-DownloadUtils::DownloadUtils(Services services) : m_services(std::move(services))
+DownloadUtils::DownloadUtils(Services services)
+    : m_services(std::move(services))
 {
     if (!m_services.sleep)
         m_services.sleep = sleepFor;
@@ -55,9 +59,8 @@ void DownloadUtils::sleepFor(std::chrono::duration<double> delay, std::stop_toke
 }
 
 void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::path& destination,
-                                 std::uint64_t expectedSize, DownloadConfig config,
-                                 const platform::ProgressHandler& progress,
-                                 const std::optional<std::string>& expectedSha256, std::stop_token stop)
+    std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress,
+    const std::optional<std::string>& expectedSha256, std::stop_token stop)
 {
     platform::createDirectories(destination.parent_path());
     if (platform::fileSize(destination) == expectedSize) {
@@ -83,30 +86,30 @@ void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::pat
     logger().info(fmt::format("Downloaded {}", path));
 }
 
-platform::DownloadResult DownloadUtils::performChunkedDownload(const std::string& url, const fs::path& staging,
-                                                               DownloadConfig config, std::stop_token stop)
+platform::DownloadResult DownloadUtils::performChunkedDownload(
+    const std::string& url, const fs::path& staging, DownloadConfig config, std::stop_token stop)
 {
     // A staging file left by an earlier run is replaced, never continued.
     platform::removeAll(staging);
-    auto result = m_services.session->download({ .url = url, .headers = {}, .timeout = config.timeout }, staging, {},
-                                               stop);
+    auto result
+        = m_services.session->download({ .url = url, .headers = {}, .timeout = config.timeout }, staging, {}, stop);
     if (result.response.statusCode != 200)
-        throw platform::UrlError(platform::UrlError::Kind::badServerResponse, url,
-                                 fmt::format("status {}", result.response.statusCode));
+        throw platform::UrlError(
+            platform::UrlError::Kind::badServerResponse, url, fmt::format("status {}", result.response.statusCode));
     return result;
 }
 
 void DownloadUtils::checkStagedFile(std::string_view path, const platform::DownloadResult& result,
-                                    std::uint64_t expectedSize, const std::optional<std::string>& expectedSha256) const
+    std::uint64_t expectedSize, const std::optional<std::string>& expectedSha256) const
 {
     if (result.byteCount != expectedSize)
         throw DownloadError(DownloadError::Kind::sizeMismatch, std::string(path),
-                            fmt::format("Downloaded file size mismatch for {}: got {}, expected {}", path,
-                                        result.byteCount, expectedSize));
+            fmt::format(
+                "Downloaded file size mismatch for {}: got {}, expected {}", path, result.byteCount, expectedSize));
     if (expectedSha256 && result.sha256 != *expectedSha256)
         throw DownloadError(DownloadError::Kind::digestMismatch, std::string(path),
-                            fmt::format("Downloaded file digest mismatch for {}: got SHA-256 {}, expected {}", path,
-                                        result.sha256, *expectedSha256));
+            fmt::format("Downloaded file digest mismatch for {}: got SHA-256 {}, expected {}", path, result.sha256,
+                *expectedSha256));
 }
 
 platform::ProgressHandler DownloadUtils::createProgressHandler(std::string_view path, std::uint64_t size)
@@ -129,4 +132,4 @@ platform::ProgressHandler DownloadUtils::createProgressHandler(std::string_view 
     };
 }
 
-}  // namespace orvanta
+} // namespace orvanta

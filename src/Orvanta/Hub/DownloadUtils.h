@@ -30,7 +30,7 @@
 namespace platform {
 class CompiledModel;
 enum class ComputeUnits;
-}  // namespace platform
+} // namespace platform
 
 namespace orvanta {
 
@@ -44,8 +44,8 @@ public:
 
     // Loads one compiled model bundle for the given compute units, with
     // low-precision accumulation on the GPU allowed; throws when it cannot.
-    using ModelLoader = std::function<std::shared_ptr<platform::CompiledModel>(const std::filesystem::path& bundle,
-                                                                               platform::ComputeUnits computeUnits)>;
+    using ModelLoader = std::function<std::shared_ptr<platform::CompiledModel>(
+        const std::filesystem::path& bundle, platform::ComputeUnits computeUnits)>;
     // Waits for a time, or throws UrlError::Kind::cancelled as soon as stop is requested.
     using Sleeper = std::function<void(std::chrono::duration<double> delay, std::stop_token stop)>;
     using Models = std::unordered_map<std::string, std::shared_ptr<platform::CompiledModel>>;
@@ -74,18 +74,18 @@ public:
     // One attempt, and after any failure but a cancellation one purge of the
     // repository folder and one more attempt, whose failure is the result.
     Models loadModels(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
-                      platform::ComputeUnits computeUnits, std::optional<std::string> variant = std::nullopt,
-                      std::stop_token stop = {});
-    Models loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
-                          const std::filesystem::path& directory, platform::ComputeUnits computeUnits,
-                          const std::optional<std::string>& variant = std::nullopt, std::stop_token stop = {});
+        platform::ComputeUnits computeUnits, std::optional<std::string> variant = std::nullopt,
+        std::stop_token stop = {});
+    Models loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
+        platform::ComputeUnits computeUnits, const std::optional<std::string>& variant = std::nullopt,
+        std::stop_token stop = {});
 
     // The required model bundles and the top-level ".json" and ".txt" files.
     void downloadRepo(Repo repo, const std::filesystem::path& directory,
-                      const std::optional<std::string>& variant = std::nullopt, std::stop_token stop = {});
+        const std::optional<std::string>& variant = std::nullopt, std::stop_token stop = {});
     // A hub folder with everything below it, at destination / its hub path.
-    void downloadModelDirectory(Repo repo, const std::string& dirPath, const std::filesystem::path& destination,
-                                std::stop_token stop = {});
+    void downloadModelDirectory(
+        Repo repo, const std::string& dirPath, const std::filesystem::path& destination, std::stop_token stop = {});
     // The entries of a hub folder ("" for the root). Throws UrlError
     // (badServerResponse for any status but 200, cannotDecodeContent for a
     // body that is not a listing) and DownloadError for a path that would
@@ -97,8 +97,8 @@ public:
     // only when its size and, when given, its SHA-256 match; on any failure
     // nothing is installed and no staging file stays.
     void downloadFile(Repo repo, std::string_view path, const std::filesystem::path& destination,
-                      std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress = {},
-                      const std::optional<std::string>& expectedSha256 = std::nullopt, std::stop_token stop = {});
+        std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress = {},
+        const std::optional<std::string>& expectedSha256 = std::nullopt, std::stop_token stop = {});
 
     // Logs every further tenth of a file above 100,000,000 bytes; nothing for smaller ones.
     static platform::ProgressHandler createProgressHandler(std::string_view path, std::uint64_t size);
@@ -109,24 +109,23 @@ public:
     // HuggingFaceDownloadError, UrlError, or std::invalid_argument for
     // maxAttempts below 1 or a back-off that is not a finite, non-negative time.
     std::string fetchHuggingFaceFile(const std::string& url, std::string_view description, int maxAttempts = 4,
-                                     double minBackoff = 1.0, std::stop_token stop = {});
+        double minBackoff = 1.0, std::stop_token stop = {});
 
     static const AppLogger& logger();
 
 private:
     // One GET of the whole file into staging; status 200 only.
-    platform::DownloadResult performChunkedDownload(const std::string& url, const std::filesystem::path& staging,
-                                                    DownloadConfig config, std::stop_token stop);
+    platform::DownloadResult performChunkedDownload(
+        const std::string& url, const std::filesystem::path& staging, DownloadConfig config, std::stop_token stop);
     void checkStagedFile(std::string_view path, const platform::DownloadResult& result, std::uint64_t expectedSize,
-                         const std::optional<std::string>& expectedSha256) const;
-    void downloadListedFile(Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot,
-                            std::stop_token stop);
-    std::shared_ptr<platform::CompiledModel> loadBundle(const std::string& name,
-                                                        const std::filesystem::path& repositoryFolder,
-                                                        platform::ComputeUnits computeUnits);
+        const std::optional<std::string>& expectedSha256) const;
+    void downloadListedFile(
+        Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot, std::stop_token stop);
+    std::shared_ptr<platform::CompiledModel> loadBundle(
+        const std::string& name, const std::filesystem::path& repositoryFolder, platform::ComputeUnits computeUnits);
     std::string fetchOnce(const std::string& url, std::stop_token stop);
 
     Services m_services;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

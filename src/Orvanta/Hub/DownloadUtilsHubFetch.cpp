@@ -105,12 +105,11 @@ std::string retryLine(const std::exception& error, int attempt, std::string_view
     switch (hubError->kind()) {
     case HuggingFaceDownloadError::Kind::rateLimited:
         return fmt::format("Rate limit (HTTP {}) while downloading {}. {}{}", hubError->statusCode().value_or(0),
-                           description,
-                           huggingFaceToken() ? "" : "Set HF_TOKEN or HUGGINGFACEHUB_API_TOKEN for higher limits. ",
-                           retry);
+            description, huggingFaceToken() ? "" : "Set HF_TOKEN or HUGGINGFACEHUB_API_TOKEN for higher limits. ",
+            retry);
     case HuggingFaceDownloadError::Kind::unexpectedContent:
         return fmt::format("Unexpected content while downloading {}. Snippet: {}. {}", description,
-                           leadingCharacters(hubError->snippet(), loggedSnippetCharacters), retry);
+            leadingCharacters(hubError->snippet(), loggedSnippetCharacters), retry);
     case HuggingFaceDownloadError::Kind::invalidResponse:
         return fmt::format("Invalid response while downloading {}. {}", description, retry);
     }
@@ -126,10 +125,10 @@ void checkArguments(int maxAttempts, double minBackoff)
         throw std::invalid_argument("the back-off must be a finite, non-negative time below 2^64 nanoseconds");
 }
 
-}  // namespace
+} // namespace
 
-std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url, std::string_view description, int maxAttempts,
-                                                double minBackoff, std::stop_token stop)
+std::string DownloadUtils::fetchHuggingFaceFile(
+    const std::string& url, std::string_view description, int maxAttempts, double minBackoff, std::stop_token stop)
 {
     checkArguments(maxAttempts, minBackoff);
     for (int attempt = 1;; ++attempt) {
@@ -150,26 +149,27 @@ std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url, std::str
 std::string DownloadUtils::fetchOnce(const std::string& url, std::stop_token stop)
 {
     platform::UrlRequest request { .url = url,
-                                   .headers = { { "User-Agent", "Orvanta/1.0 (HuggingFaceDownloader)" },
-                                                { "Accept", "application/octet-stream" } },
-                                   .timeout = hubFetchTimeout };
+        .headers
+        = { { "User-Agent", "Orvanta/1.0 (HuggingFaceDownloader)" }, { "Accept", "application/octet-stream" } },
+        .timeout = hubFetchTimeout };
     // The token is meant for the hub alone; the session also drops it on a
     // redirect to another host.
-    if (auto token = huggingFaceToken(); token && platform::hostOfUrl(url) == platform::hostOfUrl(ModelRegistry::baseURL()))
+    if (auto token = huggingFaceToken();
+        token && platform::hostOfUrl(url) == platform::hostOfUrl(ModelRegistry::baseURL()))
         request.headers.emplace_back("Authorization", "Bearer " + *token);
     auto result = m_services.session->data(request, stop);
     const auto& response = result.response;
     if (response.statusCode == 429 || response.statusCode == 503)
         throw HuggingFaceDownloadError::rateLimited(response.statusCode, fmt::format("HTTP {}", response.statusCode));
     if (response.mimeType && lowerCase(*response.mimeType) == "text/html")
-        throw HuggingFaceDownloadError::unexpectedContent(response.statusCode, lowerCase(*response.mimeType),
-                                                          snippetOf(result.body));
+        throw HuggingFaceDownloadError::unexpectedContent(
+            response.statusCode, lowerCase(*response.mimeType), snippetOf(result.body));
     if (isLikelyHtml(result.body))
-        throw HuggingFaceDownloadError::unexpectedContent(response.statusCode, response.mimeType,
-                                                          snippetOf(result.body));
+        throw HuggingFaceDownloadError::unexpectedContent(
+            response.statusCode, response.mimeType, snippetOf(result.body));
     if (!response.isSuccess())
         throw HuggingFaceDownloadError::invalidResponse(response.statusCode);
     return std::move(result.body);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

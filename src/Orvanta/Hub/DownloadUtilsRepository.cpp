@@ -56,11 +56,11 @@ std::string quotedList(const fs::path& folder)
     return error ? std::string() : fmt::format("[{}]", fmt::join(names, ", "));
 }
 
-}  // namespace
+} // namespace
 
 DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
-                                                const fs::path& directory, platform::ComputeUnits computeUnits,
-                                                std::optional<std::string> variant, std::stop_token stop)
+    const fs::path& directory, platform::ComputeUnits computeUnits, std::optional<std::string> variant,
+    std::stop_token stop)
 {
     SystemInfo::logOnce(logger());
     try {
@@ -77,8 +77,8 @@ DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std
 }
 
 DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
-                                                    const fs::path& directory, platform::ComputeUnits computeUnits,
-                                                    const std::optional<std::string>& variant, std::stop_token stop)
+    const fs::path& directory, platform::ComputeUnits computeUnits, const std::optional<std::string>& variant,
+    std::stop_token stop)
 {
     SystemInfo::logOnce(logger());
     platform::createDirectories(directory);
@@ -96,9 +96,8 @@ DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector
     return models;
 }
 
-std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(const std::string& name,
-                                                                   const fs::path& repositoryFolder,
-                                                                   platform::ComputeUnits computeUnits)
+std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(
+    const std::string& name, const fs::path& repositoryFolder, platform::ComputeUnits computeUnits)
 {
     using platform::FileError;
     const fs::path modelPath = repositoryFolder / name;
@@ -109,8 +108,8 @@ std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(const std::st
         throw FileError(FileError::Kind::readCorruptFile, modelPath, "Model path is not a directory: " + name);
     if (!fs::exists(modelPath / "coremldata.bin", error)) {
         logger().error("Missing coremldata.bin in " + name);
-        throw FileError(FileError::Kind::readCorruptFile, modelPath / "coremldata.bin",
-                        "Missing coremldata.bin in model: " + name);
+        throw FileError(
+            FileError::Kind::readCorruptFile, modelPath / "coremldata.bin", "Missing coremldata.bin in model: " + name);
     }
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<platform::CompiledModel> model;
@@ -127,8 +126,8 @@ std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(const std::st
     return model;
 }
 
-void DownloadUtils::downloadRepo(Repo repo, const fs::path& directory, const std::optional<std::string>& variant,
-                                 std::stop_token stop)
+void DownloadUtils::downloadRepo(
+    Repo repo, const fs::path& directory, const std::optional<std::string>& variant, std::stop_token stop)
 {
     logger().info(fmt::format("Downloading {} from HuggingFace...", repo.folderName()));
     const fs::path repositoryFolder = directory / repo.folderName();
@@ -151,14 +150,14 @@ void DownloadUtils::downloadRepo(Repo repo, const fs::path& directory, const std
         } else if (entry.type == "file" && (endsWith(entry.path, ".json") || endsWith(entry.path, ".txt"))) {
             logger().info("Downloading " + entry.path);
             downloadFile(repo, entry.path, repositoryFolder / entry.path, entry.size, DownloadConfig::defaults(), {},
-                         std::nullopt, stop);
+                std::nullopt, stop);
         }
     }
     logger().info(fmt::format("Downloaded all required models for {}", repo.folderName()));
 }
 
-void DownloadUtils::downloadModelDirectory(Repo repo, const std::string& dirPath, const fs::path& destination,
-                                           std::stop_token stop)
+void DownloadUtils::downloadModelDirectory(
+    Repo repo, const std::string& dirPath, const fs::path& destination, std::stop_token stop)
 {
     platform::createDirectories(destination / dirPath);
     for (const auto& entry : listRepoFiles(repo, dirPath, stop)) {
@@ -169,8 +168,8 @@ void DownloadUtils::downloadModelDirectory(Repo repo, const std::string& dirPath
     }
 }
 
-void DownloadUtils::downloadListedFile(Repo repo, const RepoFile& entry, const fs::path& destinationRoot,
-                                       std::stop_token stop)
+void DownloadUtils::downloadListedFile(
+    Repo repo, const RepoFile& entry, const fs::path& destinationRoot, std::stop_token stop)
 {
     const std::uint64_t size = entry.expectedSize();
     const std::string line = fmt::format("Downloading {} ({})", entry.path, platform::formatByteCount(size));
@@ -180,7 +179,7 @@ void DownloadUtils::downloadListedFile(Repo repo, const RepoFile& entry, const f
         logger().debug(line);
     const auto sha256 = entry.lfs ? entry.lfs->sha256 : std::nullopt;
     downloadFile(repo, entry.path, destinationRoot / entry.path, size, DownloadConfig::defaults(),
-                 createProgressHandler(entry.path, size), sha256, stop);
+        createProgressHandler(entry.path, size), sha256, stop);
 }
 
 std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view path, std::stop_token stop)
@@ -189,8 +188,8 @@ std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view p
     const std::string url = ModelRegistry::apiModels(repo.remotePath(), folder);
     const auto result = m_services.session->data({ .url = url, .headers = {}, .timeout = listingTimeout }, stop);
     if (result.response.statusCode != 200)
-        throw platform::UrlError(platform::UrlError::Kind::badServerResponse, url,
-                                 fmt::format("status {}", result.response.statusCode));
+        throw platform::UrlError(
+            platform::UrlError::Kind::badServerResponse, url, fmt::format("status {}", result.response.statusCode));
     std::vector<RepoFile> entries;
     try {
         entries = RepoFile::decodeListing(result.body);
@@ -200,10 +199,9 @@ std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view p
     for (const auto& entry : entries) {
         if (!platform::isContainedRelativePath(entry.path))
             throw DownloadError(DownloadError::Kind::unsafePath, entry.path,
-                                fmt::format("The listing of {} names a path outside the repository: {}",
-                                            repo.rawValue(), entry.path));
+                fmt::format("The listing of {} names a path outside the repository: {}", repo.rawValue(), entry.path));
     }
     return entries;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

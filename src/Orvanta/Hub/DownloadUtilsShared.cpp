@@ -10,13 +10,12 @@ namespace orvanta {
 namespace {
 
 // The compiled-model loader of the platform's inference layer is wired here.
-std::shared_ptr<platform::CompiledModel> loadCompiledModel(const std::filesystem::path& bundle,
-                                                           platform::ComputeUnits)
+std::shared_ptr<platform::CompiledModel> loadCompiledModel(const std::filesystem::path& bundle, platform::ComputeUnits)
 {
     throw std::runtime_error("No model loader is available to load " + bundle.string());
 }
 
-}  // namespace
+} // namespace
 
 std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
 {
@@ -41,4 +40,4 @@ DownloadUtils& DownloadUtils::shared()
     return instance;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -16,11 +16,11 @@ HuggingFaceDownloadError HuggingFaceDownloadError::rateLimited(int statusCode, s
     return error;
 }
 
-HuggingFaceDownloadError HuggingFaceDownloadError::unexpectedContent(int statusCode, std::optional<std::string> mimeType,
-                                                                     std::string snippet)
+HuggingFaceDownloadError HuggingFaceDownloadError::unexpectedContent(
+    int statusCode, std::optional<std::string> mimeType, std::string snippet)
 {
-    HuggingFaceDownloadError error(Kind::unexpectedContent, "Unexpected Hugging Face content ("
-                                       + mimeType.value_or("unknown MIME type") + "): " + snippet);
+    HuggingFaceDownloadError error(Kind::unexpectedContent,
+        "Unexpected Hugging Face content (" + mimeType.value_or("unknown MIME type") + "): " + snippet);
     error.m_statusCode = statusCode;
     error.m_mimeType = std::move(mimeType);
     error.m_snippet = std::move(snippet);
@@ -34,4 +34,4 @@ HuggingFaceDownloadError HuggingFaceDownloadError::invalidResponse(std::optional
     return error;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -13,8 +13,8 @@ public:
     enum class Kind { rateLimited, unexpectedContent, invalidResponse };
 
     static HuggingFaceDownloadError rateLimited(int statusCode, std::string message);
-    static HuggingFaceDownloadError unexpectedContent(int statusCode, std::optional<std::string> mimeType,
-                                                      std::string snippet);
+    static HuggingFaceDownloadError unexpectedContent(
+        int statusCode, std::optional<std::string> mimeType, std::string snippet);
     static HuggingFaceDownloadError invalidResponse(std::optional<int> statusCode = std::nullopt);
 
     Kind kind() const { return m_kind; }
@@ -33,4 +33,4 @@ private:
     std::string m_snippet;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

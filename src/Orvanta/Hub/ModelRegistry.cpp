@@ -53,7 +53,7 @@ std::optional<platform::ProxyServer> parseProxy(std::string_view type, const std
     return platform::ProxyServer { parts->host, *parts->port };
 }
 
-}  // namespace
+} // namespace
 
 ModelRegistry::Error::Error(std::string text)
     : std::runtime_error("Invalid URL construction: " + text)
@@ -126,4 +126,4 @@ std::string ModelRegistry::redactedProxyValue(std::string_view value)
     return std::string(value.substr(0, authorityStart)) + std::string(value.substr(authorityStart + at + 1));
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -56,4 +56,4 @@ public:
     static std::string redactedProxyValue(std::string_view value);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -34,7 +34,7 @@ std::uint64_t count(const Json& object, const char* key, size_t index)
     return value.get<std::uint64_t>();
 }
 
-template<typename Value, typename Read>
+template <typename Value, typename Read>
 std::optional<Value> optionalMember(const Json& object, const char* key, Read read)
 {
     auto found = object.find(key);
@@ -62,7 +62,7 @@ RepoFile decodeEntry(const Json& entry, size_t index)
     return file;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<RepoFile> RepoFile::decodeListing(std::string_view body)
 {
@@ -78,4 +78,4 @@ std::vector<RepoFile> RepoFile::decodeListing(std::string_view body)
     return files;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

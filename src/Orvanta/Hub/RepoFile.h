@@ -17,8 +17,8 @@ struct RepoFile {
         std::optional<std::uint64_t> pointerSize {};
     };
 
-    std::string type;  // "file" and "directory" are acted on
-    std::string path;  // from the repository root
+    std::string type; // "file" and "directory" are acted on
+    std::string path; // from the repository root
     std::uint64_t size = 0;
     std::optional<LFSInfo> lfs {};
 
@@ -31,4 +31,4 @@ struct RepoFile {
     static std::vector<RepoFile> decodeListing(std::string_view body);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

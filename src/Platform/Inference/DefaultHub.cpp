@@ -28,13 +28,14 @@ std::string pathOf(const std::string& url, const std::string& origin)
     return path.substr(0, path.find_first_of("?#"));
 }
 
-void respondWithBytes(const UrlRequest& request, int status, std::string_view mimeType, std::string_view bytes,
-                      ResponseSink& sink)
+void respondWithBytes(
+    const UrlRequest& request, int status, std::string_view mimeType, std::string_view bytes, ResponseSink& sink)
 {
-    UrlResponse response { .url = request.url, .statusCode = status,
-                           .headers = { { "content-type", std::string(mimeType) },
-                                        { "content-length", std::to_string(bytes.size()) } },
-                           .mimeType = std::string(mimeType), .expectedContentLength = bytes.size() };
+    UrlResponse response { .url = request.url,
+        .statusCode = status,
+        .headers = { { "content-type", std::string(mimeType) }, { "content-length", std::to_string(bytes.size()) } },
+        .mimeType = std::string(mimeType),
+        .expectedContentLength = bytes.size() };
     sink.receiveResponse(response);
     if (!bytes.empty())
         sink.receiveBody(bytes);
@@ -64,9 +65,11 @@ public:
             respondNotFound(m_request, m_client, upstream.statusCode);
             return;
         }
-        m_client.receiveResponse({ .url = m_request.url, .statusCode = 200,
-                                   .headers = { { "content-length", std::to_string(m_file.size) } },
-                                   .mimeType = "application/octet-stream", .expectedContentLength = m_file.size });
+        m_client.receiveResponse({ .url = m_request.url,
+            .statusCode = 200,
+            .headers = { { "content-length", std::to_string(m_file.size) } },
+            .mimeType = "application/octet-stream",
+            .expectedContentLength = m_file.size });
     }
 
     void receiveBody(std::string_view bytes) override
@@ -106,9 +109,12 @@ private:
     Sha256 m_digest;
 };
 
-}  // namespace
+} // namespace
 
-DefaultHub::DefaultHub(Configuration configuration) : m_configuration(std::move(configuration)) { }
+DefaultHub::DefaultHub(Configuration configuration)
+    : m_configuration(std::move(configuration))
+{
+}
 
 std::string DefaultHub::upstreamBaseFromEnvironment()
 {
@@ -158,7 +164,7 @@ void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, std::sto
 }
 
 void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRepository& repository,
-                                    const std::string& folder, ResponseSink& sink, std::stop_token stop)
+    const std::string& folder, ResponseSink& sink, std::stop_token stop)
 {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     std::vector<std::string> folders;
@@ -175,7 +181,8 @@ void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRe
             }
             continue;
         }
-        nlohmann::ordered_json entry { { "type", "file" }, { "path", file.path }, { "size", publishedSize(file, stop) } };
+        nlohmann::ordered_json entry { { "type", "file" }, { "path", file.path },
+            { "size", publishedSize(file, stop) } };
         if (const auto* upstream = std::get_if<UpstreamFile>(&file.source); upstream && upstream->sha256)
             entry["lfs"] = { { "size", upstream->size }, { "sha256", *upstream->sha256 } };
         entries.push_back(std::move(entry));
@@ -185,8 +192,8 @@ void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRe
     respondWithBytes(request, 200, "application/json", entries.dump(), sink);
 }
 
-void DefaultHub::respondWithFile(const UrlRequest& request, const PublishedFile& file, ResponseSink& sink,
-                                 std::stop_token stop)
+void DefaultHub::respondWithFile(
+    const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, std::stop_token stop)
 {
     if (const auto* manifest = std::get_if<GeneratedManifest>(&file.source))
         return respondWithBytes(request, 200, "application/octet-stream", manifestBytes(*manifest), sink);
@@ -199,8 +206,8 @@ void DefaultHub::respondWithFile(const UrlRequest& request, const PublishedFile&
     }
 }
 
-void DefaultHub::streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink,
-                                std::stop_token stop)
+void DefaultHub::streamUpstream(
+    const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, std::stop_token stop)
 {
     const std::string url = upstreamUrl(file);
     writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Streaming {} from {}", file.path, url));
@@ -219,7 +226,7 @@ std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, std::stop_tok
         return convertedBytes(file, stop).size();
     } catch (const UpstreamStatus& status) {
         throw UrlError(UrlError::Kind::badServerResponse, upstreamUrl(std::get<ConvertedFile>(file.source).inputs[0]),
-                       fmt::format("the upstream hub answered status {}", status.statusCode));
+            fmt::format("the upstream hub answered status {}", status.statusCode));
     }
 }
 
@@ -243,13 +250,13 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, std::st
             || (urlError && urlError->kind() == UrlError::Kind::cancelled))
             throw;
         writeLog(LogLevel::error, logSubsystem, logCategory,
-                 fmt::format("Serving the built-in lexicon for {}: {}", file.path, error.what()));
+            fmt::format("Serving the built-in lexicon for {}: {}", file.path, error.what()));
         bytes = FileConversions::builtInLexicon();
     } catch (const UpstreamStatus& status) {
         if (converted.conversion != ConvertedFile::Conversion::pronunciationLexicon)
             throw;
         writeLog(LogLevel::error, logSubsystem, logCategory,
-                 fmt::format("Serving the built-in lexicon for {}: upstream status {}", file.path, status.statusCode));
+            fmt::format("Serving the built-in lexicon for {}: upstream status {}", file.path, status.statusCode));
         bytes = FileConversions::builtInLexicon();
     }
     return m_converted.emplace(key, std::move(bytes)).first->second;
@@ -264,19 +271,18 @@ std::string DefaultHub::fetchUpstream(const UpstreamFile& file, std::stop_token 
         throw UpstreamStatus { result.response.statusCode };
     if (result.body.size() != file.size)
         throw UrlError(UrlError::Kind::badServerResponse, url,
-                       fmt::format("the upstream hub sent {} bytes of {}, expected {}", result.body.size(), file.path,
-                                   file.size));
+            fmt::format("the upstream hub sent {} bytes of {}, expected {}", result.body.size(), file.path, file.size));
     if (file.sha256 && Sha256::of(result.body) != *file.sha256)
         throw UrlError(UrlError::Kind::badServerResponse, url,
-                       fmt::format("the upstream hub sent {} with another SHA-256 than pinned", file.path));
+            fmt::format("the upstream hub sent {} with another SHA-256 than pinned", file.path));
     return std::move(result.body);
 }
 
 std::string DefaultHub::upstreamUrl(const UpstreamFile& file) const
 {
     const std::string_view kind = file.kind == UpstreamFile::Kind::dataset ? "/datasets" : "";
-    return fmt::format("{}{}/{}/resolve/{}/{}", m_configuration.upstreamBase, kind, file.repository, file.revision,
-                       file.path);
+    return fmt::format(
+        "{}{}/{}/resolve/{}/{}", m_configuration.upstreamBase, kind, file.repository, file.revision, file.path);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -29,10 +29,10 @@ public:
 
     struct Configuration {
         PublishedModels table;
-        std::string origin;                   // the origin the package's addresses name
-        std::string upstreamBase;             // where upstream files are fetched
-        std::shared_ptr<UrlSession> upstream;  // a session without this hub
-        std::function<bool()> isActive {};     // empty: always active
+        std::string origin; // the origin the package's addresses name
+        std::string upstreamBase; // where upstream files are fetched
+        std::shared_ptr<UrlSession> upstream; // a session without this hub
+        std::function<bool()> isActive {}; // empty: always active
     };
 
     explicit DefaultHub(Configuration configuration);
@@ -44,12 +44,11 @@ public:
     void respond(const UrlRequest& request, ResponseSink& sink, std::stop_token stop) override;
 
 private:
-    void respondWithListing(const UrlRequest& request, const PublishedRepository& repository,
-                            const std::string& folder, ResponseSink& sink, std::stop_token stop);
-    void respondWithFile(const UrlRequest& request, const PublishedFile& file, ResponseSink& sink,
-                         std::stop_token stop);
-    void streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink,
-                        std::stop_token stop);
+    void respondWithListing(const UrlRequest& request, const PublishedRepository& repository, const std::string& folder,
+        ResponseSink& sink, std::stop_token stop);
+    void respondWithFile(
+        const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, std::stop_token stop);
+    void streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, std::stop_token stop);
     std::uint64_t publishedSize(const PublishedFile& file, std::stop_token stop);
     const std::string& convertedBytes(const PublishedFile& file, std::stop_token stop);
     std::string fetchUpstream(const UpstreamFile& file, std::stop_token stop);
@@ -57,7 +56,7 @@ private:
 
     Configuration m_configuration;
     std::mutex m_conversionMutex;
-    std::map<std::string, std::string> m_converted;  // by repository name and path
+    std::map<std::string, std::string> m_converted; // by repository name and path
 };
 
-}  // namespace platform
+} // namespace platform

@@ -80,7 +80,7 @@ void addLexicon(const Json& source, Json& lower, Json& caseSensitive)
     }
 }
 
-}  // namespace
+} // namespace
 
 std::string parakeetVocabulary(std::string_view tokens)
 {
@@ -126,8 +126,8 @@ std::string kokoroVocabulary(std::string_view tokenizer)
 std::string kokoroVoice(std::string_view voice)
 {
     if (voice.size() != voiceRows * voiceWidth * sizeof(float))
-        throw std::invalid_argument(fmt::format("a voice holds {} bytes, not {}", voiceRows * voiceWidth * sizeof(float),
-                                                voice.size()));
+        throw std::invalid_argument(
+            fmt::format("a voice holds {} bytes, not {}", voiceRows * voiceWidth * sizeof(float), voice.size()));
     std::string text = "{";
     for (size_t row = 0; row < voiceRows; ++row) {
         fmt::format_to(std::back_inserter(text), "{}\"{}\":[", row == 0 ? "" : ",", row + 1 + boundaryIds);
@@ -164,11 +164,30 @@ std::string builtInLexicon()
 {
     // Unstressed forms, in the synthesis vocabulary's symbols.
     static const std::array<std::pair<const char*, const char*>, 24> words { {
-        { "a", "ɐ" },      { "an", "ən" },   { "the", "ðə" },   { "of", "əv" },   { "to", "tə" },
-        { "and", "ænd" },  { "or", "ɔɹ" },   { "for", "fɔɹ" },  { "in", "ɪn" },   { "on", "ɑn" },
-        { "at", "æt" },    { "is", "ɪz" },   { "it", "ɪt" },    { "as", "æz" },   { "was", "wʌz" },
-        { "with", "wɪð" }, { "from", "fɹʌm" }, { "by", "bI" },  { "be", "bi" },   { "that", "ðæt" },
-        { "are", "ɑɹ" },   { "but", "bʌt" }, { "not", "nɑt" },  { "you", "ju" },
+        { "a", "ɐ" },
+        { "an", "ən" },
+        { "the", "ðə" },
+        { "of", "əv" },
+        { "to", "tə" },
+        { "and", "ænd" },
+        { "or", "ɔɹ" },
+        { "for", "fɔɹ" },
+        { "in", "ɪn" },
+        { "on", "ɑn" },
+        { "at", "æt" },
+        { "is", "ɪz" },
+        { "it", "ɪt" },
+        { "as", "æz" },
+        { "was", "wʌz" },
+        { "with", "wɪð" },
+        { "from", "fɹʌm" },
+        { "by", "bI" },
+        { "be", "bi" },
+        { "that", "ðæt" },
+        { "are", "ɑɹ" },
+        { "but", "bʌt" },
+        { "not", "nɑt" },
+        { "you", "ju" },
     } };
     Json lower = Json::object();
     for (const auto& [word, phonemes] : words)
@@ -192,4 +211,4 @@ std::string convert(ConvertedFile::Conversion conversion, const std::vector<std:
     throw std::invalid_argument("unknown conversion");
 }
 
-}  // namespace platform::FileConversions
+} // namespace platform::FileConversions

@@ -33,4 +33,4 @@ std::string builtInLexicon();
 // Runs a conversion on the bytes of its inputs, in the table's order.
 std::string convert(ConvertedFile::Conversion conversion, const std::vector<std::string>& inputs);
 
-}  // namespace platform::FileConversions
+} // namespace platform::FileConversions

@@ -18,7 +18,7 @@ struct ParakeetExport {
 };
 
 constexpr std::array<std::string_view, 4> parakeetUpstreamNames { "encoder.int8.onnx", "decoder.int8.onnx",
-                                                                  "joiner.int8.onnx", "tokens.txt" };
+    "joiner.int8.onnx", "tokens.txt" };
 
 constexpr ParakeetExport parakeetV3 {
     "Quenlith/parakeet-tdt-0.6b-v3-coreml",
@@ -51,13 +51,60 @@ constexpr std::string_view kokoroHeartVoiceSha256 = "d583ccff3cdca2f7fae535cb998
 
 // Kokoro v1.0's voices, as its publisher names them.
 constexpr std::array<std::string_view, 54> kokoroVoices {
-    "af_alloy", "af_aoede", "af_bella", "af_heart", "af_jessica", "af_kore", "af_nicole", "af_nova",
-    "af_river", "af_sarah", "af_sky", "am_adam", "am_echo", "am_eric", "am_fenrir", "am_liam",
-    "am_michael", "am_onyx", "am_puck", "am_santa", "bf_alice", "bf_emma", "bf_isabella", "bf_lily",
-    "bm_daniel", "bm_fable", "bm_george", "bm_lewis", "ef_dora", "em_alex", "em_santa", "ff_siwis",
-    "hf_alpha", "hf_beta", "hm_omega", "hm_psi", "if_sara", "im_nicola", "jf_alpha", "jf_gongitsune",
-    "jf_nezumi", "jf_tebukuro", "jm_kumo", "pf_dora", "pm_alex", "pm_santa", "zf_xiaobei", "zf_xiaoni",
-    "zf_xiaoxiao", "zf_xiaoyi", "zm_yunjian", "zm_yunxi", "zm_yunxia", "zm_yunyang",
+    "af_alloy",
+    "af_aoede",
+    "af_bella",
+    "af_heart",
+    "af_jessica",
+    "af_kore",
+    "af_nicole",
+    "af_nova",
+    "af_river",
+    "af_sarah",
+    "af_sky",
+    "am_adam",
+    "am_echo",
+    "am_eric",
+    "am_fenrir",
+    "am_liam",
+    "am_michael",
+    "am_onyx",
+    "am_puck",
+    "am_santa",
+    "bf_alice",
+    "bf_emma",
+    "bf_isabella",
+    "bf_lily",
+    "bm_daniel",
+    "bm_fable",
+    "bm_george",
+    "bm_lewis",
+    "ef_dora",
+    "em_alex",
+    "em_santa",
+    "ff_siwis",
+    "hf_alpha",
+    "hf_beta",
+    "hm_omega",
+    "hm_psi",
+    "if_sara",
+    "im_nicola",
+    "jf_alpha",
+    "jf_gongitsune",
+    "jf_nezumi",
+    "jf_tebukuro",
+    "jm_kumo",
+    "pf_dora",
+    "pm_alex",
+    "pm_santa",
+    "zf_xiaobei",
+    "zf_xiaoni",
+    "zf_xiaoxiao",
+    "zf_xiaoyi",
+    "zm_yunjian",
+    "zm_yunxi",
+    "zm_yunxia",
+    "zm_yunyang",
 };
 
 constexpr std::string_view lexiconDataset = "hexgrad/misaki";
@@ -76,8 +123,8 @@ PublishedRepository parakeetRepository(const ParakeetExport& exported)
 {
     const auto upstream = [&](size_t index) {
         return UpstreamFile { UpstreamFile::Kind::model, std::string(exported.upstream), std::string(exported.revision),
-                              std::string(parakeetUpstreamNames[index]), exported.files[index].first,
-                              std::string(exported.files[index].second) };
+            std::string(parakeetUpstreamNames[index]), exported.files[index].first,
+            std::string(exported.files[index].second) };
     };
     PublishedRepository repository { std::string(exported.repositoryName), {} };
     auto& files = repository.files;
@@ -100,7 +147,7 @@ PublishedRepository parakeetRepository(const ParakeetExport& exported)
 UpstreamFile kokoroFile(std::string path, std::uint64_t size, std::optional<std::string> sha256)
 {
     return UpstreamFile { UpstreamFile::Kind::model, std::string(kokoroUpstream), std::string(kokoroRevision),
-                          std::move(path), size, std::move(sha256) };
+        std::move(path), size, std::move(sha256) };
 }
 
 PublishedRepository kokoroRepository()
@@ -108,40 +155,37 @@ PublishedRepository kokoroRepository()
     PublishedRepository repository { "Quenlith/kokoro-82m-coreml", {} };
     auto& files = repository.files;
     // Both variants share one graph: the 15 s bundle holds it, the 5 s one points at it.
-    files.push_back({ manifestPath("kokoro_21_15s.mlmodelc"),
-                      GeneratedManifest { "kokoro", "model.onnx", kokoroLongInputIds } });
+    files.push_back(
+        { manifestPath("kokoro_21_15s.mlmodelc"), GeneratedManifest { "kokoro", "model.onnx", kokoroLongInputIds } });
     files.push_back({ "kokoro_21_15s.mlmodelc/model.onnx",
-                      kokoroFile("onnx/model.onnx", 325532232,
-                                 "8fbea51ea711f2af382e88c833d9e288c6dc82ce5e98421ea61c058ce21a34cb") });
+        kokoroFile("onnx/model.onnx", 325532232, "8fbea51ea711f2af382e88c833d9e288c6dc82ce5e98421ea61c058ce21a34cb") });
     files.push_back({ manifestPath("kokoro_21_5s.mlmodelc"),
-                      GeneratedManifest { "kokoro", "../kokoro_21_15s.mlmodelc/model.onnx", kokoroShortInputIds } });
+        GeneratedManifest { "kokoro", "../kokoro_21_15s.mlmodelc/model.onnx", kokoroShortInputIds } });
     files.push_back({ "vocab_index.json",
-                      ConvertedFile { Conversion::kokoroVocabulary,
-                                      { kokoroFile("tokenizer.json", 3497,
-                                                   "77a02c8e164413299b4b4c403b14f8e0e1c1b727db4d46a09d6327b861060a34") } } });
+        ConvertedFile { Conversion::kokoroVocabulary,
+            { kokoroFile(
+                "tokenizer.json", 3497, "77a02c8e164413299b4b4c403b14f8e0e1c1b727db4d46a09d6327b861060a34") } } });
     const auto dataset = [](std::string path, std::uint64_t size, std::string sha256) {
         return UpstreamFile { UpstreamFile::Kind::dataset, std::string(lexiconDataset), std::string(lexiconRevision),
-                              std::move(path), size, std::move(sha256) };
+            std::move(path), size, std::move(sha256) };
     };
-    files.push_back(
-        { "us_lexicon_cache.json",
-          ConvertedFile { Conversion::pronunciationLexicon,
-                          { dataset("us_gold.json", 3000469, "dc414872a49a28ae6c141463d502fd945f3b2fde040484fdc47d00cc4612686f"),
-                            dataset("us_silver.json", 3099517,
-                                    "de8f67be911bb6c659187b4a65fd966b6a30e56350e0f790d763210b053ac475") } } });
+    files.push_back({ "us_lexicon_cache.json",
+        ConvertedFile { Conversion::pronunciationLexicon,
+            { dataset("us_gold.json", 3000469, "dc414872a49a28ae6c141463d502fd945f3b2fde040484fdc47d00cc4612686f"),
+                dataset("us_silver.json", 3099517,
+                    "de8f67be911bb6c659187b4a65fd966b6a30e56350e0f790d763210b053ac475") } } });
     for (std::string_view voice : kokoroVoices) {
         std::optional<std::string> digest;
         if (voice == "af_heart")
             digest = std::string(kokoroHeartVoiceSha256);
         files.push_back({ "voices/" + std::string(voice) + ".json",
-                          ConvertedFile { Conversion::kokoroVoice,
-                                          { kokoroFile("voices/" + std::string(voice) + ".bin", kokoroVoiceBytes,
-                                                       std::move(digest)) } } });
+            ConvertedFile { Conversion::kokoroVoice,
+                { kokoroFile("voices/" + std::string(voice) + ".bin", kokoroVoiceBytes, std::move(digest)) } } });
     }
     return repository;
 }
 
-}  // namespace
+} // namespace
 
 PublishedModels::PublishedModels(std::vector<PublishedRepository> repositories)
     : m_repositories(std::move(repositories))
@@ -150,8 +194,8 @@ PublishedModels::PublishedModels(std::vector<PublishedRepository> repositories)
 
 const PublishedModels& PublishedModels::standard()
 {
-    static const PublishedModels table({ parakeetRepository(parakeetV3), parakeetRepository(parakeetV2),
-                                         kokoroRepository() });
+    static const PublishedModels table(
+        { parakeetRepository(parakeetV3), parakeetRepository(parakeetV2), kokoroRepository() });
     return table;
 }
 
@@ -179,8 +223,7 @@ const PublishedFile* PublishedModels::file(std::string_view repositoryName, std:
 std::string manifestBytes(const GeneratedManifest& manifest)
 {
     nlohmann::ordered_json json { { "format", PublishedModels::manifestFormat },
-                                  { "version", PublishedModels::manifestVersion },
-                                  { "adapter", manifest.adapter } };
+        { "version", PublishedModels::manifestVersion }, { "adapter", manifest.adapter } };
     if (manifest.graph)
         json["graph"] = *manifest.graph;
     if (manifest.maxInputIds)
@@ -188,4 +231,4 @@ std::string manifestBytes(const GeneratedManifest& manifest)
     return json.dump(2) + "\n";
 }
 
-}  // namespace platform
+} // namespace platform

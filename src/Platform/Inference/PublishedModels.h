@@ -22,22 +22,22 @@ struct UpstreamFile {
     std::string revision;
     std::string path;
     std::uint64_t size = 0;
-    std::optional<std::string> sha256 {};  // lower-case hex; absent where no digest is pinned
+    std::optional<std::string> sha256 {}; // lower-case hex; absent where no digest is pinned
 };
 
 // A bundle's coremldata.bin: which adapter serves it and which graph file.
 struct GeneratedManifest {
     std::string adapter;
-    std::optional<std::string> graph {};  // relative to the bundle folder
+    std::optional<std::string> graph {}; // relative to the bundle folder
     std::optional<int> maxInputIds {};
 };
 
 struct ConvertedFile {
     enum class Conversion {
-        parakeetVocabulary,  // tokens.txt -> {"id": "piece"}
-        kokoroVocabulary,    // tokenizer.json model.vocab -> {"vocab": {...}}
-        kokoroVoice,         // 510 x 256 little-endian floats -> {"n+2": [256 numbers]}
-        pronunciationLexicon,  // the misaki dataset, gold over silver; a built-in lexicon when it cannot be had
+        parakeetVocabulary, // tokens.txt -> {"id": "piece"}
+        kokoroVocabulary, // tokenizer.json model.vocab -> {"vocab": {...}}
+        kokoroVoice, // 510 x 256 little-endian floats -> {"n+2": [256 numbers]}
+        pronunciationLexicon, // the misaki dataset, gold over silver; a built-in lexicon when it cannot be had
     };
     Conversion conversion;
     std::vector<UpstreamFile> inputs;
@@ -46,12 +46,12 @@ struct ConvertedFile {
 using PublishedSource = std::variant<GeneratedManifest, UpstreamFile, ConvertedFile>;
 
 struct PublishedFile {
-    std::string path;  // inside the repository
+    std::string path; // inside the repository
     PublishedSource source;
 };
 
 struct PublishedRepository {
-    std::string name;  // "Quenlith/..."
+    std::string name; // "Quenlith/..."
     std::vector<PublishedFile> files;
 };
 
@@ -78,4 +78,4 @@ private:
 // The bytes of a generated manifest.
 std::string manifestBytes(const GeneratedManifest& manifest);
 
-}  // namespace platform
+} // namespace platform
