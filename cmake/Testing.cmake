@@ -9,8 +9,13 @@ function(tessivar_add_test)
   set_target_properties(${TEST_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests never touch the user's own folders.
   set(home ${CMAKE_BINARY_DIR}/test-home)
+  set(environment "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;TESSIVAR_TEST_PYTHON=${TESSIVAR_TEST_PYTHON};TESSIVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};${TEST_ENVIRONMENT}")
+  list(FILTER environment EXCLUDE REGEX "^$")
+  # Test discovery flattens a list-valued ENVIRONMENT property into name and
+  # value pairs and so would keep only the first variable; the tests run
+  # through env(1) with all of them instead.
+  set_target_properties(${TEST_NAME} PROPERTIES CROSSCOMPILING_EMULATOR "env;${environment}")
   gtest_discover_tests(${TEST_NAME}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${TEST_LABEL}
-               ENVIRONMENT "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;TESSIVAR_TEST_PYTHON=${TESSIVAR_TEST_PYTHON};TESSIVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};${TEST_ENVIRONMENT}")
+    PROPERTIES LABELS ${TEST_LABEL})
 endfunction()

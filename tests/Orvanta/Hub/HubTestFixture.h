@@ -61,7 +61,7 @@ protected:
         const auto manifest = nlohmann::json::parse(platform::readFile(bundle / "coremldata.bin"));
         std::lock_guard lock(mutex);
         loadedBundles.push_back(bundle.filename().string());
-        if (manifest.contains("graph"))
+        if (runsGraphs && manifest.contains("graph"))
             predictions = runAddOneGraph(bundle / manifest["graph"].get<std::string>(), { 1, 2, 3, 4 });
         return nullptr;
     }
@@ -84,6 +84,7 @@ protected:
     std::vector<float> predictions;
     std::vector<double> sleeps;
     bool hasGraph = false;
+    bool runsGraphs = true; // off where the served graphs are only bytes
     orvanta::DownloadUtils utils = makeUtils();
 };
 
