@@ -14,4 +14,4 @@ struct Benchmark {
 
 std::span<const Benchmark> allBenchmarks();
 
-}  // namespace bench
+} // namespace bench
