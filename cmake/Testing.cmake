@@ -9,7 +9,7 @@ function(tessivar_add_test)
   set_target_properties(${TEST_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # Tests never touch the user's own folders.
   set(home ${CMAKE_BINARY_DIR}/test-home)
-  set(environment "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;TESSIVAR_TEST_PYTHON=${TESSIVAR_TEST_PYTHON};TESSIVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};${TEST_ENVIRONMENT}")
+  set(environment "XDG_DATA_HOME=${home}/data;XDG_CONFIG_HOME=${home}/config;XDG_CACHE_HOME=${home}/cache;TESSIVAR_TEST_PYTHON=${TESSIVAR_TEST_PYTHON};TESSIVAR_TEST_FIXTURES=${TESSIVAR_TEST_FIXTURES};TESSIVAR_SOURCE_DIR=${PROJECT_SOURCE_DIR};${TEST_ENVIRONMENT}")
   list(FILTER environment EXCLUDE REGEX "^$")
   # Test discovery flattens a list-valued ENVIRONMENT property into name and
   # value pairs and so would keep only the first variable; the tests run

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <cstring>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -160,6 +163,44 @@ TEST_F(DefaultHubTest, StandardTableServesEveryPublishedRepository)
         EXPECT_TRUE(models.file(kokoro, path)) << path;
     EXPECT_FALSE(models.repository("Quenlith/silero-vad-coreml"));
     EXPECT_FALSE(models.repository("Quenlith/speaker-diarization-coreml"));
+}
+
+// The voices and the lexicon that the table pins, served from the packages
+// that ship them byte for byte.
+TEST(DefaultHubPublishedFilesTest, ConvertsThePinnedVoiceAndLexicon)
+{
+    const char* fixtures = std::getenv("TESSIVAR_TEST_FIXTURES");
+    const std::filesystem::path root = fixtures ? fixtures : "";
+    const auto voice = root / "kokoro/voices/af_heart.bin";
+    const auto gold = root / "misaki/us_gold.json";
+    const auto silver = root / "misaki/us_silver.json";
+    if (!std::filesystem::exists(voice) || !std::filesystem::exists(gold))
+        GTEST_SKIP() << "the published synthesis files are missing; run scripts/setup";
+    testing_support::TemporaryDirectory folder;
+    testing_support::LoopbackHubServer upstream(folder.path());
+    const std::string voiceBytes = platform::readFile(voice);
+    upstream.putFile("onnx-community/Kokoro-82M-v1.0-ONNX/voices/af_heart.bin", voiceBytes);
+    upstream.putFile("datasets/hexgrad/misaki/us_gold.json", platform::readFile(gold));
+    upstream.putFile("datasets/hexgrad/misaki/us_silver.json", platform::readFile(silver));
+    auto hub = std::make_shared<DefaultHub>(DefaultHub::Configuration { platform::PublishedModels::standard(),
+        std::string(origin), upstream.baseUrl(), std::make_shared<platform::UrlSession>(), {} });
+    platform::UrlSession session({ .proxy = {}, .interceptor = hub });
+    const auto get = [&](const std::string& path) {
+        return session.data({ .url = std::string(origin) + "/Quenlith/kokoro-82m-coreml/resolve/main/" + path });
+    };
+
+    const auto converted = Json::parse(get("voices/af_heart.json").body);
+    ASSERT_EQ(converted.size(), 510u);
+    float first = 0;
+    std::memcpy(&first, voiceBytes.data(), sizeof(first));
+    EXPECT_EQ(converted["3"].size(), 256u);
+    EXPECT_EQ(converted["3"][0].get<float>(), first);
+
+    const auto lexicon = Json::parse(get("us_lexicon_cache.json").body);
+    EXPECT_GT(lexicon["lower"].size(), 100000u);
+    EXPECT_EQ(lexicon["lower"]["the"], (Json { "ð", "i" }));
+    EXPECT_EQ(lexicon["caseSensitive"]["I"], (Json { "ˈ", "I" }));
+    EXPECT_EQ(upstream.requestCount("Quenlith"), 0u);
 }
 
 // Against the real hub, which this machine reaches; the file is small.
