@@ -13,6 +13,7 @@
 
 namespace orvanta {
 namespace fs = std::filesystem;
+namespace {
 
 // Removes the staging file of a transfer unless it was installed.
 class StagingGuard {
@@ -34,6 +35,8 @@ private:
     fs::path m_staging;
     bool m_installed = false;
 };
+
+}  // namespace
 
 DownloadUtils::DownloadUtils(Services services)
     : m_services(std::move(services))

@@ -15,7 +15,7 @@ namespace platform {
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
 struct UrlRequest {
-    // Foundation's default time limit: the longest wait for the next byte.
+    // The longest wait for the next byte, unless a caller asks for another.
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(60);
 
     std::string url {};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Orvanta/Foundation/SystemInfo.h"
+#include "Platform/Base/Files.h"
 #include "Support/LogRecorder.h"
 
 namespace {
@@ -28,7 +29,8 @@ TEST(SystemInfoTest, ReadsTheKernelTextsOfOtherMachines)
 TEST(SystemInfoTest, SummaryNamesThisHost)
 {
     const std::string summary = SystemInfo::summary();
-    EXPECT_EQ(summary.find("macOS"), std::string::npos);
+    const auto system = SystemInfo::operatingSystemName(platform::readFile("/etc/os-release"));
+    EXPECT_TRUE(summary.starts_with(system.value_or("Linux") + ", arch=")) << summary;
     for (std::string_view part : { ", arch=", ", chip=", ", cores=", ", mem=", ", rosetta=false" })
         EXPECT_NE(summary.find(part), std::string::npos) << part;
     ASSERT_TRUE(SystemInfo::currentResidentMemoryBytes().has_value());

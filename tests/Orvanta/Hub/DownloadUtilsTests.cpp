@@ -103,6 +103,18 @@ TEST_F(HubTest, BundleWithoutManifestOrNotAFolderIsRefused)
     EXPECT_TRUE(utils.loadModelsOnce(Repo::parakeet, {}, models, anyComputeUnits).empty());
 }
 
+TEST_F(HubTest, GarbageManifestIsALoadErrorAfterOneRetry)
+{
+    serveRecognitionRepository();
+    serve("Decoder.mlmodelc/coremldata.bin", R"({"format":"tessivar-mo)");
+    LogRecorder log;
+    EXPECT_THROW(utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits), std::exception);
+    EXPECT_EQ(log.count("Failed to load model Decoder.mlmodelc: "), 2u);
+    EXPECT_TRUE(log.contains("Model directory contents: [\"Decoder.mlmodelc\", \"Encoder.mlmodelc\", "
+                             "\"JointDecision.mlmodelc\", \"Preprocessor.mlmodelc\", \"parakeet_vocab.json\"]"));
+    EXPECT_EQ(server.exactRequestCount(rootListing), 2u);
+}
+
 TEST_F(HubTest, CancelledLoadStopsAtOnceAndDeletesNothing)
 {
     serveRecognitionRepository();
