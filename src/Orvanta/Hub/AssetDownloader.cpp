@@ -34,7 +34,7 @@ void AssetDownloader::defaultFileMover(const fs::path& temporary, const fs::path
 }
 
 fs::path AssetDownloader::ensure(
-    const Descriptor& descriptor, platform::UrlSession& session, const AppLogger& logger, std::stop_token stop)
+    const Descriptor& descriptor, platform::UrlSession& session, const AppLogger& logger, const std::stop_token& stop)
 {
     std::error_code error;
     if (descriptor.skipIfExists && fs::exists(descriptor.destinationURL, error))
@@ -62,7 +62,7 @@ fs::path AssetDownloader::ensure(
 }
 
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
-    platform::UrlSession& session, const AppLogger& logger, std::stop_token stop)
+    platform::UrlSession& session, const AppLogger& logger, const std::stop_token& stop)
 {
     logger.debug("Fetching " + description + " from " + url);
     auto result = session.data({ .url = url }, stop);

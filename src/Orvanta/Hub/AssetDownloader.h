@@ -60,10 +60,10 @@ public:
     // Gives the destination. Throws Error for a status outside 200 to 299,
     // and the session's, writer's or mover's own errors unchanged.
     static std::filesystem::path ensure(const Descriptor& descriptor, platform::UrlSession& session,
-        const AppLogger& logger, std::stop_token stop = {});
+        const AppLogger& logger, const std::stop_token& stop = {});
 
     static std::string fetchData(const std::string& url, const std::string& description, platform::UrlSession& session,
-        const AppLogger& logger, std::stop_token stop = {});
+        const AppLogger& logger, const std::stop_token& stop = {});
 };
 
 } // namespace orvanta

@@ -51,7 +51,7 @@ const AppLogger& DownloadUtils::logger()
     return instance;
 }
 
-void DownloadUtils::sleepFor(std::chrono::duration<double> delay, std::stop_token stop)
+void DownloadUtils::sleepFor(std::chrono::duration<double> delay, const std::stop_token& stop)
 {
     std::mutex mutex;
     std::condition_variable_any wake;
@@ -63,7 +63,7 @@ void DownloadUtils::sleepFor(std::chrono::duration<double> delay, std::stop_toke
 
 void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::path& destination,
     std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress,
-    const std::optional<std::string>& expectedSha256, std::stop_token stop)
+    const std::optional<std::string>& expectedSha256, const std::stop_token& stop)
 {
     platform::createDirectories(destination.parent_path());
     if (platform::fileSize(destination) == expectedSize) {
@@ -90,7 +90,7 @@ void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::pat
 }
 
 platform::DownloadResult DownloadUtils::performChunkedDownload(
-    const std::string& url, const fs::path& staging, DownloadConfig config, std::stop_token stop)
+    const std::string& url, const fs::path& staging, DownloadConfig config, const std::stop_token& stop)
 {
     // A staging file left by an earlier run is replaced, never continued.
     platform::removeAll(staging);

@@ -47,7 +47,7 @@ public:
     using ModelLoader = std::function<std::shared_ptr<platform::CompiledModel>(
         const std::filesystem::path& bundle, platform::ComputeUnits computeUnits)>;
     // Waits for a time, or throws UrlError::Kind::cancelled as soon as stop is requested.
-    using Sleeper = std::function<void(std::chrono::duration<double> delay, std::stop_token stop)>;
+    using Sleeper = std::function<void(std::chrono::duration<double> delay, const std::stop_token& stop)>;
     using Models = std::unordered_map<std::string, std::shared_ptr<platform::CompiledModel>>;
 
     struct Services {
@@ -69,28 +69,28 @@ public:
     // built-in hub answered inside the process.
     static std::shared_ptr<platform::UrlSession> sharedSession();
     // The real clock's wait, woken by a stop request.
-    static void sleepFor(std::chrono::duration<double> delay, std::stop_token stop);
+    static void sleepFor(std::chrono::duration<double> delay, const std::stop_token& stop);
 
     // One attempt, and after any failure but a cancellation one purge of the
     // repository folder and one more attempt, whose failure is the result.
     Models loadModels(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
         platform::ComputeUnits computeUnits, std::optional<std::string> variant = std::nullopt,
-        std::stop_token stop = {});
+        const std::stop_token& stop = {});
     Models loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
         platform::ComputeUnits computeUnits, const std::optional<std::string>& variant = std::nullopt,
-        std::stop_token stop = {});
+        const std::stop_token& stop = {});
 
     // The required model bundles and the top-level ".json" and ".txt" files.
     void downloadRepo(Repo repo, const std::filesystem::path& directory,
-        const std::optional<std::string>& variant = std::nullopt, std::stop_token stop = {});
+        const std::optional<std::string>& variant = std::nullopt, const std::stop_token& stop = {});
     // A hub folder with everything below it, at destination / its hub path.
     void downloadModelDirectory(
-        Repo repo, const std::string& dirPath, const std::filesystem::path& destination, std::stop_token stop = {});
+        Repo repo, const std::string& dirPath, const std::filesystem::path& destination, const std::stop_token& stop = {});
     // The entries of a hub folder ("" for the root). Throws UrlError
     // (badServerResponse for any status but 200, cannotDecodeContent for a
     // body that is not a listing) and DownloadError for a path that would
     // leave the repository folder.
-    std::vector<RepoFile> listRepoFiles(Repo repo, std::string_view path, std::stop_token stop = {});
+    std::vector<RepoFile> listRepoFiles(Repo repo, std::string_view path, const std::stop_token& stop = {});
 
     // Fetches one file unless it is already there with the expected size. The
     // body is staged as destination + ".download" and installed by one rename
@@ -98,7 +98,7 @@ public:
     // nothing is installed and no staging file stays.
     void downloadFile(Repo repo, std::string_view path, const std::filesystem::path& destination,
         std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress = {},
-        const std::optional<std::string>& expectedSha256 = std::nullopt, std::stop_token stop = {});
+        const std::optional<std::string>& expectedSha256 = std::nullopt, const std::stop_token& stop = {});
 
     // Logs every further tenth of a file above 100,000,000 bytes; nothing for smaller ones.
     static platform::ProgressHandler createProgressHandler(std::string_view path, std::uint64_t size);
@@ -109,21 +109,21 @@ public:
     // HuggingFaceDownloadError, UrlError, or std::invalid_argument for
     // maxAttempts below 1 or a back-off that is not a finite, non-negative time.
     std::string fetchHuggingFaceFile(const std::string& url, std::string_view description, int maxAttempts = 4,
-        double minBackoff = 1.0, std::stop_token stop = {});
+        double minBackoff = 1.0, const std::stop_token& stop = {});
 
     static const AppLogger& logger();
 
 private:
     // One GET of the whole file into staging; status 200 only.
     platform::DownloadResult performChunkedDownload(
-        const std::string& url, const std::filesystem::path& staging, DownloadConfig config, std::stop_token stop);
+        const std::string& url, const std::filesystem::path& staging, DownloadConfig config, const std::stop_token& stop);
     void checkStagedFile(std::string_view path, const platform::DownloadResult& result, std::uint64_t expectedSize,
         const std::optional<std::string>& expectedSha256) const;
     void downloadListedFile(
-        Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot, std::stop_token stop);
+        Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot, const std::stop_token& stop);
     std::shared_ptr<platform::CompiledModel> loadBundle(
         const std::string& name, const std::filesystem::path& repositoryFolder, platform::ComputeUnits computeUnits);
-    std::string fetchOnce(const std::string& url, std::stop_token stop);
+    std::string fetchOnce(const std::string& url, const std::stop_token& stop);
 
     Services m_services;
 };

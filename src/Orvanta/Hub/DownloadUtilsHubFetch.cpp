@@ -128,7 +128,7 @@ void checkArguments(int maxAttempts, double minBackoff)
 } // namespace
 
 std::string DownloadUtils::fetchHuggingFaceFile(
-    const std::string& url, std::string_view description, int maxAttempts, double minBackoff, std::stop_token stop)
+    const std::string& url, std::string_view description, int maxAttempts, double minBackoff, const std::stop_token& stop)
 {
     checkArguments(maxAttempts, minBackoff);
     for (int attempt = 1;; ++attempt) {
@@ -146,7 +146,7 @@ std::string DownloadUtils::fetchHuggingFaceFile(
     }
 }
 
-std::string DownloadUtils::fetchOnce(const std::string& url, std::stop_token stop)
+std::string DownloadUtils::fetchOnce(const std::string& url, const std::stop_token& stop)
 {
     platform::UrlRequest request { .url = url,
         .headers

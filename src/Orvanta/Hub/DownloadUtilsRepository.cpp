@@ -60,7 +60,7 @@ std::string quotedList(const fs::path& folder)
 
 DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
     const fs::path& directory, platform::ComputeUnits computeUnits, std::optional<std::string> variant,
-    std::stop_token stop)
+    const std::stop_token& stop)
 {
     SystemInfo::logOnce(logger());
     try {
@@ -78,7 +78,7 @@ DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std
 
 DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
     const fs::path& directory, platform::ComputeUnits computeUnits, const std::optional<std::string>& variant,
-    std::stop_token stop)
+    const std::stop_token& stop)
 {
     SystemInfo::logOnce(logger());
     platform::createDirectories(directory);
@@ -127,7 +127,7 @@ std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(
 }
 
 void DownloadUtils::downloadRepo(
-    Repo repo, const fs::path& directory, const std::optional<std::string>& variant, std::stop_token stop)
+    Repo repo, const fs::path& directory, const std::optional<std::string>& variant, const std::stop_token& stop)
 {
     logger().info(fmt::format("Downloading {} from HuggingFace...", repo.folderName()));
     const fs::path repositoryFolder = directory / repo.folderName();
@@ -157,7 +157,7 @@ void DownloadUtils::downloadRepo(
 }
 
 void DownloadUtils::downloadModelDirectory(
-    Repo repo, const std::string& dirPath, const fs::path& destination, std::stop_token stop)
+    Repo repo, const std::string& dirPath, const fs::path& destination, const std::stop_token& stop)
 {
     platform::createDirectories(destination / dirPath);
     for (const auto& entry : listRepoFiles(repo, dirPath, stop)) {
@@ -169,7 +169,7 @@ void DownloadUtils::downloadModelDirectory(
 }
 
 void DownloadUtils::downloadListedFile(
-    Repo repo, const RepoFile& entry, const fs::path& destinationRoot, std::stop_token stop)
+    Repo repo, const RepoFile& entry, const fs::path& destinationRoot, const std::stop_token& stop)
 {
     const std::uint64_t size = entry.expectedSize();
     const std::string line = fmt::format("Downloading {} ({})", entry.path, platform::formatByteCount(size));
@@ -182,7 +182,7 @@ void DownloadUtils::downloadListedFile(
         createProgressHandler(entry.path, size), sha256, stop);
 }
 
-std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view path, std::stop_token stop)
+std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view path, const std::stop_token& stop)
 {
     const std::string folder = path.empty() ? "tree/main" : fmt::format("tree/main/{}", path);
     const std::string url = ModelRegistry::apiModels(repo.remotePath(), folder);

@@ -249,7 +249,7 @@ private:
 
 // Runs one exchange to its end on a multi handle, so that a stop request can
 // wake the wait at once and the silence limit can be checked.
-CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, std::stop_token stop)
+CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, const std::stop_token& stop)
 {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi)
@@ -284,7 +284,7 @@ CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, std::sto
 } // namespace
 
 CurlTransfer::Outcome CurlTransfer::perform(
-    const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink, std::stop_token stop)
+    const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink, const std::stop_token& stop)
 {
     initialiseCurlOnce();
     if (stop.stop_requested())

@@ -30,7 +30,7 @@ public:
     // Answers a request that answers() accepted: calls receiveResponse once,
     // then receiveBody with the body. Throws UrlError (cancelled when stop is
     // requested) or the sink's own error.
-    virtual void respond(const UrlRequest& request, ResponseSink& sink, std::stop_token stop) = 0;
+    virtual void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) = 0;
 };
 
 } // namespace platform

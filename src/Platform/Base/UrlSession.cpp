@@ -18,7 +18,7 @@ namespace {
 
 // Bytes gathered before one write to disk: large enough to keep system calls
 // few, small enough that a download of any size costs no memory to speak of.
-constexpr size_t fileBufferBytes = 256 * 1024;
+constexpr size_t fileBufferBytes = size_t { 256 } * 1024;
 
 class MemorySink final : public ResponseSink {
 public:
@@ -135,7 +135,7 @@ UrlSession::UrlSession(Configuration configuration)
 {
 }
 
-DataResult UrlSession::data(const UrlRequest& request, std::stop_token stop)
+DataResult UrlSession::data(const UrlRequest& request, const std::stop_token& stop)
 {
     MemorySink sink;
     stream(request, sink, stop);
@@ -143,14 +143,14 @@ DataResult UrlSession::data(const UrlRequest& request, std::stop_token stop)
 }
 
 DownloadResult UrlSession::download(const UrlRequest& request, const std::filesystem::path& destination,
-    const ProgressHandler& progress, std::stop_token stop)
+    const ProgressHandler& progress, const std::stop_token& stop)
 {
     FileSink sink(destination, progress);
     stream(request, sink, stop);
     return sink.finish();
 }
 
-void UrlSession::stream(const UrlRequest& request, ResponseSink& sink, std::stop_token stop)
+void UrlSession::stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)
 {
     if (m_configuration.interceptor && m_configuration.interceptor->answers(request)) {
         m_configuration.interceptor->respond(request, sink, stop);

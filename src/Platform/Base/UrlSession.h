@@ -59,17 +59,17 @@ public:
 
     // GET; the whole body in memory. Throws UrlError for transport failures;
     // any status, 404 included, is a result for the caller to judge.
-    DataResult data(const UrlRequest& request, std::stop_token stop = {});
+    DataResult data(const UrlRequest& request, const std::stop_token& stop = {});
 
     // GET; a successful body is written to destination (created or truncated)
     // as it arrives. An unsuccessful status creates no file. Throws UrlError,
     // or FileError when the file cannot be written; the file may then hold a
     // part of the body, and the caller removes it.
     DownloadResult download(const UrlRequest& request, const std::filesystem::path& destination,
-        const ProgressHandler& progress = {}, std::stop_token stop = {});
+        const ProgressHandler& progress = {}, const std::stop_token& stop = {});
 
     // GET into a sink of the caller's own: the form both calls above build on.
-    void stream(const UrlRequest& request, ResponseSink& sink, std::stop_token stop = {});
+    void stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop = {});
 
     const Configuration& configuration() const { return m_configuration; }
 

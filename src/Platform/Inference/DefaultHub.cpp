@@ -137,7 +137,7 @@ bool DefaultHub::answers(const UrlRequest& request) const
     return namesPublisher && (!m_configuration.isActive || m_configuration.isActive());
 }
 
-void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, std::stop_token stop)
+void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)
 {
     if (stop.stop_requested())
         throw UrlError(UrlError::Kind::cancelled, request.url);
@@ -164,7 +164,7 @@ void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, std::sto
 }
 
 void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRepository& repository,
-    const std::string& folder, ResponseSink& sink, std::stop_token stop)
+    const std::string& folder, ResponseSink& sink, const std::stop_token& stop)
 {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     std::vector<std::string> folders;
@@ -193,7 +193,7 @@ void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRe
 }
 
 void DefaultHub::respondWithFile(
-    const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, std::stop_token stop)
+    const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop)
 {
     if (const auto* manifest = std::get_if<GeneratedManifest>(&file.source))
         return respondWithBytes(request, 200, "application/octet-stream", manifestBytes(*manifest), sink);
@@ -207,7 +207,7 @@ void DefaultHub::respondWithFile(
 }
 
 void DefaultHub::streamUpstream(
-    const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, std::stop_token stop)
+    const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop)
 {
     const std::string url = upstreamUrl(file);
     writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Streaming {} from {}", file.path, url));
@@ -216,7 +216,7 @@ void DefaultHub::streamUpstream(
     checking.finish();
 }
 
-std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, std::stop_token stop)
+std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, const std::stop_token& stop)
 {
     if (const auto* manifest = std::get_if<GeneratedManifest>(&file.source))
         return manifestBytes(*manifest).size();
@@ -230,7 +230,7 @@ std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, std::stop_tok
     }
 }
 
-const std::string& DefaultHub::convertedBytes(const PublishedFile& file, std::stop_token stop)
+const std::string& DefaultHub::convertedBytes(const PublishedFile& file, const std::stop_token& stop)
 {
     const auto& converted = std::get<ConvertedFile>(file.source);
     std::lock_guard lock(m_conversionMutex);
@@ -262,7 +262,7 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, std::st
     return m_converted.emplace(key, std::move(bytes)).first->second;
 }
 
-std::string DefaultHub::fetchUpstream(const UpstreamFile& file, std::stop_token stop)
+std::string DefaultHub::fetchUpstream(const UpstreamFile& file, const std::stop_token& stop)
 {
     const std::string url = upstreamUrl(file);
     writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Fetching {} from {}", file.path, url));

@@ -41,17 +41,17 @@ public:
     static std::string upstreamBaseFromEnvironment();
 
     bool answers(const UrlRequest& request) const override;
-    void respond(const UrlRequest& request, ResponseSink& sink, std::stop_token stop) override;
+    void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
 
 private:
     void respondWithListing(const UrlRequest& request, const PublishedRepository& repository, const std::string& folder,
-        ResponseSink& sink, std::stop_token stop);
+        ResponseSink& sink, const std::stop_token& stop);
     void respondWithFile(
-        const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, std::stop_token stop);
-    void streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, std::stop_token stop);
-    std::uint64_t publishedSize(const PublishedFile& file, std::stop_token stop);
-    const std::string& convertedBytes(const PublishedFile& file, std::stop_token stop);
-    std::string fetchUpstream(const UpstreamFile& file, std::stop_token stop);
+        const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop);
+    void streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
+    std::uint64_t publishedSize(const PublishedFile& file, const std::stop_token& stop);
+    const std::string& convertedBytes(const PublishedFile& file, const std::stop_token& stop);
+    std::string fetchUpstream(const UpstreamFile& file, const std::stop_token& stop);
     std::string upstreamUrl(const UpstreamFile& file) const;
 
     Configuration m_configuration;

@@ -105,7 +105,7 @@ TEST_F(HubFetchTest, SingleAttemptWaitsForNothingAndOtherErrorsAreNamed)
 
     utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
         .loadModel = {},
-        .sleep = [&](std::chrono::duration<double>, std::stop_token) {} });
+        .sleep = [&](std::chrono::duration<double>, const std::stop_token&) {} });
     EXPECT_THROW(utils.fetchHuggingFaceFile("http://127.0.0.1:9/closed", "file", 2, 1), platform::UrlError);
     EXPECT_TRUE(log.contains("Download attempt 1 for file failed: Could not connect to the server."));
 }
@@ -116,7 +116,7 @@ TEST_F(HubFetchTest, CancellationDuringBackOffEndsTheFetchAtOnce)
     std::stop_source stop;
     utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
         .loadModel = {},
-        .sleep = [&](std::chrono::duration<double> delay, std::stop_token token) {
+        .sleep = [&](std::chrono::duration<double> delay, const std::stop_token& token) {
             stop.request_stop();
             orvanta::DownloadUtils::sleepFor(delay, token);
         } });

@@ -71,7 +71,7 @@ protected:
         return orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
             .loadModel = [this](const auto& bundle, auto units) { return loadModel(bundle, units); },
             .sleep
-            = [this](std::chrono::duration<double> delay, std::stop_token) { sleeps.push_back(delay.count()); } });
+            = [this](std::chrono::duration<double> delay, const std::stop_token&) { sleeps.push_back(delay.count()); } });
     }
 
     TemporaryDirectory served;

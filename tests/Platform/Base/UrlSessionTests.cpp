@@ -21,7 +21,7 @@ constexpr auto shortTimeout = std::chrono::milliseconds(300);
 
 class UrlSessionTest : public ::testing::Test {
 protected:
-    UrlError::Kind failureKind(const platform::UrlRequest& request, std::stop_token stop = {})
+    UrlError::Kind failureKind(const platform::UrlRequest& request, const std::stop_token& stop = {})
     {
         try {
             session.data(request, stop);
@@ -169,7 +169,7 @@ TEST_F(UrlSessionTest, ProxyOfTheSchemeIsUsedAndTheEnvironmentIsNot)
 class CannedInterceptor final : public platform::UrlInterceptor {
 public:
     bool answers(const platform::UrlRequest& request) const override { return request.url.starts_with("canned:"); }
-    void respond(const platform::UrlRequest&, platform::ResponseSink& sink, std::stop_token) override
+    void respond(const platform::UrlRequest&, platform::ResponseSink& sink, const std::stop_token&) override
     {
         sink.receiveResponse({ .url = "canned:",
             .statusCode = 200,
