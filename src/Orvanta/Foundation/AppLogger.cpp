@@ -19,7 +19,7 @@ platform::LogLevel platformLevel(AppLogger::Level level)
     return platform::LogLevel::info;
 }
 
-}  // namespace
+} // namespace
 
 std::string AppLogger::defaultSubsystem = "com.quenlith";
 
@@ -30,7 +30,10 @@ std::optional<AppLogger::Level> AppLogger::levelFromRawValue(int rawValue)
     return static_cast<Level>(rawValue);
 }
 
-AppLogger::AppLogger(std::string category) : AppLogger(defaultSubsystem, std::move(category)) { }
+AppLogger::AppLogger(std::string category)
+    : AppLogger(defaultSubsystem, std::move(category))
+{
+}
 
 AppLogger::AppLogger(std::string subsystem, std::string category)
     : m_subsystem(std::move(subsystem))
@@ -51,4 +54,4 @@ void AppLogger::log(Level level, std::string_view message) const
     platform::writeLog(target, m_subsystem, m_category, message);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

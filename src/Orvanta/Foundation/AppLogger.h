@@ -42,4 +42,4 @@ private:
     std::string m_category;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

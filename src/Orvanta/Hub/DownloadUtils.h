@@ -26,11 +26,8 @@
 #include "Orvanta/Foundation/ModelNames.h"
 #include "Orvanta/Hub/RepoFile.h"
 #include "Platform/Base/UrlSession.h"
-
-namespace platform {
-class CompiledModel;
-enum class ComputeUnits;
-} // namespace platform
+#include "Platform/Inference/CompiledModel.h"
+#include "Platform/Inference/ModelConfiguration.h"
 
 namespace orvanta {
 
@@ -42,10 +39,10 @@ public:
         static DownloadConfig defaults() { return { std::chrono::minutes(30) }; }
     };
 
-    // Loads one compiled model bundle for the given compute units, with
-    // low-precision accumulation on the GPU allowed; throws when it cannot.
+    // Loads one compiled model bundle; throws when it cannot. The package's
+    // own loader is platform::CompiledModel::load.
     using ModelLoader = std::function<std::shared_ptr<platform::CompiledModel>(
-        const std::filesystem::path& bundle, platform::ComputeUnits computeUnits)>;
+        const std::filesystem::path& bundle, const platform::ModelConfiguration& configuration)>;
     // Waits for a time, or throws UrlError::Kind::cancelled as soon as stop is requested.
     using Sleeper = std::function<void(std::chrono::duration<double> delay, const std::stop_token& stop)>;
     using Models = std::unordered_map<std::string, std::shared_ptr<platform::CompiledModel>>;
@@ -122,7 +119,8 @@ private:
     void downloadListedFile(
         Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot, const std::stop_token& stop);
     std::shared_ptr<platform::CompiledModel> loadBundle(
-        const std::string& name, const std::filesystem::path& repositoryFolder, platform::ComputeUnits computeUnits);
+        const std::string& name, const std::filesystem::path& repositoryFolder,
+        const platform::ModelConfiguration& configuration);
     std::string fetchOnce(const std::string& url, const std::stop_token& stop);
 
     Services m_services;

@@ -90,14 +90,18 @@ DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector
     } else {
         logger().info(fmt::format("Found {} locally, no download needed", repo.folderName()));
     }
+    // One configuration for every model of the call.
+    platform::ModelConfiguration configuration;
+    configuration.computeUnits = computeUnits;
+    configuration.allowLowPrecisionAccumulationOnGPU = true;
     Models models;
     for (const auto& name : modelNames)
-        models[name] = loadBundle(name, repositoryFolder, computeUnits);
+        models[name] = loadBundle(name, repositoryFolder, configuration);
     return models;
 }
 
 std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(
-    const std::string& name, const fs::path& repositoryFolder, platform::ComputeUnits computeUnits)
+    const std::string& name, const fs::path& repositoryFolder, const platform::ModelConfiguration& configuration)
 {
     using platform::FileError;
     const fs::path modelPath = repositoryFolder / name;
@@ -114,7 +118,7 @@ std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(
     const auto started = std::chrono::steady_clock::now();
     std::shared_ptr<platform::CompiledModel> model;
     try {
-        model = m_services.loadModel(modelPath, computeUnits);
+        model = m_services.loadModel(modelPath, configuration);
     } catch (const std::exception& loadError) {
         logger().error(fmt::format("Failed to load model {}: {}", name, loadError.what()));
         if (auto contents = quotedList(modelPath.parent_path()); !contents.empty())

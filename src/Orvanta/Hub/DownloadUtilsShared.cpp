@@ -7,15 +7,6 @@
 #include "Platform/Inference/PublishedModels.h"
 
 namespace orvanta {
-namespace {
-
-// The compiled-model loader of the platform's inference layer is wired here.
-std::shared_ptr<platform::CompiledModel> loadCompiledModel(const std::filesystem::path& bundle, platform::ComputeUnits)
-{
-    throw std::runtime_error("No model loader is available to load " + bundle.string());
-}
-
-} // namespace
 
 std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
 {
@@ -36,7 +27,7 @@ std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
 
 DownloadUtils& DownloadUtils::shared()
 {
-    static DownloadUtils instance({ .session = sharedSession(), .loadModel = loadCompiledModel, .sleep = sleepFor });
+    static DownloadUtils instance({ .session = sharedSession(), .loadModel = platform::CompiledModel::load, .sleep = sleepFor });
     return instance;
 }
 

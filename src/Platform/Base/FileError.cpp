@@ -6,8 +6,8 @@
 
 namespace platform {
 
-FileError FileError::fromSystem(std::error_code error, const std::filesystem::path& path, std::string_view operation,
-                                bool writing)
+FileError FileError::fromSystem(
+    std::error_code error, const std::filesystem::path& path, std::string_view operation, bool writing)
 {
     Kind kind = writing ? Kind::writeFailed : Kind::readFailed;
     if (error == std::errc::no_such_file_or_directory && !writing)
@@ -15,9 +15,9 @@ FileError FileError::fromSystem(std::error_code error, const std::filesystem::pa
     else if (error == std::errc::no_space_on_device || error.value() == EDQUOT)
         kind = Kind::writeOutOfSpace;
     else if (error == std::errc::permission_denied || error == std::errc::read_only_file_system
-             || error == std::errc::operation_not_permitted)
+        || error == std::errc::operation_not_permitted)
         kind = writing ? Kind::writeNoPermission : Kind::readFailed;
     return FileError(kind, path, fmt::format("Could not {} {}: {}", operation, path.string(), error.message()));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -21,14 +21,16 @@ public:
     };
 
     FileError(Kind kind, std::filesystem::path path, const std::string& description)
-        : std::runtime_error(description), m_kind(kind), m_path(std::move(path))
+        : std::runtime_error(description)
+        , m_kind(kind)
+        , m_path(std::move(path))
     {
     }
 
     // Classifies a system error of a write or read on path; the description
     // names the operation, the path and the system's reason.
-    static FileError fromSystem(std::error_code error, const std::filesystem::path& path, std::string_view operation,
-                                bool writing);
+    static FileError fromSystem(
+        std::error_code error, const std::filesystem::path& path, std::string_view operation, bool writing);
 
     Kind kind() const { return m_kind; }
     const std::filesystem::path& path() const { return m_path; }
@@ -38,4 +40,4 @@ private:
     std::filesystem::path m_path;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -33,10 +33,10 @@ fs::path xdgDirectory(const char* variable, const char* fallbackBelowHome)
 
 std::error_code lastError()
 {
-    return {errno, std::generic_category()};
+    return { errno, std::generic_category() };
 }
 
-}  // namespace
+} // namespace
 
 fs::path applicationSupportDirectory()
 {
@@ -71,8 +71,8 @@ std::string readFile(const fs::path& path)
 
 fs::path temporarySibling(const fs::path& path)
 {
-    static std::atomic<unsigned> counter {0};
-    thread_local std::mt19937 generator {std::random_device {}()};
+    static std::atomic<unsigned> counter { 0 };
+    thread_local std::mt19937 generator { std::random_device {}() };
     return fs::path(fmt::format("{}.tmp-{}-{:x}", path.string(), ++counter, generator()));
 }
 
@@ -153,4 +153,4 @@ bool isContainedRelativePath(std::string_view path)
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -44,4 +44,4 @@ bool isContainedRelativePath(std::string_view path);
 // A unique name beside path for staging a write ("name.tmp-XXXX").
 std::filesystem::path temporarySibling(const std::filesystem::path& path);
 
-}  // namespace platform
+} // namespace platform

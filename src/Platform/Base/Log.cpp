@@ -24,7 +24,7 @@ std::optional<LogLevel> levelNamed(const char* name)
 {
     if (name == nullptr)
         return std::nullopt;
-    for (auto level : {LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault}) {
+    for (auto level : { LogLevel::debug, LogLevel::info, LogLevel::notice, LogLevel::error, LogLevel::fault }) {
         if (logLevelName(level) == name)
             return level;
     }
@@ -58,11 +58,11 @@ public:
         if (!isEnabled(record.level))
             return;
         sd_journal_send("MESSAGE=%s", record.message.c_str(), "PRIORITY=%i", journalPriority(record.level),
-                        "SUBSYSTEM=%s", record.subsystem.c_str(), "CATEGORY=%s", record.category.c_str(),
-                        "SYSLOG_IDENTIFIER=tessivar", nullptr);
+            "SUBSYSTEM=%s", record.subsystem.c_str(), "CATEGORY=%s", record.category.c_str(),
+            "SYSLOG_IDENTIFIER=tessivar", nullptr);
         if (m_standardErrorLevel && record.level >= *m_standardErrorLevel) {
             std::fprintf(stderr, "%s [%s:%s] %s\n", logLevelName(record.level).data(), record.subsystem.c_str(),
-                         record.category.c_str(), record.message.c_str());
+                record.category.c_str(), record.message.c_str());
         }
         std::lock_guard lock(m_mutex);
         for (const auto& capture : m_captures) {
@@ -75,7 +75,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         int identifier = ++m_lastIdentifier;
-        m_captures.push_back({identifier, std::move(observer), minimumLevel});
+        m_captures.push_back({ identifier, std::move(observer), minimumLevel });
         updateMinimumLevel();
         return identifier;
     }
@@ -88,7 +88,11 @@ public:
     }
 
 private:
-    Sink() : m_standardErrorLevel(levelNamed(std::getenv("TESSIVAR_LOG"))) { updateMinimumLevel(); }
+    Sink()
+        : m_standardErrorLevel(levelNamed(std::getenv("TESSIVAR_LOG")))
+    {
+        updateMinimumLevel();
+    }
 
     void updateMinimumLevel()
     {
@@ -101,13 +105,13 @@ private:
     }
 
     const std::optional<LogLevel> m_standardErrorLevel;
-    std::atomic<LogLevel> m_minimumLevel {LogLevel::info};
+    std::atomic<LogLevel> m_minimumLevel { LogLevel::info };
     std::mutex m_mutex;
     std::vector<Capture> m_captures;
     int m_lastIdentifier = 0;
 };
 
-}  // namespace
+} // namespace
 
 std::string_view logLevelName(LogLevel level)
 {
@@ -129,7 +133,7 @@ bool isLogLevelEnabled(LogLevel level)
 void writeLog(LogLevel level, std::string_view subsystem, std::string_view category, std::string_view message)
 {
     try {
-        Sink::shared().write({level, std::string(subsystem), std::string(category), std::string(message)});
+        Sink::shared().write({ level, std::string(subsystem), std::string(category), std::string(message) });
     } catch (...) {
         // Logging must never take its caller down.
     }
@@ -145,4 +149,4 @@ LogCapture::~LogCapture()
     Sink::shared().removeCapture(m_identifier);
 }
 
-}  // namespace platform
+} // namespace platform

@@ -24,8 +24,7 @@ struct LogRecord {
 bool isLogLevelEnabled(LogLevel level);
 
 // Writes one line. Thread-safe; never throws.
-void writeLog(LogLevel level, std::string_view subsystem, std::string_view category,
-              std::string_view message);
+void writeLog(LogLevel level, std::string_view subsystem, std::string_view category, std::string_view message);
 
 std::string_view logLevelName(LogLevel level);
 
@@ -43,4 +42,4 @@ private:
     int m_identifier;
 };
 
-}  // namespace platform
+} // namespace platform

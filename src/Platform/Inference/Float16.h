@@ -9,4 +9,4 @@ namespace platform {
 std::uint16_t floatToHalf(float value);
 float halfToFloat(std::uint16_t bits);
 
-}  // namespace platform
+} // namespace platform

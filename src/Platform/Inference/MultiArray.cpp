@@ -35,8 +35,8 @@ std::string_view dataTypeName(ArrayDataType type)
     return "unknown";
 }
 
-MultiArray::MultiArray(void* data, std::size_t capacityBytes, ArrayDataType type, Shape shape, Shape strides,
-                       std::shared_ptr<void> owner)
+MultiArray::MultiArray(
+    void* data, std::size_t capacityBytes, ArrayDataType type, Shape shape, Shape strides, std::shared_ptr<void> owner)
     : m_data(data)
     , m_capacityBytes(capacityBytes)
     , m_type(type)
@@ -53,7 +53,7 @@ MultiArray::MultiArray(void* data, std::size_t capacityBytes, ArrayDataType type
     const auto span = storageSpan();
     if (span > 0 && (data == nullptr || static_cast<std::size_t>(span) * elementSize(type) > capacityBytes))
         throw std::invalid_argument(fmt::format("array layout reaches {} elements of {}, past its storage of {} bytes",
-                                                span, dataTypeName(type), capacityBytes));
+            span, dataTypeName(type), capacityBytes));
 }
 
 MultiArray::Shape MultiArray::denseStrides(const Shape& shape)
@@ -146,13 +146,28 @@ void MultiArray::setValue(std::int64_t logicalIndex, double value)
 namespace {
 
 template <typename T> constexpr ArrayDataType typeOf();
-template <> constexpr ArrayDataType typeOf<float>() { return ArrayDataType::float32; }
-template <> constexpr ArrayDataType typeOf<double>() { return ArrayDataType::float64; }
-template <> constexpr ArrayDataType typeOf<std::int32_t>() { return ArrayDataType::int32; }
-template <> constexpr ArrayDataType typeOf<std::int64_t>() { return ArrayDataType::int64; }
-template <> constexpr ArrayDataType typeOf<std::uint16_t>() { return ArrayDataType::float16; }
+template <> constexpr ArrayDataType typeOf<float>()
+{
+    return ArrayDataType::float32;
+}
+template <> constexpr ArrayDataType typeOf<double>()
+{
+    return ArrayDataType::float64;
+}
+template <> constexpr ArrayDataType typeOf<std::int32_t>()
+{
+    return ArrayDataType::int32;
+}
+template <> constexpr ArrayDataType typeOf<std::int64_t>()
+{
+    return ArrayDataType::int64;
+}
+template <> constexpr ArrayDataType typeOf<std::uint16_t>()
+{
+    return ArrayDataType::float16;
+}
 
-}  // namespace
+} // namespace
 
 template <typename T> T* MultiArray::pointer() const
 {
@@ -192,4 +207,4 @@ void MultiArray::assign(std::span<const float> values)
         setValue(index, values[static_cast<size_t>(index)]);
 }
 
-}  // namespace platform
+} // namespace platform

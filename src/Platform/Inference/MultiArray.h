@@ -29,7 +29,7 @@ public:
     // array, and no view of it, lies outside. Throws std::invalid_argument when
     // shape and strides don't match or the layout does not fit.
     MultiArray(void* data, std::size_t capacityBytes, ArrayDataType type, Shape shape, Shape strides,
-               std::shared_ptr<void> owner);
+        std::shared_ptr<void> owner);
 
     // A dense, zero-filled array of its own (strides row-major).
     static MultiArray zeros(ArrayDataType type, Shape shape);
@@ -83,4 +83,4 @@ private:
     std::shared_ptr<void> m_owner;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Platform/Inference/ModelManifest.h"
+
 namespace platform {
 namespace {
 
@@ -222,13 +224,10 @@ const PublishedFile* PublishedModels::file(std::string_view repositoryName, std:
 
 std::string manifestBytes(const GeneratedManifest& manifest)
 {
-    nlohmann::ordered_json json { { "format", PublishedModels::manifestFormat },
-        { "version", PublishedModels::manifestVersion }, { "adapter", manifest.adapter } };
-    if (manifest.graph)
-        json["graph"] = *manifest.graph;
+    nlohmann::json settings = nlohmann::json::object();
     if (manifest.maxInputIds)
-        json["max_input_ids"] = *manifest.maxInputIds;
-    return json.dump(2) + "\n";
+        settings["max_input_ids"] = *manifest.maxInputIds;
+    return ModelManifest::make(manifest.adapter, manifest.graph, settings);
 }
 
 } // namespace platform

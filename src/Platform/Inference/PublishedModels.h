@@ -58,8 +58,6 @@ struct PublishedRepository {
 class PublishedModels {
 public:
     static constexpr std::string_view manifestFileName = "coremldata.bin";
-    static constexpr std::string_view manifestFormat = "tessivar-model";
-    static constexpr int manifestVersion = 1;
 
     explicit PublishedModels(std::vector<PublishedRepository> repositories);
 

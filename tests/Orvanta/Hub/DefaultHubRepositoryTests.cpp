@@ -18,11 +18,11 @@ protected:
     DefaultHubRepositoryTest()
     {
         environment.unset("REGISTRY_URL").unset("MODEL_REGISTRY_URL");
-        runsGraphs = false;
+        loadsModels = false;
         for (const auto& [name, bytes] : upstreamFiles)
             server.putFile("export/parakeet/" + name, bytes);
         utils = orvanta::DownloadUtils({ .session = session(),
-            .loadModel = [this](const auto& bundle, auto units) { return loadModel(bundle, units); } });
+            .loadModel = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); } });
     }
 
     std::shared_ptr<platform::UrlSession> session()

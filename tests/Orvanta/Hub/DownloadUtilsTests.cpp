@@ -21,7 +21,7 @@ using testing_support::HubTest;
 using testing_support::LogRecorder;
 
 const std::string encoderGraphUrl
-    = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add_one.onnx";
+    = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
 const std::string rootListing = "/api/models/" + testing_support::parakeetFolder + "/tree/main";
 
 // The error a call throws, as the type the test expects.
@@ -50,8 +50,11 @@ TEST_F(HubTest, RepositoryIsListedDownloadedLoadedAndPredicts)
     EXPECT_TRUE(log.contains("Skipping unrequired model: Unused.mlmodelc"));
     EXPECT_TRUE(log.contains("Models not found in cache at "));
     EXPECT_TRUE(log.contains("Compiled model Encoder.mlmodelc in "));
-    ASSERT_TRUE(hasGraph) << "the test tools could not write a graph; run scripts/setup";
-    EXPECT_EQ(predictions, (std::vector<float> { 2, 3, 4, 5 }));
+    ASSERT_TRUE(loaded.at("Encoder.mlmodelc"));
+    EXPECT_EQ(predictSum(*loaded.at("Encoder.mlmodelc")), (std::vector<float> { 11, 22, 33, 44 }));
+    ASSERT_EQ(configurations.size(), 4u);
+    EXPECT_EQ(configurations[0].computeUnits, anyComputeUnits);
+    EXPECT_TRUE(configurations[0].allowLowPrecisionAccumulationOnGPU);
 
     const size_t fetched = server.requestCount("/resolve/");
     utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
@@ -71,7 +74,7 @@ TEST_F(HubTest, DamagedFolderIsPurgedAndFetchedAgainOnce)
         platform::LogLevel::error, "First load failed: Missing coremldata.bin in model: Preprocessor.mlmodelc"));
     EXPECT_TRUE(log.contains("Deleting cache and re-downloading\u2026"));
     EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
-    EXPECT_TRUE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add_one.onnx"));
+    EXPECT_TRUE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx"));
 }
 
 TEST_F(HubTest, NameThatNoRequirementCoversFailsAfterExactlyOneRetry)
@@ -131,7 +134,7 @@ TEST_F(HubTest, CancelledLoadStopsAtOnceAndDeletesNothing)
     const auto error = thrownBy<UrlError>([&] { load.get(); });
     EXPECT_EQ(error.kind(), UrlError::Kind::cancelled);
     EXPECT_TRUE(fs::exists(repositoryFolder() / "Decoder.mlmodelc" / "coremldata.bin"));
-    EXPECT_FALSE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add_one.onnx.download"));
+    EXPECT_FALSE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx.download"));
     EXPECT_FALSE(log.contains("First load failed"));
     EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
 }

@@ -13,14 +13,15 @@
 
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Platform/Base/Files.h"
-#include "Support/GraphStandIn.h"
+#include "Platform/Inference/CompiledModel.h"
+#include "Platform/Inference/ModelManifest.h"
 #include "Support/LoopbackHubServer.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace testing_support {
 
-inline constexpr auto anyComputeUnits = static_cast<platform::ComputeUnits>(0);
+inline constexpr auto anyComputeUnits = platform::ComputeUnits::cpuOnly;
 inline const std::string parakeetFolder = "Quenlith/parakeet-tdt-0.6b-v3-coreml";
 
 class HubTest : public ::testing::Test {
@@ -31,16 +32,15 @@ protected:
         environment.unset("HF_TOKEN").unset("HUGGINGFACEHUB_API_TOKEN").unset("HUGGING_FACE_HUB_TOKEN");
     }
 
-    // The four recognition bundles, the vocabulary, and files the download must skip.
+    // The four recognition bundles, each a plain bundle over a small real graph
+    // (sum = a + b), the vocabulary, and files the download must skip.
     void serveRecognitionRepository()
     {
-        for (std::string bundle : { "Preprocessor", "Decoder", "JointDecision" })
-            serve(bundle + ".mlmodelc/coremldata.bin", R"({"format":"tessivar-model","version":1,"adapter":"x"})");
-        serve("Encoder.mlmodelc/coremldata.bin",
-            R"({"format":"tessivar-model","version":1,"adapter":"parakeet-encoder","graph":"add_one.onnx"})");
-        const auto graph = served / "graph.onnx";
-        hasGraph = writeAddOneGraph(graph);
-        serve("Encoder.mlmodelc/add_one.onnx", hasGraph ? platform::readFile(graph) : std::string("not a graph"));
+        const std::string graph = platform::readFile(HUB_TEST_GRAPH);
+        for (const auto& bundle : requiredNames()) {
+            serve(bundle + "/coremldata.bin", platform::ModelManifest::make("plain", "add.onnx"));
+            serve(bundle + "/add.onnx", graph);
+        }
         serve("parakeet_vocab.json", R"({"0":"a"})");
         serve("README.md", "skipped");
         serve("Unused.mlmodelc/coremldata.bin", "{}");
@@ -55,21 +55,34 @@ protected:
         return { "Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc", "JointDecision.mlmodelc" };
     }
 
-    // Reads the manifest as the real loader would and runs its graph, if any.
-    std::shared_ptr<platform::CompiledModel> loadModel(const std::filesystem::path& bundle, platform::ComputeUnits)
+    std::shared_ptr<platform::CompiledModel> loadModel(
+        const std::filesystem::path& bundle, const platform::ModelConfiguration& configuration)
     {
-        const auto manifest = nlohmann::json::parse(platform::readFile(bundle / "coremldata.bin"));
-        std::lock_guard lock(mutex);
-        loadedBundles.push_back(bundle.filename().string());
-        if (runsGraphs && manifest.contains("graph"))
-            predictions = runAddOneGraph(bundle / manifest["graph"].get<std::string>(), { 1, 2, 3, 4 });
-        return nullptr;
+        {
+            std::lock_guard lock(mutex);
+            loadedBundles.push_back(bundle.filename().string());
+            configurations.push_back(configuration);
+        }
+        return loadsModels ? platform::CompiledModel::load(bundle, configuration) : nullptr;
+    }
+
+    // a + b through a loaded bundle, over one row of four numbers.
+    static std::vector<float> predictSum(const platform::CompiledModel& model)
+    {
+        auto a = platform::MultiArray::zeros(platform::ArrayDataType::float32, { 1, 4 });
+        auto b = platform::MultiArray::zeros(platform::ArrayDataType::float32, { 1, 4 });
+        a.assign(std::vector<float> { 1, 2, 3, 4 });
+        b.assign(std::vector<float> { 10, 20, 30, 40 });
+        platform::DictionaryFeatureProvider input;
+        input.set("a", a);
+        input.set("b", b);
+        return model.prediction(input).array("sum")->toFloats();
     }
 
     orvanta::DownloadUtils makeUtils()
     {
         return orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
-            .loadModel = [this](const auto& bundle, auto units) { return loadModel(bundle, units); },
+            .loadModel = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); },
             .sleep
             = [this](std::chrono::duration<double> delay, const std::stop_token&) { sleeps.push_back(delay.count()); } });
     }
@@ -81,10 +94,9 @@ protected:
     ScopedEnvironment environment;
     std::mutex mutex;
     std::vector<std::string> loadedBundles;
-    std::vector<float> predictions;
+    std::vector<platform::ModelConfiguration> configurations;
     std::vector<double> sleeps;
-    bool hasGraph = false;
-    bool runsGraphs = true; // off where the served graphs are only bytes
+    bool loadsModels = true; // off where the served graphs are only bytes
     orvanta::DownloadUtils utils = makeUtils();
 };
 

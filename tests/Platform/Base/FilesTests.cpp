@@ -18,17 +18,17 @@ TEST(Files, ContainedRelativePaths)
         bool contained;
     };
     const Case cases[] = {
-        {"Encoder.mlmodelc/coremldata.bin", true},
-        {"a", true},
-        {"..hidden", true},
-        {"", false},
-        {"/etc/passwd", false},
-        {"../outside", false},
-        {"a/../../b", false},
-        {"a/./b", false},
-        {"a//b", false},
-        {"a/", false},
-        {"a\\..\\b", false},
+        { "Encoder.mlmodelc/coremldata.bin", true },
+        { "a", true },
+        { "..hidden", true },
+        { "", false },
+        { "/etc/passwd", false },
+        { "../outside", false },
+        { "a/../../b", false },
+        { "a/./b", false },
+        { "a//b", false },
+        { "a/", false },
+        { "a\\..\\b", false },
     };
     for (const auto& item : cases)
         EXPECT_EQ(platform::isContainedRelativePath(item.path), item.contained) << item.path;
@@ -76,4 +76,4 @@ TEST(Files, SizeOfRegularFilesOnly)
     EXPECT_EQ(platform::fileSize(folder / "none"), std::nullopt);
 }
 
-}  // namespace
+} // namespace

@@ -27,4 +27,4 @@ TEST(Log, DebugLinesOnlyWhenSomebodyAsks)
     EXPECT_EQ(everything.records()[0].category, "Log");
 }
 
-}  // namespace
+} // namespace

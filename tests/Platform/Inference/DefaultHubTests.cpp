@@ -169,8 +169,7 @@ TEST_F(DefaultHubTest, StandardTableServesEveryPublishedRepository)
 // that ship them byte for byte.
 TEST(DefaultHubPublishedFilesTest, ConvertsThePinnedVoiceAndLexicon)
 {
-    const char* fixtures = std::getenv("TESSIVAR_TEST_FIXTURES");
-    const std::filesystem::path root = fixtures ? fixtures : "";
+    const std::filesystem::path root = TESSIVAR_TEST_FIXTURES;
     const auto voice = root / "kokoro/voices/af_heart.bin";
     const auto gold = root / "misaki/us_gold.json";
     const auto silver = root / "misaki/us_silver.json";

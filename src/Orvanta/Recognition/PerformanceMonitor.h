@@ -1,0 +1,71 @@
+// Times recognition operations, keeps their records and averages them.
+// Thread-safe: the records are guarded by a lock, never held while a timed
+// block runs.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Orvanta/Foundation/AppLogger.h"
+#include "Orvanta/Recognition/ASRPerformanceMetrics.h"
+
+namespace orvanta {
+
+struct AggregatedMetrics {
+    float averageRTFx;
+    double averageProcessingTime;  // seconds
+    float maxMemoryMB;
+    int sampleCount;
+
+    std::string summary() const;
+};
+
+// The process's resident memory in bytes, or 0 when it cannot be read.
+std::size_t residentMemoryBytes();
+
+class PerformanceMonitor {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit PerformanceMonitor(Clock clock = [] { return std::chrono::steady_clock::now(); });
+
+    // Runs block; on success records and logs its timing and returns both.
+    // A failing block's error passes on and nothing is recorded.
+    template <typename Block>
+    auto trackSession(const std::string& operation, float audioLengthSeconds, Block&& block)
+    {
+        const auto start = m_clock();
+        const auto memoryBefore = residentMemoryBytes();
+        auto result = block();
+        auto metrics = record(operation, audioLengthSeconds, start, memoryBefore);
+        return std::make_pair(std::move(result), metrics);
+    }
+
+    // Runs block and returns its result with the elapsed seconds.
+    template <typename Block> auto trackComponent(const std::string&, Block&& block)
+    {
+        const auto start = m_clock();
+        auto result = block();
+        const std::chrono::duration<double> elapsed = m_clock() - start;
+        return std::make_pair(std::move(result), elapsed.count());
+    }
+
+    std::optional<AggregatedMetrics> getAggregatedMetrics() const;
+    void reset();
+
+private:
+    ASRPerformanceMetrics record(const std::string& operation, float audioLengthSeconds,
+                                 std::chrono::steady_clock::time_point start, std::size_t memoryBefore);
+
+    AppLogger m_logger {"Performance"};
+    Clock m_clock;
+    mutable std::mutex m_mutex;
+    std::vector<ASRPerformanceMetrics> m_metrics;
+};
+
+}  // namespace orvanta

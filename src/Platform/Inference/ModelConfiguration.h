@@ -1,0 +1,32 @@
+// How a compiled model is to run. The compute units keep the names that model
+// folders and callers use; on this platform every unit is the processor, and
+// what matters is how many threads a graph may take.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "Platform/Inference/MultiArray.h"
+
+namespace platform {
+
+enum class ComputeUnits { cpuOnly = 0, cpuAndGPU = 1, all = 2, cpuAndNeuralEngine = 3 };
+
+struct ModelConfiguration {
+    ComputeUnits computeUnits = ComputeUnits::all;
+    bool allowLowPrecisionAccumulationOnGPU = false;
+    // Threads of one graph run; 0 lets the adapter choose (the physical cores
+    // that the process may use, or one thread for graphs run once per token).
+    int threads = 0;
+};
+
+// Arrays that a prediction writes its outputs into, by output name, instead of
+// allocating new ones.
+struct PredictionOptions {
+    std::map<std::string, MultiArray> outputBackings;
+};
+
+// The physical cores this process may run on (at least one).
+int availablePhysicalCores();
+
+} // namespace platform

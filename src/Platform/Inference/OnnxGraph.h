@@ -1,0 +1,58 @@
+// One ONNX graph loaded into ONNX Runtime. Graphs are shared: every model that
+// names the same file with the same thread count uses one loaded graph.
+// Runs are thread-safe; a run can be cancelled through its stop token.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <stop_token>
+#include <vector>
+
+#include "Platform/Inference/ModelDescription.h"
+#include "Platform/Inference/MultiArray.h"
+
+namespace platform {
+
+class OnnxGraph {
+public:
+    // Loads the graph (and any external data beside it) with the given number
+    // of threads for one run. Throws ModelError (graphLoadFailed).
+    static std::shared_ptr<OnnxGraph> load(const std::filesystem::path& file, int threads);
+
+    ~OnnxGraph();
+    OnnxGraph(const OnnxGraph&) = delete;
+    OnnxGraph& operator=(const OnnxGraph&) = delete;
+
+    const std::filesystem::path& file() const { return m_file; }
+    int threads() const { return m_threads; }
+
+    // Inputs and outputs in the graph's own order; dynamic dimensions are -1.
+    const std::vector<FeatureDescription>& inputs() const { return m_inputs; }
+    const std::vector<FeatureDescription>& outputs() const { return m_outputs; }
+
+    // Runs the graph on inputs given in graph order. Each input must be dense
+    // and of the graph's type; the outputs come back dense, in graph order,
+    // owned by the arrays. Throws ModelError (predictionFailed, cancelled).
+    std::vector<MultiArray> run(std::span<const MultiArray> inputs, std::stop_token stopToken = {}) const;
+
+    // The same, writing into dense outputs that the caller provides (all of
+    // them, in graph order, with their final shapes). No output may share
+    // storage with an input.
+    void run(std::span<const MultiArray> inputs, std::span<MultiArray> outputs, std::stop_token stopToken = {}) const;
+
+private:
+    struct Runtime;
+    OnnxGraph(std::filesystem::path file, int threads, std::unique_ptr<Runtime> runtime);
+
+    std::filesystem::path m_file;
+    int m_threads;
+    std::unique_ptr<Runtime> m_runtime;
+    std::vector<FeatureDescription> m_inputs;
+    std::vector<FeatureDescription> m_outputs;
+};
+
+// A dense copy of array, or array itself when it is dense already.
+MultiArray denseArray(const MultiArray& array);
+
+} // namespace platform

@@ -1,0 +1,32 @@
+// The "parakeet-decoder" bundle: one step of the prediction network. Takes
+// "targets" i32 [1, 1], "target_length" i32 [1], "h_in" and "c_in" f32
+// [2, 1, 640]; gives "decoder" f32 [1, 640, 1], "h_out" and "c_out". The
+// graph's exported names are accidents, so it is bound by position. Its
+// outputs land in scratch arrays first and reach the caller's backings only
+// after the run, because "h_out" may be backed by the very array given as
+// "h_in". One thread: the step runs once per emitted token.
+#pragma once
+
+#include "Platform/Inference/ModelAdapter.h"
+
+namespace platform {
+
+class ParakeetDecoderAdapter final : public ModelAdapter {
+public:
+    explicit ParakeetDecoderAdapter(std::shared_ptr<OnnxGraph> graph);
+    static std::unique_ptr<ModelAdapter> make(const AdapterContext& context);
+
+    const ModelDescription& description() const override { return m_description; }
+    DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
+                                      std::stop_token stopToken) override;
+
+private:
+    std::shared_ptr<OnnxGraph> m_graph;
+    ModelDescription m_description;
+    MultiArray m_targets;
+    MultiArray m_targetLength;
+    MultiArray m_hidden;
+    MultiArray m_cell;
+};
+
+}  // namespace platform

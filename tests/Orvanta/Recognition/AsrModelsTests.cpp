@@ -1,0 +1,89 @@
+// Finding, loading and checking the recognition model set on disk.
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "Orvanta/Recognition/AsrModels.h"
+#include "Support/LogRecorder.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace orvanta {
+namespace {
+
+const std::filesystem::path networks = TESSIVAR_STAND_IN_NETWORKS;
+
+void write(const std::filesystem::path& path, const std::string& text)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+TEST(AsrModels, ReadsTheVocabularyOrRefusesItClearly)
+{
+    testing_support::TemporaryDirectory folder;
+    write(folder / "ids.json", R"({"0": "a", "+1": "b", "x": "c", "-2": "d", "07": "e", "+-3": "f"})");
+    EXPECT_EQ(AsrModels::loadVocabulary(folder / "ids.json"), (Vocabulary {{-2, "d"}, {0, "a"}, {1, "b"}, {7, "e"}}));
+
+    for (const auto& text : {"not json", "[\"a\", \"b\"]", "{\"1\": 5}", "42"}) {
+        SCOPED_TRACE(text);
+        write(folder / "bad.json", text);
+        try {
+            AsrModels::loadVocabulary(folder / "bad.json");
+            ADD_FAILURE() << "a broken vocabulary loaded";
+        } catch (const AsrModelsError& error) {
+            EXPECT_EQ(error.kind(), AsrModelsError::Kind::loadingFailed);
+            EXPECT_STREQ(error.what(), "Failed to load ASR models: Vocabulary parsing failed");
+        }
+    }
+    try {
+        AsrModels::loadVocabulary(folder / "missing.json");
+        ADD_FAILURE() << "a missing vocabulary loaded";
+    } catch (const AsrModelsError& error) {
+        EXPECT_EQ(error.kind(), AsrModelsError::Kind::modelNotFound);
+    }
+}
+
+TEST(AsrModels, ChecksTheRepositoryBesideTheGivenFolder)
+{
+    testing_support::TemporaryDirectory root;
+    const auto repository = root / "parakeet-tdt-0.6b-v3-coreml";
+    std::filesystem::copy(networks / "v3/parakeet-tdt-0.6b-v3-coreml", repository,
+                          std::filesystem::copy_options::recursive);
+    EXPECT_TRUE(AsrModels::modelsExist(repository));
+    EXPECT_TRUE(AsrModels::modelsExist(root / "elsewhere", AsrModelVersion::v3));
+    EXPECT_FALSE(AsrModels::modelsExist(root / "PARAKEET-TDT-0.6B-V2-COREML"));
+    std::filesystem::remove(repository / "parakeet_vocab.json");
+    EXPECT_FALSE(AsrModels::modelsExist(repository));
+}
+
+TEST(AsrModels, ForcedDownloadRemovesOnlyTheRepositoryFolder)
+{
+    testing_support::TemporaryDirectory root;
+    const auto given = root / "my-models";
+    write(given / "notes.txt", "the user's own file");
+    write(root / "parakeet-tdt-0.6b-v3-coreml" / "stale.txt", "old");
+    try {
+        AsrModels::download(given, true, AsrModelVersion::v3);
+    } catch (const std::exception&) {
+        // This build cannot fetch a repository; what matters is what was removed.
+    }
+    EXPECT_TRUE(std::filesystem::exists(given / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(root / "parakeet-tdt-0.6b-v3-coreml" / "stale.txt"));
+}
+
+TEST(AsrModels, LoadsBothGenerationsAndLogsTheComputeUnits)
+{
+    testing_support::LogRecorder log;
+    auto configuration = AsrModels::defaultConfiguration();
+    configuration.computeUnits = platform::ComputeUnits::cpuAndGPU;
+    const auto models
+        = AsrModels::load(networks / "v2/parakeet-tdt-0.6b-v2-coreml", configuration, AsrModelVersion::v2);
+    EXPECT_EQ(models.version, AsrModelVersion::v2);
+    EXPECT_EQ(models.vocabulary.size(), 1024u);
+    EXPECT_EQ(models.configuration.computeUnits, platform::ComputeUnits::cpuAndGPU);
+    EXPECT_TRUE(log.contains("Loaded Preprocessor.mlmodelc with compute units: cpuOnly"));
+    EXPECT_TRUE(log.contains("Loaded Encoder.mlmodelc with compute units: cpuAndGPU"));
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,188 @@
+// Whole transcriptions through the real front end, adapters and ONNX Runtime,
+// with the listening stand-in networks of both published signatures.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <sstream>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Orvanta/Recognition/ASRError.h"
+#include "Orvanta/Recognition/AsrManager.h"
+#include "Orvanta/Recognition/AsrModels.h"
+#include "Platform/Inference/ModelError.h"
+
+namespace orvanta {
+namespace {
+
+const std::filesystem::path networks = TESSIVAR_STAND_IN_NETWORKS;
+
+struct Word {
+    std::string word;
+    double frequency;
+};
+
+std::vector<Word> words()
+{
+    std::ifstream file(networks / "words.json");
+    const auto document = nlohmann::json::parse(file);
+    std::vector<Word> result;
+    for (const auto& entry : document)
+        result.push_back({entry["word"], entry["frequency"]});
+    return result;
+}
+
+// The sentence as the stand-in hears it: 0.3 s tones with 0.2 s pauses over faint noise.
+std::vector<float> spoken(const std::vector<size_t>& sentence)
+{
+    const auto table = words();
+    std::mt19937 generator(11);
+    std::normal_distribution<float> noise(0.0f, 0.003f);
+    std::vector<float> samples(8000, 0.0f);
+    for (auto index : sentence) {
+        // 10 ms ramps at both ends: an abrupt edge is a click, heard in every band.
+        for (int n = 0; n < 4800; ++n) {
+            const double ramp = std::min({1.0, n / 160.0, (4799 - n) / 160.0});
+            samples.push_back(static_cast<float>(
+                ramp * 0.3 * std::sin(2 * std::numbers::pi * table[index].frequency * n / 16000.0)));
+        }
+        samples.insert(samples.end(), 3200, 0.0f);
+    }
+    samples.insert(samples.end(), 8000, 0.0f);
+    for (auto& sample : samples)
+        sample += noise(generator);
+    return samples;
+}
+
+std::string textOf(const std::vector<size_t>& sentence)
+{
+    const auto table = words();
+    std::string text;
+    for (auto index : sentence)
+        text += (text.empty() ? "" : " ") + table[index].word;
+    return text;
+}
+
+// A sentence without a word said twice in a row.
+std::vector<size_t> sentence(size_t length, unsigned seed)
+{
+    std::mt19937 generator(seed);
+    std::uniform_int_distribution<size_t> pick(0, words().size() - 1);
+    std::vector<size_t> result;
+    while (result.size() < length) {
+        const auto next = pick(generator);
+        if (result.empty() || result.back() != next)
+            result.push_back(next);
+    }
+    return result;
+}
+
+class StandInRecognition : public ::testing::TestWithParam<AsrModelVersion> {
+protected:
+    void SetUp() override
+    {
+        const auto version = GetParam() == AsrModelVersion::v2 ? "v2" : "v3";
+        const auto folder = networks / version / ("parakeet-tdt-0.6b-" + std::string(version) + "-coreml");
+        manager.initialize(AsrModels::load(folder, std::nullopt, GetParam()));
+    }
+    AsrManager manager;
+};
+
+TEST_P(StandInRecognition, HearsEveryWordOfAShortSentence)
+{
+    const auto words = sentence(9, 3);
+    const auto result = manager.transcribe(spoken(words));
+    EXPECT_EQ(result.text, textOf(words));
+    ASSERT_TRUE(result.tokenTimings.has_value());
+    EXPECT_EQ(result.tokenTimings->size(), words.size());
+    float sum = 0;
+    for (const auto& timing : *result.tokenTimings)
+        sum += timing.confidence;
+    EXPECT_FLOAT_EQ(result.confidence, std::max(0.1f, sum / static_cast<float>(words.size())));
+}
+
+TEST_P(StandInRecognition, ReadsAStereoFileOfAnotherRate)
+{
+    std::ifstream text(networks / "tones-44k-stereo.txt");
+    std::stringstream expected;
+    expected << text.rdbuf();
+    EXPECT_EQ(manager.transcribe(networks / "tones-44k-stereo.wav").text, expected.str());
+}
+
+TEST_P(StandInRecognition, TranscribesFiveMinutesWithoutLosingOrDoublingAWord)
+{
+    const auto words = sentence(600, 5);
+    const auto samples = spoken(words);
+    ASSERT_GT(samples.size(), 300u * 16000u);
+    const auto result = manager.transcribe(samples);
+    EXPECT_EQ(result.text, textOf(words));
+    ASSERT_TRUE(result.tokenTimings.has_value());
+    for (size_t index = 1; index < result.tokenTimings->size(); ++index)
+        EXPECT_LE((*result.tokenTimings)[index - 1].startTime, (*result.tokenTimings)[index].startTime);
+    EXPECT_DOUBLE_EQ(result.duration, static_cast<double>(samples.size()) / 16000.0);
+}
+
+TEST_P(StandInRecognition, GivesAResultOrAClearErrorForBadAudio)
+{
+    auto damaged = spoken({0, 1, 2});
+    damaged[20000] = std::numeric_limits<float>::quiet_NaN();
+    damaged[21000] = std::numeric_limits<float>::infinity();
+    damaged[22000] = -std::numeric_limits<float>::infinity();
+    EXPECT_EQ(manager.transcribe(damaged).text, textOf({0, 1, 2}));
+
+    const auto silence = manager.transcribe(std::vector<float>(48000, 0.0f));
+    EXPECT_EQ(silence.text, "");
+    EXPECT_FLOAT_EQ(silence.confidence, 0.1f);
+
+    try {
+        manager.transcribe(std::vector<float>(15999, 0.1f));
+        ADD_FAILURE() << "too short audio was accepted";
+    } catch (const ASRError& error) {
+        EXPECT_EQ(error.kind(), ASRError::Kind::invalidAudioData);
+    }
+    // A streamed window of a few samples is decoded too, to nothing.
+    EXPECT_TRUE(manager.transcribeStreamingChunk(std::vector<float>(100, 0.2f), AudioSource::system, {}).tokens.empty());
+}
+
+TEST_P(StandInRecognition, StartsEveryTranscriptionFromACleanState)
+{
+    const auto words = sentence(6, 9);
+    const auto expected = textOf(words);
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(manager.transcribe(spoken(words), AudioSource::system, stop.get_token()), platform::ModelError);
+    EXPECT_EQ(manager.transcribe(spoken(words)).text, expected);
+    EXPECT_EQ(manager.transcribe(spoken(words), AudioSource::microphone).text, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),
+                         [](const auto& info) { return info.param == AsrModelVersion::v3 ? "v3" : "v2"; });
+
+TEST(StandInRecognition, RefusesAGraphWithAnotherSignature)
+{
+    try {
+        platform::CompiledModel::load(networks / "wrong-signature/parakeet-tdt-0.6b-v3-coreml/Decoder.mlmodelc", {});
+        ADD_FAILURE() << "a decoder with int64 targets was loaded";
+    } catch (const platform::ModelError& error) {
+        EXPECT_EQ(error.kind(), platform::ModelError::Kind::signatureMismatch);
+        EXPECT_NE(std::string(error.what()).find("int64"), std::string::npos) << error.what();
+    }
+}
+
+TEST(StandInRecognition, RefusesToTranscribeWithoutModels)
+{
+    AsrManager manager;
+    try {
+        manager.transcribe(std::vector<float>(16000, 0.0f));
+        ADD_FAILURE() << "transcribed without models";
+    } catch (const ASRError& error) {
+        EXPECT_STREQ(error.what(), "AsrManager not initialized. Call initialize() first.");
+    }
+}
+
+}  // namespace
+}  // namespace orvanta
