@@ -36,7 +36,7 @@ private:
     bool m_installed = false;
 };
 
-}  // namespace
+} // namespace
 
 DownloadUtils::DownloadUtils(Services services)
     : m_services(std::move(services))

@@ -81,8 +81,8 @@ public:
     void downloadRepo(Repo repo, const std::filesystem::path& directory,
         const std::optional<std::string>& variant = std::nullopt, const std::stop_token& stop = {});
     // A hub folder with everything below it, at destination / its hub path.
-    void downloadModelDirectory(
-        Repo repo, const std::string& dirPath, const std::filesystem::path& destination, const std::stop_token& stop = {});
+    void downloadModelDirectory(Repo repo, const std::string& dirPath, const std::filesystem::path& destination,
+        const std::stop_token& stop = {});
     // The entries of a hub folder ("" for the root). Throws UrlError
     // (badServerResponse for any status but 200, cannotDecodeContent for a
     // body that is not a listing) and DownloadError for a path that would
@@ -112,15 +112,14 @@ public:
 
 private:
     // One GET of the whole file into staging; status 200 only.
-    platform::DownloadResult performChunkedDownload(
-        const std::string& url, const std::filesystem::path& staging, DownloadConfig config, const std::stop_token& stop);
+    platform::DownloadResult performChunkedDownload(const std::string& url, const std::filesystem::path& staging,
+        DownloadConfig config, const std::stop_token& stop);
     void checkStagedFile(std::string_view path, const platform::DownloadResult& result, std::uint64_t expectedSize,
         const std::optional<std::string>& expectedSha256) const;
     void downloadListedFile(
         Repo repo, const RepoFile& entry, const std::filesystem::path& destinationRoot, const std::stop_token& stop);
-    std::shared_ptr<platform::CompiledModel> loadBundle(
-        const std::string& name, const std::filesystem::path& repositoryFolder,
-        const platform::ModelConfiguration& configuration);
+    std::shared_ptr<platform::CompiledModel> loadBundle(const std::string& name,
+        const std::filesystem::path& repositoryFolder, const platform::ModelConfiguration& configuration);
     std::string fetchOnce(const std::string& url, const std::stop_token& stop);
 
     Services m_services;

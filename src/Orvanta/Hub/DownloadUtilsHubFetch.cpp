@@ -127,8 +127,8 @@ void checkArguments(int maxAttempts, double minBackoff)
 
 } // namespace
 
-std::string DownloadUtils::fetchHuggingFaceFile(
-    const std::string& url, std::string_view description, int maxAttempts, double minBackoff, const std::stop_token& stop)
+std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url, std::string_view description, int maxAttempts,
+    double minBackoff, const std::stop_token& stop)
 {
     checkArguments(maxAttempts, minBackoff);
     for (int attempt = 1;; ++attempt) {

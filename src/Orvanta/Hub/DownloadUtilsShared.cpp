@@ -27,7 +27,8 @@ std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
 
 DownloadUtils& DownloadUtils::shared()
 {
-    static DownloadUtils instance({ .session = sharedSession(), .loadModel = platform::CompiledModel::load, .sleep = sleepFor });
+    static DownloadUtils instance(
+        { .session = sharedSession(), .loadModel = platform::CompiledModel::load, .sleep = sleepFor });
     return instance;
 }
 

@@ -283,8 +283,8 @@ CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, const st
 
 } // namespace
 
-CurlTransfer::Outcome CurlTransfer::perform(
-    const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink, const std::stop_token& stop)
+CurlTransfer::Outcome CurlTransfer::perform(const UrlRequest& request, const std::optional<ProxySettings>& proxy,
+    ResponseSink& sink, const std::stop_token& stop)
 {
     initialiseCurlOnce();
     if (stop.stop_requested())

@@ -22,8 +22,8 @@ public:
 
     // Performs the request; the sink sees the final response and its body.
     // Throws UrlError, or whatever the sink threw.
-    static Outcome perform(
-        const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink, const std::stop_token& stop);
+    static Outcome perform(const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink,
+        const std::stop_token& stop);
 };
 
 } // namespace platform

@@ -49,7 +49,8 @@ std::optional<UrlParts> parseUrl(std::string_view url)
         void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
     };
     std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    if (!parsed
+        || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
     const auto part = [&](CURLUPart which) -> std::optional<std::string> {
         char* text = nullptr;
@@ -77,4 +78,4 @@ std::optional<std::string> hostOfUrl(std::string_view url)
     return std::move(parts->host);
 }
 
-}  // namespace platform
+} // namespace platform

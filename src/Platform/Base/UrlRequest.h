@@ -41,10 +41,10 @@ std::optional<std::string> mimeTypeOfContentType(std::string_view contentType);
 
 // The parts of an absolute URL that connections are made from.
 struct UrlParts {
-    std::string scheme;                   // lower case
-    std::string host;                     // lower case
-    std::optional<int> port;              // only when the text gives one
-    std::optional<std::string> userInfo;  // user name and password, when the text gives them
+    std::string scheme; // lower case
+    std::string host; // lower case
+    std::optional<int> port; // only when the text gives one
+    std::optional<std::string> userInfo; // user name and password, when the text gives them
 };
 
 // Parses an absolute URL with a host; nothing when the text is not one.

@@ -48,7 +48,8 @@ private:
         ResponseSink& sink, const std::stop_token& stop);
     void respondWithFile(
         const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop);
-    void streamUpstream(const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
+    void streamUpstream(
+        const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
     std::uint64_t publishedSize(const PublishedFile& file, const std::stop_token& stop);
     const std::string& convertedBytes(const PublishedFile& file, const std::stop_token& stop);
     std::string fetchUpstream(const UpstreamFile& file, const std::stop_token& stop);

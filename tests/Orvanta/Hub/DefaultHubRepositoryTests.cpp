@@ -21,8 +21,10 @@ protected:
         loadsModels = false;
         for (const auto& [name, bytes] : upstreamFiles)
             server.putFile("export/parakeet/" + name, bytes);
-        utils = orvanta::DownloadUtils({ .session = session(),
-            .loadModel = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); } });
+        utils = orvanta::DownloadUtils(
+            { .session = session(), .loadModel = [this](const auto& bundle, const auto& configuration) {
+                 return loadModel(bundle, configuration);
+             } });
     }
 
     std::shared_ptr<platform::UrlSession> session()

@@ -20,8 +20,7 @@ using testing_support::anyComputeUnits;
 using testing_support::HubTest;
 using testing_support::LogRecorder;
 
-const std::string encoderGraphUrl
-    = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
+const std::string encoderGraphUrl = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
 const std::string rootListing = "/api/models/" + testing_support::parakeetFolder + "/tree/main";
 
 // The error a call throws, as the type the test expects.

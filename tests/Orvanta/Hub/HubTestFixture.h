@@ -82,9 +82,10 @@ protected:
     orvanta::DownloadUtils makeUtils()
     {
         return orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
-            .loadModel = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); },
-            .sleep
-            = [this](std::chrono::duration<double> delay, const std::stop_token&) { sleeps.push_back(delay.count()); } });
+            .loadModel
+            = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); },
+            .sleep = [this](std::chrono::duration<double> delay,
+                         const std::stop_token&) { sleeps.push_back(delay.count()); } });
     }
 
     TemporaryDirectory served;
