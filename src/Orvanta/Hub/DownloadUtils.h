@@ -71,7 +71,7 @@ public:
     // One attempt, and after any failure but a cancellation one purge of the
     // repository folder and one more attempt, whose failure is the result.
     Models loadModels(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
-        platform::ComputeUnits computeUnits, std::optional<std::string> variant = std::nullopt,
+        platform::ComputeUnits computeUnits, const std::optional<std::string>& variant = std::nullopt,
         const std::stop_token& stop = {});
     Models loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames, const std::filesystem::path& directory,
         platform::ComputeUnits computeUnits, const std::optional<std::string>& variant = std::nullopt,

@@ -98,7 +98,7 @@ bool isLikelyHtml(std::string_view body)
 
 std::string retryLine(const std::exception& error, int attempt, std::string_view description, double delay)
 {
-    const std::string retry = fmt::format("Retrying in {:.1f}s.", delay);
+    std::string retry = fmt::format("Retrying in {:.1f}s.", delay);
     const auto* hubError = dynamic_cast<const HuggingFaceDownloadError*>(&error);
     if (!hubError)
         return fmt::format("Download attempt {} for {} failed: {}. {}", attempt, description, error.what(), retry);

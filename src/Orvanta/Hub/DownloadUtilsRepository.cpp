@@ -59,7 +59,7 @@ std::string quotedList(const fs::path& folder)
 } // namespace
 
 DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std::string>& modelNames,
-    const fs::path& directory, platform::ComputeUnits computeUnits, std::optional<std::string> variant,
+    const fs::path& directory, platform::ComputeUnits computeUnits, const std::optional<std::string>& variant,
     const std::stop_token& stop)
 {
     SystemInfo::logOnce(logger());

@@ -35,7 +35,7 @@ std::string Sha256::finish()
     EVP_DigestFinal_ex(m_context->digest, digest.data(), &length);
     static constexpr char hexDigits[] = "0123456789abcdef";
     std::string text;
-    text.reserve(length * 2);
+    text.reserve(size_t { length } * 2);
     for (unsigned int index = 0; index < length; ++index) {
         text.push_back(hexDigits[digest[index] >> 4]);
         text.push_back(hexDigits[digest[index] & 0x0f]);
