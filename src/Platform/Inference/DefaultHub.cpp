@@ -28,6 +28,38 @@ std::string pathOf(const std::string& url, const std::string& origin)
     return path.substr(0, path.find_first_of("?#"));
 }
 
+// What a request path asks for: "/api/models/{owner}/{name}/tree/main[/{folder}]"
+// lists a folder, "/{owner}/{name}/resolve/main/{path}" fetches a file.
+struct HubAddress {
+    enum class Kind { listing, file, unknown };
+    Kind kind = Kind::unknown;
+    std::string repository;
+    std::string path; // the folder of a listing ("" for the root) or the file
+};
+
+HubAddress parseAddress(std::string_view path)
+{
+    constexpr std::string_view listingPrefix = "/api/models/";
+    const bool isListing = path.starts_with(listingPrefix);
+    path.remove_prefix(isListing ? listingPrefix.size() : 1);
+    const size_t ownerEnd = path.find('/');
+    const size_t nameEnd = ownerEnd == std::string_view::npos ? ownerEnd : path.find('/', ownerEnd + 1);
+    if (nameEnd == std::string_view::npos)
+        return {};
+    HubAddress address { HubAddress::Kind::unknown, std::string(path.substr(0, nameEnd)), {} };
+    const std::string_view rest = path.substr(nameEnd);
+    constexpr std::string_view treePrefix = "/tree/main";
+    constexpr std::string_view resolvePrefix = "/resolve/main/";
+    if (isListing && (rest == treePrefix || rest.starts_with("/tree/main/"))) {
+        address.kind = HubAddress::Kind::listing;
+        address.path = std::string(rest.substr(std::min(rest.size(), treePrefix.size() + 1)));
+    } else if (!isListing && rest.starts_with(resolvePrefix)) {
+        address.kind = HubAddress::Kind::file;
+        address.path = std::string(rest.substr(resolvePrefix.size()));
+    }
+    return address;
+}
+
 void respondWithBytes(
     const UrlRequest& request, int status, std::string_view mimeType, std::string_view bytes, ResponseSink& sink)
 {
@@ -141,23 +173,12 @@ void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, const st
 {
     if (stop.stop_requested())
         throw UrlError(UrlError::Kind::cancelled, request.url);
-    const std::string path = pathOf(request.url, m_configuration.origin);
-    const std::string listingPrefix = "/api/models/";
-    const bool isListing = path.starts_with(listingPrefix);
-    const std::string rest = isListing ? path.substr(listingPrefix.size()) : path.substr(1);
-    // rest: "Quenlith/{name}/tree/main[/folder]" or "Quenlith/{name}/resolve/main/{path}".
-    const size_t nameEnd = rest.find('/', std::string(publisher).size() + 1);
-    const std::string repositoryName = rest.substr(0, nameEnd);
-    const auto* repository = m_configuration.table.repository(repositoryName);
-    const std::string remainder = nameEnd == std::string::npos ? std::string() : rest.substr(nameEnd);
-    const std::string treePrefix = "/tree/main";
-    if (repository && isListing && remainder == treePrefix)
-        return respondWithListing(request, *repository, {}, sink, stop);
-    if (repository && isListing && remainder.starts_with(treePrefix + "/"))
-        return respondWithListing(request, *repository, remainder.substr(treePrefix.size() + 1), sink, stop);
-    const std::string resolvePrefix = "/resolve/main/";
-    if (repository && !isListing && remainder.starts_with(resolvePrefix)) {
-        if (const auto* file = m_configuration.table.file(repositoryName, remainder.substr(resolvePrefix.size())))
+    const HubAddress address = parseAddress(pathOf(request.url, m_configuration.origin));
+    const auto* repository = m_configuration.table.repository(address.repository);
+    if (repository && address.kind == HubAddress::Kind::listing)
+        return respondWithListing(request, *repository, address.path, sink, stop);
+    if (repository && address.kind == HubAddress::Kind::file) {
+        if (const auto* file = m_configuration.table.file(address.repository, address.path))
             return respondWithFile(request, *file, sink, stop);
     }
     respondNotFound(request, sink);
