@@ -1,10 +1,10 @@
 #include "bench/Benchmarks.h"
 
+#include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
+#include "bench/ResampleBenchmark.h"
 
 #include <vector>
-
-#include "bench/ResampleBenchmark.h"
 
 namespace bench {
 
@@ -13,6 +13,7 @@ std::span<const Benchmark> allBenchmarks()
     static const std::vector<Benchmark> benchmarks = {
         { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
+        { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
     };
     return benchmarks;
 }
