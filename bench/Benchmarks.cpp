@@ -1,9 +1,11 @@
 #include "bench/Benchmarks.h"
 
-#include <vector>
-
+#include "bench/DownloadBenchmark.h"
+#include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
+
+#include <vector>
 
 namespace bench {
 
@@ -12,6 +14,8 @@ std::span<const Benchmark> allBenchmarks()
     static const std::vector<Benchmark> benchmarks = {
         { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
+        { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
+        { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
     };
     return benchmarks;
 }

@@ -44,8 +44,11 @@ endif()
 # Python with the onnx package, for generating stand-in networks in tests.
 set(TESSIVAR_TEST_PYTHON "$ENV{HOME}/.cache/tessivar/test-venv/bin/python3" CACHE FILEPATH
     "Python interpreter of the test tools made by scripts/setup")
+set(TESSIVAR_TEST_FIXTURES "$ENV{HOME}/.cache/tessivar/fixtures" CACHE PATH
+    "Published files that scripts/setup fetches for the tests")
 if(DEFINED ENV{XDG_CACHE_HOME})
   set(TESSIVAR_TEST_PYTHON "$ENV{XDG_CACHE_HOME}/tessivar/test-venv/bin/python3" CACHE FILEPATH "" FORCE)
+  set(TESSIVAR_TEST_FIXTURES "$ENV{XDG_CACHE_HOME}/tessivar/fixtures" CACHE PATH "" FORCE)
 endif()
 
 # The desktop side: Qt 6 with QCoro for coroutines on the event loop, and the

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "Platform/Base/UnicodeText.h"
-#include "Platform/Base/Uuid.h"
 #include "TessivarCore/Console.h"
 
 namespace tessivar {
@@ -272,7 +271,7 @@ ChunkedRecordingManager::FinalizedRecording ChunkedRecordingManager::finishRecor
         texts.push_back(chunk.text);
     FinalizedRecording finished;
     finished.text = deduplicateBoundaries(texts);
-    metrics.id = platform::randomUuid();
+    metrics.id = Uuid::random();
     metrics.timestamp = m_clock->wallNow();
     metrics.chunkCount = static_cast<int>(chunks.size());
     metrics.chunkDurations = recording.chunkDurations;

@@ -1,17 +1,21 @@
-// One finished recording's timings: how long it was, its chunks, how long each
-// took to transcribe, the length of the final text and whether a chunk failed.
+// The figures of one finished recording: its length, its chunks and their
+// transcription times, the length of the final text and any failures. The
+// chunked recording manager fills one in; the metrics log keeps it.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "Platform/Base/Clock.h"
+#include <nlohmann/json_fwd.hpp>
+
+#include "TessivarCore/State/InternetDateTime.h"
+#include "TessivarCore/State/Uuid.h"
 
 namespace tessivar {
 
 struct RecordingMetrics {
-    std::string id; // upper-case hyphenated UUID
-    platform::Clock::WallTime timestamp;
+    Uuid id;
+    TimePoint timestamp;
     double totalDuration = 0; // seconds
     int chunkCount = 0;
     std::vector<double> chunkDurations; // seconds, in chunk order
@@ -20,5 +24,11 @@ struct RecordingMetrics {
     bool hadErrors = false;
     std::vector<std::string> errorMessages;
 };
+
+// One object with the nine fields under their own names; the time stamp as
+// an RFC 3339 date-time, the id in upper case. Reading requires every key
+// and throws nlohmann::json::exception otherwise.
+nlohmann::json toJson(const RecordingMetrics& metrics);
+RecordingMetrics recordingMetricsFromJson(const nlohmann::json& object);
 
 } // namespace tessivar

@@ -1,0 +1,129 @@
+#include "Orvanta/Hub/ModelRegistry.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "Orvanta/Foundation/AppLogger.h"
+
+namespace orvanta {
+namespace {
+
+std::mutex overrideMutex;
+std::optional<std::string> storedOverride;
+
+const AppLogger& logger()
+{
+    static const AppLogger instance("ModelRegistry");
+    return instance;
+}
+
+std::optional<std::string> environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::optional<std::string> overrideValue()
+{
+    std::lock_guard lock(overrideMutex);
+    if (storedOverride)
+        return storedOverride;
+    if (auto value = environmentValue("REGISTRY_URL"))
+        return value;
+    return environmentValue("MODEL_REGISTRY_URL");
+}
+
+std::string checkedUrl(std::string text)
+{
+    if (!platform::parseUrl(text))
+        throw ModelRegistry::Error(std::move(text));
+    return text;
+}
+
+std::optional<platform::ProxyServer> parseProxy(std::string_view type, const std::string& value)
+{
+    const auto parts = platform::parseUrl(value);
+    if (!parts || parts->host.empty() || !parts->port) {
+        logger().warning(fmt::format("Invalid {} proxy URL: {}", type, ModelRegistry::redactedProxyValue(value)));
+        return std::nullopt;
+    }
+    logger().info(fmt::format("Configured {} proxy: {}:{}", type, parts->host, *parts->port));
+    return platform::ProxyServer { parts->host, *parts->port };
+}
+
+} // namespace
+
+ModelRegistry::Error::Error(std::string text)
+    : std::runtime_error("Invalid URL construction: " + text)
+    , m_text(std::move(text))
+{
+}
+
+std::string ModelRegistry::baseURL()
+{
+    return overrideValue().value_or(std::string(builtInOrigin));
+}
+
+void ModelRegistry::setBaseURL(std::string url)
+{
+    std::lock_guard lock(overrideMutex);
+    storedOverride = std::move(url);
+}
+
+bool ModelRegistry::usesBuiltInOrigin()
+{
+    return !overrideValue().has_value();
+}
+
+std::string ModelRegistry::apiModels(std::string_view repository, std::string_view path)
+{
+    return checkedUrl(fmt::format("{}/api/models/{}/{}", baseURL(), repository, path));
+}
+
+std::string ModelRegistry::apiDatasets(std::string_view repository, std::string_view path)
+{
+    return checkedUrl(fmt::format("{}/api/datasets/{}/{}", baseURL(), repository, path));
+}
+
+std::string ModelRegistry::resolveModel(std::string_view repository, std::string_view path)
+{
+    return checkedUrl(fmt::format("{}/{}/resolve/main/{}", baseURL(), repository, path));
+}
+
+std::string ModelRegistry::resolveDataset(std::string_view repository, std::string_view path)
+{
+    return checkedUrl(fmt::format("{}/datasets/{}/resolve/main/{}", baseURL(), repository, path));
+}
+
+std::string ModelRegistry::resolveDatasetBase(std::string_view repository)
+{
+    return fmt::format("{}/datasets/{}/resolve/main", baseURL(), repository);
+}
+
+std::optional<platform::ProxySettings> ModelRegistry::configureProxySettings()
+{
+    platform::ProxySettings settings;
+    if (auto value = environmentValue("https_proxy"))
+        settings.https = parseProxy("HTTPS", *value);
+    if (auto value = environmentValue("http_proxy"))
+        settings.http = parseProxy("HTTP", *value);
+    if (!settings.https && !settings.http)
+        return std::nullopt;
+    return settings;
+}
+
+std::string ModelRegistry::redactedProxyValue(std::string_view value)
+{
+    const size_t schemeEnd = value.find("://");
+    const size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
+    const size_t authorityEnd = value.find_first_of("/?#", authorityStart);
+    const std::string_view authority = value.substr(authorityStart, authorityEnd - authorityStart);
+    const size_t at = authority.rfind('@');
+    if (at == std::string_view::npos)
+        return std::string(value);
+    return std::string(value.substr(0, authorityStart)) + std::string(value.substr(authorityStart + at + 1));
+}
+
+} // namespace orvanta

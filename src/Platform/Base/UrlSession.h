@@ -1,0 +1,80 @@
+// Loads URLs over HTTP(S) with libcurl: blocking calls that a stop token
+// cancels at once, redirects followed by the session itself (an Authorization
+// header never follows a redirect to another host), a proxy per scheme, a time
+// limit on silence, and bodies either kept in memory or streamed to a file
+// through a small buffer with their SHA-256 computed on the way.
+//
+// Thread safety: one session serves any number of threads at once; each call
+// uses its own connection.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+#include "Platform/Base/UrlInterceptor.h"
+#include "Platform/Base/UrlRequest.h"
+
+namespace platform {
+
+struct ProxyServer {
+    std::string host;
+    int port = 0;
+};
+
+// The proxies of a session, one per scheme of the requested address.
+struct ProxySettings {
+    std::optional<ProxyServer> https;
+    std::optional<ProxyServer> http;
+};
+
+struct DataResult {
+    UrlResponse response;
+    std::string body;
+};
+
+struct DownloadResult {
+    UrlResponse response;
+    std::uint64_t byteCount = 0; // written to the file; 0 when the status was not a success
+    std::string sha256; // of the bytes written
+};
+
+// Called with the fraction received, from 0 to 1, when the length is known.
+using ProgressHandler = std::function<void(double fraction)>;
+
+class UrlSession {
+public:
+    static constexpr int maximumRedirects = 10;
+
+    struct Configuration {
+        std::optional<ProxySettings> proxy; // none: connect directly, whatever the environment says
+        std::shared_ptr<UrlInterceptor> interceptor;
+    };
+
+    explicit UrlSession(Configuration configuration = {});
+
+    // GET; the whole body in memory. Throws UrlError for transport failures;
+    // any status, 404 included, is a result for the caller to judge.
+    DataResult data(const UrlRequest& request, const std::stop_token& stop = {});
+
+    // GET; a successful body is written to destination (created or truncated)
+    // as it arrives. An unsuccessful status creates no file. Throws UrlError,
+    // or FileError when the file cannot be written; the file may then hold a
+    // part of the body, and the caller removes it.
+    DownloadResult download(const UrlRequest& request, const std::filesystem::path& destination,
+        const ProgressHandler& progress = {}, const std::stop_token& stop = {});
+
+    // GET into a sink of the caller's own: the form both calls above build on.
+    void stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop = {});
+
+    const Configuration& configuration() const { return m_configuration; }
+
+private:
+    Configuration m_configuration;
+};
+
+} // namespace platform

@@ -1,0 +1,21 @@
+// Folders and files that only their owner may read: the settings, the
+// history and the metrics hold what the user said.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace platform {
+
+// $XDG_CONFIG_HOME, else ~/.config: where applications keep their settings.
+std::filesystem::path userConfigDirectory();
+
+// Creates path and any missing parents, and leaves path itself readable by
+// its owner only (0700). Throws FileError.
+void createPrivateDirectories(const std::filesystem::path& path);
+
+// Replaces path atomically with bytes and leaves it readable by its owner
+// only (0600). Throws FileError; on failure the old file is untouched.
+void writePrivateFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace platform

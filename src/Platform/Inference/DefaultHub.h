@@ -1,0 +1,63 @@
+// The built-in model hub: answers, inside the process, every request for a
+// "Quenlith/..." repository on the built-in origin from the table of
+// published models, so that no such request ever leaves the machine. It
+// lists folders, generates manifests, converts small upstream files (kept in
+// memory once made, so a listing's size and the file always agree) and
+// streams large ones from the upstream hub, checking size and SHA-256 on the
+// way: a file that does not match fails after its last byte, before any
+// caller can install it. A repository without an entry answers 404.
+//
+// Thread safety: serves any number of requests at once.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "Platform/Base/UrlInterceptor.h"
+#include "Platform/Base/UrlSession.h"
+#include "Platform/Inference/PublishedModels.h"
+
+namespace platform {
+
+class DefaultHub final : public UrlInterceptor {
+public:
+    static constexpr std::string_view defaultUpstream = "https://huggingface.co";
+    static constexpr std::string_view publisher = "Quenlith";
+
+    struct Configuration {
+        PublishedModels table;
+        std::string origin; // the origin the package's addresses name
+        std::string upstreamBase; // where upstream files are fetched
+        std::shared_ptr<UrlSession> upstream; // a session without this hub
+        std::function<bool()> isActive {}; // empty: always active
+    };
+
+    explicit DefaultHub(Configuration configuration);
+
+    // HF_ENDPOINT when set, else the public hub; without a trailing slash.
+    static std::string upstreamBaseFromEnvironment();
+
+    bool answers(const UrlRequest& request) const override;
+    void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
+
+private:
+    void respondWithListing(const UrlRequest& request, const PublishedRepository& repository, const std::string& folder,
+        ResponseSink& sink, const std::stop_token& stop);
+    void respondWithFile(
+        const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop);
+    void streamUpstream(
+        const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
+    std::uint64_t publishedSize(const PublishedFile& file, const std::stop_token& stop);
+    const std::string& convertedBytes(const PublishedFile& file, const std::stop_token& stop);
+    std::string fetchUpstream(const UpstreamFile& file, const std::stop_token& stop);
+    std::string upstreamUrl(const UpstreamFile& file) const;
+
+    Configuration m_configuration;
+    std::mutex m_conversionMutex;
+    std::map<std::string, std::string> m_converted; // by repository name and path
+};
+
+} // namespace platform

@@ -1,0 +1,8 @@
+// The live status of the application, shown by the popover.
+#pragma once
+
+namespace tessivar {
+
+enum class AppStatus { idle, recording, processing, error };
+
+} // namespace tessivar

@@ -1,0 +1,92 @@
+#include "TessivarCore/State/FontLoader.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include <QFontDatabase>
+#include <QStringList>
+#include <fmt/format.h>
+
+#include "TessivarCore/CoreLog.h"
+#include "TessivarCore/State/BrandFont.h"
+
+namespace tessivar {
+namespace fs = std::filesystem;
+
+namespace {
+
+void print(const std::string& message)
+{
+    coreLog("FontLoader", message);
+}
+
+std::vector<fs::path> fontFilesBelow(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+        if (entry->path().extension() == ".ttf")
+            files.push_back(entry->path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool isFamilyInstalled()
+{
+    return QFontDatabase::families().contains(QString::fromUtf8(brandFontFamily.data()));
+}
+
+} // namespace
+
+std::vector<fs::path> FontLoader::fontFolders()
+{
+    std::error_code error;
+    const fs::path programFolder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    if (error)
+        return {};
+    return { programFolder / ".." / "share" / "tessivar" / "fonts", programFolder / ".." / ".." / ".deps" / "fonts" };
+}
+
+int FontLoader::registerFonts()
+{
+    return registerFonts(fontFolders());
+}
+
+int FontLoader::registerFonts(const std::vector<fs::path>& folders)
+{
+    std::vector<fs::path> files;
+    for (const auto& folder : folders) {
+        files = fontFilesBelow(folder);
+        if (!files.empty()) {
+            print("[FontLoader] ✅ Found fonts in " + folder.lexically_normal().string());
+            break;
+        }
+    }
+    if (files.empty()) {
+        if (isFamilyInstalled()) {
+            print("[FontLoader] ✅ Albert Sans is installed for the user");
+            return 0;
+        }
+        print("[FontLoader] ⚠️ No font files found - using system fonts as fallback");
+        print("[FontLoader] This is acceptable; app will use system default fonts");
+        return 0;
+    }
+    print(fmt::format("[FontLoader] Found {} font files", files.size()));
+    int registered = 0;
+    for (const auto& file : files) {
+        if (QFontDatabase::addApplicationFont(QString::fromStdString(file.string())) >= 0) {
+            print("[FontLoader] ✅ Registered font: " + file.filename().string());
+            ++registered;
+        } else {
+            print("[FontLoader] ❌ Failed to register font: " + file.filename().string() + " - not a usable font file");
+        }
+    }
+    if (registered > 0)
+        print(fmt::format("[FontLoader] ✅ Successfully registered {}/{} fonts", registered, files.size()));
+    else
+        print("[FontLoader] ⚠️ No fonts registered successfully - app will use system fonts");
+    return registered;
+}
+
+} // namespace tessivar

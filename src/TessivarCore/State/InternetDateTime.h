@@ -1,0 +1,31 @@
+// Time stamps as text: the RFC 3339 internet date-time of the history files
+// and the metrics log (2025-01-31T09:15:02Z), and the local-time pieces of
+// file names and displays. Independent of the process's locale.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessivar {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// UTC, whole seconds (a fraction is dropped), zone letter Z.
+std::string formatInternetDateTime(TimePoint time);
+
+// yyyy-MM-ddTHH:mm:ss followed by Z or ±hh:mm; no fractional seconds.
+std::optional<TimePoint> parseInternetDateTime(std::string_view text);
+
+// strftime of the local time in the C locale.
+std::string formatLocalTime(TimePoint time, const char* pattern);
+
+// The same instant moved back by days calendar days of local time, so that
+// a day of a clock change still counts as one day.
+TimePoint calendarDaysBefore(TimePoint time, int days);
+
+// True when both lie on the same local calendar day.
+bool isSameLocalDay(TimePoint first, TimePoint second);
+
+} // namespace tessivar

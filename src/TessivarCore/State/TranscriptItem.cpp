@@ -1,0 +1,33 @@
+#include "TessivarCore/State/TranscriptItem.h"
+
+#include "TessivarCore/State/WordCount.h"
+
+namespace tessivar {
+namespace {
+
+constexpr double shortestRatedMinutes = 0.1;
+
+} // namespace
+
+TranscriptItem::TranscriptItem(std::string text, std::optional<std::string> originalText,
+    std::optional<std::string> personaId, std::chrono::system_clock::time_point timestamp, double duration)
+    : id(Uuid::random())
+    , text(std::move(text))
+    , originalText(std::move(originalText))
+    , personaId(std::move(personaId))
+    , timestamp(timestamp)
+    , duration(duration)
+{
+}
+
+int TranscriptItem::wordsPerMinute() const
+{
+    // Written so that a duration that is not a number also gives 0.
+    if (!(duration > 0))
+        return 0;
+    const double minutes = duration / 60.0;
+    const double divisor = minutes <= shortestRatedMinutes ? shortestRatedMinutes : minutes;
+    return static_cast<int>(static_cast<double>(countSpaceSeparatedWords(text)) / divisor);
+}
+
+} // namespace tessivar

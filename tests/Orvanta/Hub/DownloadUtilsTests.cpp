@@ -1,0 +1,293 @@
+#include <future>
+#include <thread>
+
+#include "HubTestFixture.h"
+#include "Orvanta/Hub/DownloadError.h"
+#include "Platform/Base/FileError.h"
+#include "Platform/Base/Sha256.h"
+#include "Platform/Base/UrlError.h"
+#include "Support/LimitedDisk.h"
+#include "Support/LogRecorder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using orvanta::DownloadError;
+using orvanta::DownloadUtils;
+using orvanta::Repo;
+using platform::UrlError;
+using testing_support::anyComputeUnits;
+using testing_support::HubTest;
+using testing_support::LogRecorder;
+
+const std::string encoderGraphUrl = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
+const std::string rootListing = "/api/models/" + testing_support::parakeetFolder + "/tree/main";
+
+// The error a call throws, as the type the test expects.
+template <typename Error, typename Call> Error thrownBy(Call call)
+{
+    try {
+        call();
+    } catch (const Error& error) {
+        return error;
+    }
+    throw std::runtime_error("the call did not throw the expected error");
+}
+
+TEST_F(HubTest, RepositoryIsListedDownloadedLoadedAndPredicts)
+{
+    serveRecognitionRepository();
+    LogRecorder log;
+
+    const auto loaded = utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
+
+    EXPECT_EQ(loaded.size(), 4u);
+    EXPECT_EQ(loadedBundles, requiredNames());
+    EXPECT_TRUE(fs::exists(repositoryFolder() / "parakeet_vocab.json"));
+    EXPECT_FALSE(fs::exists(repositoryFolder() / "README.md"));
+    EXPECT_FALSE(fs::exists(repositoryFolder() / "Unused.mlmodelc"));
+    EXPECT_TRUE(log.contains("Skipping unrequired model: Unused.mlmodelc"));
+    EXPECT_TRUE(log.contains("Models not found in cache at "));
+    EXPECT_TRUE(log.contains("Compiled model Encoder.mlmodelc in "));
+    ASSERT_TRUE(loaded.at("Encoder.mlmodelc"));
+    EXPECT_EQ(predictSum(*loaded.at("Encoder.mlmodelc")), (std::vector<float> { 11, 22, 33, 44 }));
+    ASSERT_EQ(configurations.size(), 4u);
+    EXPECT_EQ(configurations[0].computeUnits, anyComputeUnits);
+    EXPECT_TRUE(configurations[0].allowLowPrecisionAccumulationOnGPU);
+
+    const size_t fetched = server.requestCount("/resolve/");
+    utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
+    EXPECT_TRUE(log.contains("Found parakeet-tdt-0.6b-v3-coreml locally, no download needed"));
+    EXPECT_EQ(server.requestCount("/resolve/"), fetched);
+}
+
+TEST_F(HubTest, DamagedFolderIsPurgedAndFetchedAgainOnce)
+{
+    serveRecognitionRepository();
+    fs::create_directories(repositoryFolder() / "Preprocessor.mlmodelc");
+    LogRecorder log;
+
+    utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
+
+    EXPECT_TRUE(log.contains(
+        platform::LogLevel::error, "First load failed: Missing coremldata.bin in model: Preprocessor.mlmodelc"));
+    EXPECT_TRUE(log.contains("Deleting cache and re-downloading\u2026"));
+    EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
+    EXPECT_TRUE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx"));
+}
+
+TEST_F(HubTest, NameThatNoRequirementCoversFailsAfterExactlyOneRetry)
+{
+    serveRecognitionRepository();
+    auto names = requiredNames();
+    names.push_back("Missing.mlmodelc");
+    const auto error
+        = thrownBy<platform::FileError>([&] { utils.loadModels(Repo::parakeet, names, models, anyComputeUnits); });
+    EXPECT_STREQ(error.what(), "Model file not found: Missing.mlmodelc");
+    EXPECT_EQ(error.kind(), platform::FileError::Kind::noSuchFile);
+    EXPECT_EQ(server.exactRequestCount(rootListing), 2u);
+}
+
+TEST_F(HubTest, BundleWithoutManifestOrNotAFolderIsRefused)
+{
+    fs::create_directories(repositoryFolder() / "Encoder.mlmodelc");
+    platform::writeFileAtomically(repositoryFolder() / "Decoder.mlmodelc", "a file");
+    LogRecorder log;
+    EXPECT_STREQ(thrownBy<platform::FileError>([&] {
+        utils.loadModelsOnce(Repo::parakeet, { "Encoder.mlmodelc" }, models, anyComputeUnits);
+    }).what(),
+        "Missing coremldata.bin in model: Encoder.mlmodelc");
+    EXPECT_TRUE(log.contains("Missing coremldata.bin in Encoder.mlmodelc"));
+    EXPECT_STREQ(thrownBy<platform::FileError>([&] {
+        utils.loadModelsOnce(Repo::parakeet, { "Decoder.mlmodelc" }, models, anyComputeUnits);
+    }).what(),
+        "Model path is not a directory: Decoder.mlmodelc");
+    EXPECT_TRUE(utils.loadModelsOnce(Repo::parakeet, {}, models, anyComputeUnits).empty());
+}
+
+TEST_F(HubTest, GarbageManifestIsALoadErrorAfterOneRetry)
+{
+    serveRecognitionRepository();
+    serve("Decoder.mlmodelc/coremldata.bin", R"({"format":"tessivar-mo)");
+    LogRecorder log;
+    EXPECT_THROW(utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits), std::exception);
+    EXPECT_EQ(log.count("Failed to load model Decoder.mlmodelc: "), 2u);
+    EXPECT_TRUE(log.contains("Model directory contents: [\"Decoder.mlmodelc\", \"Encoder.mlmodelc\", "
+                             "\"JointDecision.mlmodelc\", \"Preprocessor.mlmodelc\", \"parakeet_vocab.json\"]"));
+    EXPECT_EQ(server.exactRequestCount(rootListing), 2u);
+}
+
+TEST_F(HubTest, CancelledLoadStopsAtOnceAndDeletesNothing)
+{
+    serveRecognitionRepository();
+    server.staySilent(encoderGraphUrl);
+    std::stop_source stop;
+    LogRecorder log;
+    auto load = std::async(std::launch::async, [&] {
+        utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits, std::nullopt, stop.get_token());
+    });
+    while (server.requestCount(encoderGraphUrl) == 0)
+        std::this_thread::yield();
+    stop.request_stop();
+
+    const auto error = thrownBy<UrlError>([&] { load.get(); });
+    EXPECT_EQ(error.kind(), UrlError::Kind::cancelled);
+    EXPECT_TRUE(fs::exists(repositoryFolder() / "Decoder.mlmodelc" / "coremldata.bin"));
+    EXPECT_FALSE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx.download"));
+    EXPECT_FALSE(log.contains("First load failed"));
+    EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
+}
+
+TEST_F(HubTest, BrokenTransfersInstallNothingAndLeaveNoHalfFile)
+{
+    const std::string body(512 * 1024, 'g');
+    serve("Encoder.mlmodelc/graph.onnx", body);
+    const std::string url = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/graph.onnx";
+    const fs::path destination = home / "graph.onnx";
+    const auto download = [&](std::uint64_t size, std::optional<std::string> sha256) {
+        utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, size,
+            DownloadUtils::DownloadConfig::defaults(), {}, sha256);
+    };
+    platform::writeFileAtomically(destination, "the file of an earlier fetch");
+    LogRecorder log;
+
+    EXPECT_EQ(thrownBy<DownloadError>([&] { download(body.size() + 1, std::nullopt); }).kind(),
+        DownloadError::Kind::sizeMismatch);
+    EXPECT_EQ(thrownBy<DownloadError>([&] { download(body.size(), std::string(64, '0')); }).kind(),
+        DownloadError::Kind::digestMismatch);
+    server.cutAfter(url, 100 * 1024);
+    EXPECT_EQ(
+        thrownBy<UrlError>([&] { download(body.size(), std::nullopt); }).kind(), UrlError::Kind::networkConnectionLost);
+    server.answer(url, { .status = 206, .body = body.substr(0, 10) });
+    EXPECT_EQ(thrownBy<UrlError>([&] { download(10, std::nullopt); }).kind(), UrlError::Kind::badServerResponse);
+
+    EXPECT_EQ(platform::readFile(destination), "the file of an earlier fetch");
+    EXPECT_FALSE(fs::exists(destination.string() + ".download"));
+    EXPECT_TRUE(log.contains(platform::LogLevel::error,
+        "Download failed: Downloaded file size mismatch for "
+        "Encoder.mlmodelc/graph.onnx: got 524288, expected 524289"));
+}
+
+TEST_F(HubTest, GoodTransferReplacesStagingAndOlderFileByOneRename)
+{
+    const std::string body = "the graph";
+    serve("Encoder.mlmodelc/graph.onnx", body);
+    const fs::path destination = home / "graph.onnx";
+    platform::writeFileAtomically(destination, "old");
+    platform::writeFileAtomically(destination.string() + ".download", "a staging file left by a crash");
+    std::vector<double> progress;
+
+    utils.downloadFile(
+        Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
+        DownloadUtils::DownloadConfig::defaults(), [&](double fraction) { progress.push_back(fraction); },
+        platform::Sha256::of(body));
+    EXPECT_EQ(platform::readFile(destination), body);
+    EXPECT_FALSE(fs::exists(destination.string() + ".download"));
+
+    LogRecorder log;
+    utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
+        DownloadUtils::DownloadConfig::defaults(), [&](double fraction) { progress.push_back(fraction); });
+    EXPECT_TRUE(log.contains("File already downloaded: Encoder.mlmodelc/graph.onnx"));
+    EXPECT_EQ(progress, (std::vector<double> { 1.0, 1.0 }));
+    EXPECT_EQ(server.requestCount("graph.onnx"), 1u);
+}
+
+TEST_F(HubTest, FullDiskGivesAClearErrorAndLeavesNoHalfFile)
+{
+    const std::string body(2 * 1024 * 1024, 'd');
+    serve("Encoder.mlmodelc/graph.onnx", body);
+    testing_support::LimitedDisk disk(home / "small", 256 * 1024);
+    const fs::path destination = disk.folder() / "graph.onnx";
+
+    const auto error = thrownBy<platform::FileError>([&] {
+        utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
+            DownloadUtils::DownloadConfig::defaults());
+    });
+    if (disk.isMountedFileSystem()) {
+        EXPECT_EQ(error.kind(), platform::FileError::Kind::writeOutOfSpace) << error.what();
+    }
+    EXPECT_NE(std::string(error.what()).find("graph.onnx.download"), std::string::npos) << error.what();
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_FALSE(fs::exists(destination.string() + ".download"));
+}
+
+TEST_F(HubTest, ListingsThatAreNotSoundAreErrors)
+{
+    struct Case {
+        std::string body;
+        int status;
+        UrlError::Kind kind;
+    };
+    const std::vector<Case> cases {
+        { R"([{"type":"file","path":"a.json","size":1})", 200, UrlError::Kind::cannotDecodeContent },
+        { "<html>", 200, UrlError::Kind::cannotDecodeContent },
+        { R"({"type":"file"})", 200, UrlError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","size":1}])", 200, UrlError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","path":"a.json","size":"1"}])", 200, UrlError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","path":"a.json","size":1,"lfs":{"sha256":"x"}}])", 200,
+            UrlError::Kind::cannotDecodeContent },
+        { "[]", 404, UrlError::Kind::badServerResponse },
+        { "[]", 500, UrlError::Kind::badServerResponse },
+    };
+    for (const auto& [body, status, kind] : cases) {
+        server.answer(rootListing, { .status = status, .body = body, .contentType = "application/json" });
+        EXPECT_EQ(thrownBy<UrlError>([&] { utils.listRepoFiles(Repo::parakeet, ""); }).kind(), kind) << body;
+    }
+}
+
+TEST_F(HubTest, ListingPathsThatLeaveTheRepositoryAreRefused)
+{
+    for (std::string path : { "../outside.json", "/etc/outside.json", "Encoder.mlmodelc/../../outside.json" }) {
+        server.answer(rootListing,
+            { .status = 200,
+                .body = nlohmann::json::array({ { { "type", "file" }, { "path", path }, { "size", 3 } } }).dump(),
+                .contentType = "application/json" });
+        const auto error = thrownBy<DownloadError>([&] { utils.downloadRepo(Repo::parakeet, models); });
+        EXPECT_EQ(error.kind(), DownloadError::Kind::unsafePath) << path;
+    }
+    EXPECT_FALSE(fs::exists(home / "outside.json"));
+    EXPECT_FALSE(fs::exists(models / "outside.json"));
+    EXPECT_EQ(server.requestCount("/resolve/"), 0u);
+}
+
+TEST_F(HubTest, LargeFileSizesAndDigestsComeFromTheListing)
+{
+    const std::string graph = "lfs graph";
+    serve("Encoder.mlmodelc/coremldata.bin", "{}");
+    serve("Encoder.mlmodelc/graph.onnx", graph);
+    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", std::string(64, 'f'));
+    EXPECT_EQ(thrownBy<DownloadError>([&] { utils.downloadRepo(Repo::parakeet, models); }).kind(),
+        DownloadError::Kind::digestMismatch);
+
+    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", platform::Sha256::of(graph));
+    utils.downloadRepo(Repo::parakeet, models);
+    EXPECT_EQ(platform::readFile(repositoryFolder() / "Encoder.mlmodelc" / "graph.onnx"), graph);
+}
+
+TEST_F(HubTest, OfflineDiarizerBundlesLandInTheirSubfolder)
+{
+    server.putFile("Quenlith/speaker-diarization-coreml/Segmentation.mlmodelc/coremldata.bin", "{}");
+    server.putFile("Quenlith/speaker-diarization-coreml/pyannote_segmentation.mlmodelc/coremldata.bin", "{}");
+    utils.downloadRepo(Repo::diarizer, models, "offline");
+    const fs::path repository = models / "speaker-diarization-coreml";
+    EXPECT_TRUE(fs::exists(repository / "speaker-diarization-offline/Segmentation.mlmodelc/coremldata.bin"));
+    EXPECT_FALSE(fs::exists(repository / "pyannote_segmentation.mlmodelc"));
+}
+
+TEST(ProgressHandlerTest, LogsTenthsOfLargeFilesOnly)
+{
+    EXPECT_FALSE(DownloadUtils::createProgressHandler("a/b.onnx", 100'000'000));
+    const auto handler = DownloadUtils::createProgressHandler("Encoder.mlmodelc/weights/", 100'000'001);
+    ASSERT_TRUE(handler);
+    LogRecorder log;
+    for (double fraction : { 0.05, 0.12, 0.19, 0.25, 1.0 })
+        handler(fraction);
+    std::vector<std::string> lines;
+    for (const auto& record : log.records())
+        lines.push_back(record.message);
+    EXPECT_EQ(lines,
+        (std::vector<std::string> {
+            "Progress: 12% of weights", "Progress: 25% of weights", "Progress: 100% of weights" }));
+}
+
+} // namespace

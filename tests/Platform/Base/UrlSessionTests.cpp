@@ -1,0 +1,194 @@
+#include <future>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Base/FileError.h"
+#include "Platform/Base/Files.h"
+#include "Platform/Base/Sha256.h"
+#include "Platform/Base/UrlError.h"
+#include "Platform/Base/UrlSession.h"
+#include "Support/LoopbackHubServer.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TemporaryDirectory.h"
+
+namespace {
+
+using platform::UrlError;
+using testing_support::LoopbackHubServer;
+
+constexpr auto shortTimeout = std::chrono::milliseconds(300);
+
+class UrlSessionTest : public ::testing::Test {
+protected:
+    UrlError::Kind failureKind(const platform::UrlRequest& request, const std::stop_token& stop = {})
+    {
+        try {
+            session.data(request, stop);
+        } catch (const UrlError& error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "the request did not fail";
+        return UrlError::Kind::unknown;
+    }
+
+    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+
+    testing_support::TemporaryDirectory folder;
+    testing_support::TemporaryDirectory served;
+    LoopbackHubServer server { served.path() };
+    platform::UrlSession session;
+};
+
+TEST(Sha256Test, DigestsKnownVectorsWholeAndInPieces)
+{
+    EXPECT_EQ(platform::Sha256::of(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    platform::Sha256 pieces;
+    pieces.update("a");
+    pieces.update("bc");
+    EXPECT_EQ(pieces.finish(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST_F(UrlSessionTest, DataGivesBodyStatusAndMimeTypeForAnyStatus)
+{
+    server.putFile("owner/repo/notes.txt", "hello");
+    server.answer("/missing", { .status = 404, .body = "{}", .contentType = "Application/JSON; charset=utf-8" });
+
+    const auto found = session.data({ .url = url("/owner/repo/resolve/main/notes.txt") });
+    EXPECT_EQ(found.response.statusCode, 200);
+    EXPECT_EQ(found.body, "hello");
+    EXPECT_EQ(found.response.mimeType, "application/octet-stream");
+    EXPECT_EQ(found.response.expectedContentLength, 5u);
+
+    const auto missing = session.data({ .url = url("/missing") });
+    EXPECT_EQ(missing.response.statusCode, 404);
+    EXPECT_FALSE(missing.response.isSuccess());
+    EXPECT_EQ(missing.body, "{}");
+    EXPECT_EQ(missing.response.mimeType, "Application/JSON");
+}
+
+TEST_F(UrlSessionTest, DownloadStreamsToFileWithDigestAndProgress)
+{
+    const std::string body(3 * 1024 * 1024 + 17, 'x');
+    server.putFile("owner/repo/big.bin", body);
+    std::vector<double> fractions;
+
+    const auto result = session.download({ .url = url("/owner/repo/resolve/main/big.bin") }, folder / "big.bin",
+        [&](double fraction) { fractions.push_back(fraction); });
+
+    EXPECT_EQ(result.byteCount, body.size());
+    EXPECT_EQ(result.sha256, platform::Sha256::of(body));
+    EXPECT_EQ(platform::readFile(folder / "big.bin"), body);
+    ASSERT_FALSE(fractions.empty());
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+    EXPECT_EQ(fractions.back(), 1.0);
+}
+
+TEST_F(UrlSessionTest, DownloadOfAnUnsuccessfulStatusCreatesNoFile)
+{
+    server.answer("/gone", { .status = 500, .body = "server error page", .contentType = "text/plain" });
+    const auto result = session.download({ .url = url("/gone") }, folder / "gone.bin");
+    EXPECT_EQ(result.response.statusCode, 500);
+    EXPECT_EQ(result.byteCount, 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone.bin"));
+}
+
+TEST_F(UrlSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
+{
+    testing_support::TemporaryDirectory otherServed;
+    LoopbackHubServer other(otherServed.path());
+    server.putFile("owner/repo/file.txt", "same host");
+    other.putFile("owner/repo/file.txt", "other host");
+    server.redirect("/same", "/owner/repo/resolve/main/file.txt");
+    // "localhost" names the same machine under another host name.
+    const std::string otherPort = other.baseUrl().substr(other.baseUrl().rfind(':'));
+    server.redirect("/away", "http://localhost" + otherPort + "/owner/repo/resolve/main/file.txt", 307);
+    const platform::HttpHeaders credentials { { "Authorization", "Bearer secret" } };
+
+    const auto same = session.data({ .url = url("/same"), .headers = credentials });
+    EXPECT_EQ(same.body, "same host");
+    EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer secret");
+
+    const auto away = session.data({ .url = url("/away"), .headers = credentials });
+    EXPECT_EQ(away.body, "other host");
+    EXPECT_EQ(away.response.url, "http://localhost" + otherPort + "/owner/repo/resolve/main/file.txt");
+    ASSERT_EQ(other.requests().size(), 1u);
+    EXPECT_FALSE(other.requests().back().header("Authorization").has_value());
+}
+
+TEST_F(UrlSessionTest, EndlessRedirectsFail)
+{
+    server.redirect("/loop", "/loop");
+    EXPECT_EQ(failureKind({ .url = url("/loop") }), UrlError::Kind::httpTooManyRedirects);
+}
+
+TEST_F(UrlSessionTest, TransportFailuresHaveTheirKinds)
+{
+    server.putFile("owner/repo/cut.bin", std::string(1024 * 1024, 'c'));
+    server.cutAfter("/owner/repo/resolve/main/cut.bin", 200 * 1024);
+    server.staySilent("/silent");
+    testing_support::TemporaryDirectory closedServed;
+    std::string closedUrl = LoopbackHubServer(closedServed.path()).baseUrl() + "/x"; // stopped again at once
+
+    EXPECT_EQ(failureKind({ .url = url("/owner/repo/resolve/main/cut.bin") }), UrlError::Kind::networkConnectionLost);
+    EXPECT_EQ(failureKind({ .url = url("/silent"), .headers = {}, .timeout = shortTimeout }), UrlError::Kind::timedOut);
+    EXPECT_EQ(failureKind({ .url = closedUrl }), UrlError::Kind::cannotConnectToHost);
+    EXPECT_EQ(failureKind({ .url = "not a url" }), UrlError::Kind::badURL);
+    EXPECT_EQ(failureKind({ .url = "ftp://127.0.0.1/file" }), UrlError::Kind::unsupportedURL);
+}
+
+TEST_F(UrlSessionTest, StopRequestCancelsAWaitingRequest)
+{
+    server.staySilent("/silent");
+    std::stop_source stop;
+    auto kind
+        = std::async(std::launch::async, [&] { return failureKind({ .url = url("/silent") }, stop.get_token()); });
+    // Waits until the request is really underway, so that the stop meets it mid-flight.
+    while (server.requestCount("/silent") == 0)
+        std::this_thread::yield();
+    stop.request_stop();
+    EXPECT_EQ(kind.get(), UrlError::Kind::cancelled);
+
+    std::stop_source alreadyStopped;
+    alreadyStopped.request_stop();
+    EXPECT_EQ(failureKind({ .url = url("/silent") }, alreadyStopped.get_token()), UrlError::Kind::cancelled);
+}
+
+TEST_F(UrlSessionTest, ProxyOfTheSchemeIsUsedAndTheEnvironmentIsNot)
+{
+    server.putFile("owner/repo/file.txt", "direct");
+    testing_support::ScopedEnvironment environment;
+    environment.set("http_proxy", "http://127.0.0.1:9").set("HTTP_PROXY", "http://127.0.0.1:9");
+    EXPECT_EQ(session.data({ .url = url("/owner/repo/resolve/main/file.txt") }).body, "direct");
+
+    platform::UrlSession proxied(
+        { .proxy = platform::ProxySettings { .https = {}, .http = { { "127.0.0.1", 9 } } }, .interceptor = {} });
+    EXPECT_THROW(proxied.data({ .url = url("/owner/repo/resolve/main/file.txt") }), UrlError);
+}
+
+class CannedInterceptor final : public platform::UrlInterceptor {
+public:
+    bool answers(const platform::UrlRequest& request) const override { return request.url.starts_with("canned:"); }
+    void respond(const platform::UrlRequest&, platform::ResponseSink& sink, const std::stop_token&) override
+    {
+        sink.receiveResponse({ .url = "canned:",
+            .statusCode = 200,
+            .headers = {},
+            .mimeType = "text/plain",
+            .expectedContentLength = 6 });
+        sink.receiveBody("can");
+        sink.receiveBody("ned");
+    }
+};
+
+TEST_F(UrlSessionTest, InterceptorAnswersItsRequestsAndPassesOthersOn)
+{
+    server.putFile("owner/repo/file.txt", "network");
+    platform::UrlSession intercepted({ .proxy = {}, .interceptor = std::make_shared<CannedInterceptor>() });
+    EXPECT_EQ(intercepted.data({ .url = "canned:thing" }).body, "canned");
+    const auto downloaded = intercepted.download({ .url = "canned:thing" }, folder / "canned.txt");
+    EXPECT_EQ(downloaded.sha256, platform::Sha256::of("canned"));
+    EXPECT_EQ(intercepted.data({ .url = url("/owner/repo/resolve/main/file.txt") }).body, "network");
+}
+
+} // namespace
