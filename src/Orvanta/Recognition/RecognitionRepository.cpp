@@ -1,12 +1,21 @@
 #include "Orvanta/Recognition/RecognitionRepository.h"
 
-#include "Platform/Base/FileError.h"
+#include "Orvanta/Foundation/ModelNames.h"
+#include "Orvanta/Hub/DownloadUtils.h"
 
 namespace orvanta::RecognitionRepository {
+namespace {
+
+Repo repository(AsrModelVersion version)
+{
+    return version == AsrModelVersion::v2 ? Repo::parakeetV2 : Repo::parakeet;
+}
+
+}  // namespace
 
 std::string folderName(AsrModelVersion version)
 {
-    return version == AsrModelVersion::v2 ? "parakeet-tdt-0.6b-v2-coreml" : "parakeet-tdt-0.6b-v3-coreml";
+    return std::string(repository(version).folderName());
 }
 
 const std::vector<std::string>& requiredModels()
@@ -19,20 +28,8 @@ std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(
     AsrModelVersion version, const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
     platform::ComputeUnits computeUnits)
 {
-    // Until the hub download is linked in, a missing repository cannot be
-    // fetched; the models of a present one load from the disk.
-    const auto folder = modelsRoot / folderName(version);
-    platform::ModelConfiguration configuration;
-    configuration.computeUnits = computeUnits;
-    std::map<std::string, std::shared_ptr<platform::CompiledModel>> models;
-    for (const auto& name : modelNames) {
-        const auto bundle = folder / name;
-        if (!std::filesystem::exists(bundle))
-            throw platform::FileError(platform::FileError::Kind::noSuchFile, bundle,
-                                      "The model " + name + " is missing from " + folder.string());
-        models.emplace(name, platform::CompiledModel::load(bundle, configuration));
-    }
-    return models;
+    const auto loaded = DownloadUtils::shared().loadModels(repository(version), modelNames, modelsRoot, computeUnits);
+    return {loaded.begin(), loaded.end()};
 }
 
 }  // namespace orvanta::RecognitionRepository

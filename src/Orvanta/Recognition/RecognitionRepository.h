@@ -1,6 +1,6 @@
 // Where the recognition models of a generation live, and the one call that
-// loads named models from their repository folder. The loader belongs to the
-// hub download; this is the seam through which the model set reaches it.
+// loads named models from their repository folder: the hub's repository
+// loader, which fetches a repository that is missing.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +27,8 @@ std::string folderName(AsrModelVersion version);
 const std::vector<std::string>& requiredModels();
 
 // Loads each named bundle from modelsRoot / folderName(version), fetching the
-// repository first when its folder is missing. Throws the loader's errors.
+// repository first when its folder is missing, purging it and trying once
+// more after a failure. Throws the loader's errors.
 std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(
     AsrModelVersion version, const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
     platform::ComputeUnits computeUnits);

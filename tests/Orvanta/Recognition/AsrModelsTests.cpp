@@ -5,6 +5,7 @@
 
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Support/LogRecorder.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace orvanta {
@@ -62,10 +63,13 @@ TEST(AsrModels, ForcedDownloadRemovesOnlyTheRepositoryFolder)
     const auto given = root / "my-models";
     write(given / "notes.txt", "the user's own file");
     write(root / "parakeet-tdt-0.6b-v3-coreml" / "stale.txt", "old");
+    // A hub that refuses at once: nothing is fetched.
+    testing_support::ScopedEnvironment hub;
+    hub.set("REGISTRY_URL", "http://127.0.0.1:9");
     try {
         AsrModels::download(given, true, AsrModelVersion::v3);
     } catch (const std::exception&) {
-        // This build cannot fetch a repository; what matters is what was removed.
+        // What matters is what was removed.
     }
     EXPECT_TRUE(std::filesystem::exists(given / "notes.txt"));
     EXPECT_FALSE(std::filesystem::exists(root / "parakeet-tdt-0.6b-v3-coreml" / "stale.txt"));
