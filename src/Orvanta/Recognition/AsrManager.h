@@ -25,6 +25,8 @@
 
 namespace orvanta {
 
+class PerformanceMonitor;
+
 class AsrManager {
 public:
     explicit AsrManager(ASRConfig config = ASRConfig::defaults());
@@ -48,6 +50,11 @@ public:
     // and the file's errors pass through.
     ASRResult transcribe(const std::filesystem::path& file, AudioSource source = AudioSource::system,
                          std::stop_token stopToken = {});
+
+    // Transcribes with source microphone; with a monitor, under its timing,
+    // returning the record it made.
+    std::pair<ASRResult, std::optional<ASRPerformanceMetrics>> transcribeWithMetrics(
+        std::span<const float> samples, PerformanceMonitor* monitor, std::stop_token stopToken = {});
 
     ASRResult transcribeWithState(std::span<const float> samples, TdtDecoderState& decoderState,
                                   std::stop_token stopToken = {});

@@ -5,6 +5,7 @@
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
 #include "Orvanta/Recognition/ChunkProcessor.h"
+#include "Orvanta/Recognition/PerformanceMonitor.h"
 
 namespace orvanta {
 
@@ -29,6 +30,16 @@ ASRResult AsrManager::transcribe(const std::filesystem::path& file, AudioSource 
 {
     const auto samples = m_audioConverter.resampleAudioFile(file);
     return transcribe(std::span<const float>(samples), source, stopToken);
+}
+
+std::pair<ASRResult, std::optional<ASRPerformanceMetrics>> AsrManager::transcribeWithMetrics(
+    std::span<const float> samples, PerformanceMonitor* monitor, std::stop_token stopToken)
+{
+    const auto transcription = [&] { return transcribe(samples, AudioSource::microphone, stopToken); };
+    if (!monitor)
+        return {transcription(), std::nullopt};
+    const float seconds = static_cast<float>(samples.size()) / static_cast<float>(m_config.sampleRate);
+    return monitor->trackSession("Transcription", seconds, transcription);
 }
 
 ASRResult AsrManager::transcribeWithState(std::span<const float> samples, TdtDecoderState& decoderState,

@@ -26,10 +26,24 @@ std::string AggregatedMetrics::summary() const
 
 PerformanceMonitor::PerformanceMonitor(Clock clock) : m_clock(std::move(clock)) { }
 
-ASRPerformanceMetrics PerformanceMonitor::record(const std::string& operation, float audioLengthSeconds,
-                                                 std::chrono::steady_clock::time_point start, std::size_t memoryBefore)
+std::uint64_t PerformanceMonitor::beginInterval(const char* name)
 {
-    const std::chrono::duration<double> elapsed = m_clock() - start;
+    const auto identifier = m_nextInterval.fetch_add(1, std::memory_order_relaxed);
+    if (m_logger.isEnabled(AppLogger::Level::debug))
+        m_logger.debug(fmt::format("{} begin {}", name, identifier));
+    return identifier;
+}
+
+void PerformanceMonitor::endInterval(const char* name, std::uint64_t identifier) const
+{
+    if (m_logger.isEnabled(AppLogger::Level::debug))
+        m_logger.debug(fmt::format("{} end {}", name, identifier));
+}
+
+ASRPerformanceMetrics PerformanceMonitor::record(const std::string& operation, float audioLengthSeconds,
+                                                 std::chrono::steady_clock::duration duration, std::size_t memoryBefore)
+{
+    const std::chrono::duration<double> elapsed = duration;
     const auto memoryAfter = residentMemoryBytes();
     const auto peak = static_cast<float>(std::max(memoryBefore, memoryAfter)) / 1024.0f / 1024.0f;
     ASRPerformanceMetrics metrics {0, 0, 0, elapsed.count(),

@@ -13,6 +13,7 @@
 
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
+#include "Orvanta/Recognition/PerformanceMonitor.h"
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Platform/Inference/ModelError.h"
 
@@ -157,6 +158,25 @@ TEST_P(StandInRecognition, StartsEveryTranscriptionFromACleanState)
     EXPECT_THROW(manager.transcribe(spoken(words), AudioSource::system, stop.get_token()), platform::ModelError);
     EXPECT_EQ(manager.transcribe(spoken(words)).text, expected);
     EXPECT_EQ(manager.transcribe(spoken(words), AudioSource::microphone).text, expected);
+}
+
+TEST_P(StandInRecognition, TranscribesUnderAMonitorAsWithoutOne)
+{
+    const auto words = sentence(5, 21);
+    const auto samples = spoken(words);
+    PerformanceMonitor monitor;
+    const auto [timed, record] = manager.transcribeWithMetrics(samples, &monitor);
+    EXPECT_EQ(timed.text, textOf(words));
+    ASSERT_TRUE(record.has_value());
+    EXPECT_FLOAT_EQ(record->rtfx, static_cast<float>(samples.size()) / 16000.0f
+                                      / static_cast<float>(record->totalProcessingTime));
+    EXPECT_EQ(monitor.getAggregatedMetrics()->sampleCount, 1);
+
+    const auto [untimed, none] = manager.transcribeWithMetrics(samples, nullptr);
+    EXPECT_FALSE(none.has_value());
+    EXPECT_EQ(untimed.text, manager.transcribe(samples, AudioSource::microphone).text);
+    EXPECT_THROW(manager.transcribeWithMetrics(std::vector<float>(15999), &monitor), ASRError);
+    EXPECT_EQ(monitor.getAggregatedMetrics()->sampleCount, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),
