@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +79,9 @@ double peakMemoryMegabytes()
     return 0;
 }
 
+// The wall-clock time in which some network was running (the encoder of
+// one window runs while the previous window decodes; that time counts
+// once), and the feature frames the encoder was given.
 struct NetworkFigures {
     std::chrono::nanoseconds time {0};
     std::int64_t encoderFrames = 0;
@@ -87,9 +89,8 @@ struct NetworkFigures {
 
 NetworkFigures networkFigures()
 {
-    NetworkFigures figures;
+    NetworkFigures figures { platform::OnnxGraph::busyTime() };
     for (const auto& [file, statistics] : platform::OnnxGraph::allStatistics()) {
-        figures.time += statistics.runTime;
         if (file.filename().string().starts_with("encoder"))
             figures.encoderFrames += statistics.firstInputSteps;
     }
@@ -126,12 +127,7 @@ int runTranscribeBenchmark(int argc, char** argv)
         manager.transcribe(std::vector<float>(16000, 0.0f));
         const orvanta::AudioConverter converter;
         for (const auto& file : arguments->files) {
-            std::map<std::string, platform::OnnxGraph::Statistics> before;
-            for (const auto& [graph, statistics] : platform::OnnxGraph::allStatistics()) before[graph.filename()] = statistics;
             auto line = measure(manager, converter.resampleAudioFile(file));
-            for (const auto& [graph, statistics] : platform::OnnxGraph::allStatistics())
-                std::fprintf(stderr, "%s: %lld runs, %.4f s\n", graph.filename().c_str(),
-                    static_cast<long long>(statistics.runs - before[graph.filename()].runs), std::chrono::duration<double>(statistics.runTime - before[graph.filename()].runTime).count());
             line["file"] = file.filename().string();
             std::printf("%s\n", line.dump().c_str());
             std::fflush(stdout);

@@ -155,6 +155,14 @@ AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(std::span<
                                                                       TdtDecoderState& decoderState,
                                                                       std::stop_token stopToken)
 {
+    const auto window = encodeWindow(paddedSamples, options, stopToken);
+    auto hypothesis = decodeWindow(window, options, decoderState, stopToken);
+    return {std::move(hypothesis), window.encoderSequenceLength};
+}
+
+AsrManager::EncodedWindow AsrManager::encodeWindow(std::span<const float> paddedSamples, const PassOptions& options,
+                                                   std::stop_token stopToken)
+{
     const auto padded = static_cast<std::int64_t>(paddedSamples.size());
     const auto input = preparePreprocessorInput(paddedSamples, options.originalLength.value_or(padded));
     if (!m_preprocessorModel || !m_encoderModel || !m_decoderModel || !m_jointModel)
@@ -167,18 +175,24 @@ AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(std::span<
     const auto encoderLength = encoded.array("encoder_length");
     if (!encoderLength)
         throw ASRError::processingFailed("Invalid encoder output length");
-    const auto sequenceLength = static_cast<std::int64_t>(encoderLength->value(0));
-    const auto audioFrames = options.actualAudioFrames.value_or(
-        ASRConstants::calculateEncoderFrames(options.originalLength.value_or(padded)));
+    return {*encoderOutput, static_cast<std::int64_t>(encoderLength->value(0)),
+            options.actualAudioFrames.value_or(
+                ASRConstants::calculateEncoderFrames(options.originalLength.value_or(padded)))};
+}
 
+TdtHypothesis AsrManager::decodeWindow(const EncodedWindow& window, const PassOptions& options,
+                                       TdtDecoderState& decoderState, std::stop_token stopToken)
+{
+    if (!m_decoderModel || !m_jointModel)
+        throw ASRError(ASRError::Kind::notInitialized);
     auto decoderConfig = m_config;
     if (m_asrModels && m_asrModels->version == AsrModelVersion::v2)
         decoderConfig.tdtConfig.blankId = v2BlankId;
     TdtDecoderV3 decoder(AppLogger("TDT"), decoderConfig);
-    const TdtDecoderV3::Window window {*encoderOutput,        sequenceLength,      audioFrames,
-                                       options.contextFrameAdjustment, options.isLastChunk, options.globalFrameOffset};
-    auto hypothesis = decoder.decodeWithTimings(window, *m_decoderModel, *m_jointModel, decoderState, stopToken);
-    return {std::move(hypothesis), sequenceLength};
+    const TdtDecoderV3::Window frames {window.encoderOutput,          window.encoderSequenceLength,
+                                       window.actualAudioFrames,      options.contextFrameAdjustment,
+                                       options.isLastChunk,           options.globalFrameOffset};
+    return decoder.decodeWithTimings(frames, *m_decoderModel, *m_jointModel, decoderState, stopToken);
 }
 
 AsrManager::TextAndTimings AsrManager::convertTokensWithExistingTimings(const std::vector<int>& tokens,

@@ -88,6 +88,19 @@ public:
     InferenceResult executeMLInferenceWithTimings(std::span<const float> paddedSamples, const PassOptions& options,
                                                   TdtDecoderState& decoderState, std::stop_token stopToken = {});
 
+    // The pass in its two halves, so that one window can be encoded while
+    // the previous one decodes: the preprocessor and encoder touch only
+    // their own models, the decoder only the prediction and joint networks.
+    struct EncodedWindow {
+        platform::MultiArray encoderOutput;  // [1, 1024, frames]
+        std::int64_t encoderSequenceLength;
+        std::int64_t actualAudioFrames;
+    };
+    EncodedWindow encodeWindow(std::span<const float> paddedSamples, const PassOptions& options,
+                               std::stop_token stopToken = {});
+    TdtHypothesis decodeWindow(const EncodedWindow& window, const PassOptions& options, TdtDecoderState& decoderState,
+                               std::stop_token stopToken = {});
+
     struct TextAndTimings {
         std::string text;
         std::vector<TokenTiming> timings;

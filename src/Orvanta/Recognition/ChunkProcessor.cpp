@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
@@ -21,22 +22,30 @@ std::int64_t ChunkProcessor::strideSamples() const
     return windowSamples - std::min(std::max<std::int64_t>(overlap, 0), halfWindowSamples);
 }
 
-ChunkProcessor::Tokens ChunkProcessor::decodeWindow(AsrManager& manager, std::int64_t start, std::int64_t end,
-                                                    TdtDecoderState& state, std::stop_token stopToken) const
+struct ChunkProcessor::Window {
+    std::vector<float> samples;
+    AsrManager::PassOptions options;
+};
+
+ChunkProcessor::Window ChunkProcessor::window(std::int64_t start) const
 {
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
+    const auto end = start + windowSamples;
     const auto count = std::min(end, total) - start;
-    state.reset();
-    std::vector<float> padded(m_audioSamples.begin() + start, m_audioSamples.begin() + start + count);
+    Window window;
+    window.samples.assign(m_audioSamples.begin() + start, m_audioSamples.begin() + start + count);
     if (count < ASRConstants::passSamples)
-        padded.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
-    AsrManager::PassOptions options;
-    options.originalLength = count;
-    options.actualAudioFrames = ASRConstants::calculateEncoderFrames(count);
-    options.isLastChunk = end >= total;
-    options.globalFrameOffset = static_cast<int>(start / ASRConstants::samplesPerEncoderFrame);
-    auto [hypothesis, length] = manager.executeMLInferenceWithTimings(padded, options, state, stopToken);
-    if (hypothesis.ySequence.empty() || length == 0)
+        window.samples.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
+    window.options.originalLength = count;
+    window.options.actualAudioFrames = ASRConstants::calculateEncoderFrames(count);
+    window.options.isLastChunk = end >= total;
+    window.options.globalFrameOffset = static_cast<int>(start / ASRConstants::samplesPerEncoderFrame);
+    return window;
+}
+
+ChunkProcessor::Tokens ChunkProcessor::tokensOf(const TdtHypothesis& hypothesis, std::int64_t encoderSequenceLength)
+{
+    if (hypothesis.ySequence.empty() || encoderSequenceLength == 0)
         return {};
     if (hypothesis.timestamps.size() != hypothesis.ySequence.size()
         || hypothesis.tokenConfidences.size() != hypothesis.ySequence.size())
@@ -47,18 +56,40 @@ ChunkProcessor::Tokens ChunkProcessor::decodeWindow(AsrManager& manager, std::in
     return tokens;
 }
 
-ASRResult ChunkProcessor::process(AsrManager& manager, std::chrono::steady_clock::time_point startTime,
-                                  std::stop_token stopToken)
+std::vector<ChunkProcessor::Tokens> ChunkProcessor::decodeWindows(AsrManager& manager, std::stop_token stopToken) const
 {
+    // While one window decodes on this thread (the prediction and joint
+    // networks, one thread each), the next one is encoded on another: the
+    // windows still decode one after another, each from a zeroed state.
+    using Encoded = std::pair<Window, AsrManager::EncodedWindow>;
+    const auto encode = [&](std::int64_t start) {
+        auto next = window(start);
+        auto encoded = manager.encodeWindow(next.samples, next.options, stopToken);
+        return Encoded {std::move(next), std::move(encoded)};
+    };
     auto state = TdtDecoderState::makeOrStop();
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
     std::vector<Tokens> windows;
-    for (std::int64_t start = 0; start < total; start += strideSamples()) {
-        const auto end = start + windowSamples;
-        windows.push_back(decodeWindow(manager, start, end, state, stopToken));
-        if (end >= total)
+    auto pending = std::async(std::launch::async, encode, 0);
+    for (std::int64_t start = 0;; start += strideSamples()) {
+        auto [current, encoded] = pending.get();
+        const auto next = start + strideSamples();
+        if (!current.options.isLastChunk && next < total)
+            pending = std::async(std::launch::async, encode, next);
+        state.reset();
+        const auto hypothesis = manager.decodeWindow(encoded, current.options, state, stopToken);
+        windows.push_back(tokensOf(hypothesis, encoded.encoderSequenceLength));
+        if (current.options.isLastChunk || next >= total)
             break;
     }
+    return windows;
+}
+
+ASRResult ChunkProcessor::process(AsrManager& manager, std::chrono::steady_clock::time_point startTime,
+                                  std::stop_token stopToken)
+{
+    const auto total = static_cast<std::int64_t>(m_audioSamples.size());
+    const auto windows = decodeWindows(manager, stopToken);
     Tokens merged = windows.empty() ? Tokens {} : windows.front();
     for (size_t index = 1; index < windows.size(); ++index)
         merged = mergeChunks(merged, windows[index]);

@@ -60,8 +60,11 @@ private:
     double frameDuration() const { return 1280.0 / static_cast<double>(m_sampleRate); }
     bool matches(const IndexedToken& a, const IndexedToken& b, double tolerance) const;
     Tokens midpointMerge(const Tokens& left, const Tokens& right, double midpoint) const;
-    Tokens decodeWindow(AsrManager& manager, std::int64_t start, std::int64_t end, class TdtDecoderState& state,
-                        std::stop_token stopToken) const;
+    // One window's padded samples and pass options.
+    struct Window;
+    Window window(std::int64_t start) const;
+    static Tokens tokensOf(const struct TdtHypothesis& hypothesis, std::int64_t encoderSequenceLength);
+    std::vector<Tokens> decodeWindows(AsrManager& manager, std::stop_token stopToken) const;
 
     std::span<const float> m_audioSamples;
     AppLogger m_logger;

@@ -1,6 +1,7 @@
 #include "Platform/Inference/OnnxGraph.h"
 
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -122,6 +123,20 @@ GraphCache& graphCache()
     return cache;
 }
 
+// How long some graph of the process has been running, overlaps counted once.
+struct BusyClock {
+    std::mutex mutex;
+    int running = 0;
+    std::chrono::steady_clock::time_point since;
+    std::chrono::nanoseconds total { 0 };
+};
+
+BusyClock& busyClock()
+{
+    static BusyClock clock;
+    return clock;
+}
+
 } // namespace
 
 std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, int threads)
@@ -155,6 +170,10 @@ std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, in
     }
     std::shared_ptr<OnnxGraph> graph(new OnnxGraph(canonical, threads, std::move(runtime)));
     cache[key] = graph;
+    // Loading reads the whole file and copies its weights; the allocator
+    // keeps much of what was freed. Handing it back keeps the resident size
+    // of a dictating process to what the networks really hold.
+    ::malloc_trim(0);
     return graph;
 }
 
@@ -189,7 +208,7 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
 
     CancellableRun run(stopToken);
     std::vector<Ort::Value> results;
-    const auto start = std::chrono::steady_clock::now();
+    const RunAccount account(*this, inputs);
     try {
         results = m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), values.data(),
             values.size(), m_runtime->outputNamePointers.data(), m_runtime->outputNamePointers.size());
@@ -200,7 +219,6 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
             fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
 
-    count(inputs, start);
     std::vector<MultiArray> outputs;
     outputs.reserve(results.size());
     for (size_t index = 0; index < results.size(); ++index) {
@@ -235,7 +253,7 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
         outputValues.push_back(tensorOver(outputs[index], m_outputs[index]));
     }
     CancellableRun run(stopToken);
-    const auto start = std::chrono::steady_clock::now();
+    const RunAccount account(*this, inputs);
     try {
         m_runtime->session.Run(run.options(), m_runtime->inputNamePointers.data(), inputValues.data(),
             inputValues.size(), m_runtime->outputNamePointers.data(), outputValues.data(), outputValues.size());
@@ -245,17 +263,44 @@ void OnnxGraph::run(std::span<const MultiArray> inputs, std::span<MultiArray> ou
         throw ModelError(ModelError::Kind::predictionFailed,
             fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
-    count(inputs, start);
 }
 
-void OnnxGraph::count(std::span<const MultiArray> inputs, std::chrono::steady_clock::time_point start) const
+OnnxGraph::RunAccount::RunAccount(const OnnxGraph& graph, std::span<const MultiArray> inputs)
+    : m_graph(graph)
+    , m_inputs(inputs)
+    , m_start(std::chrono::steady_clock::now())
 {
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    m_runs.fetch_add(1, std::memory_order_relaxed);
-    m_runNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
+    auto& clock = busyClock();
+    std::lock_guard lock(clock.mutex);
+    if (clock.running++ == 0)
+        clock.since = m_start;
+}
+
+std::chrono::nanoseconds OnnxGraph::busyTime()
+{
+    auto& clock = busyClock();
+    std::lock_guard lock(clock.mutex);
+    auto total = clock.total;
+    if (clock.running > 0)
+        total += std::chrono::steady_clock::now() - clock.since;
+    return total;
+}
+
+OnnxGraph::RunAccount::~RunAccount()
+{
+    const auto now = std::chrono::steady_clock::now();
+    {
+        auto& clock = busyClock();
+        std::lock_guard lock(clock.mutex);
+        if (--clock.running == 0)
+            clock.total += now - clock.since;
+    }
+    const auto elapsed = now - m_start;
+    m_graph.m_runs.fetch_add(1, std::memory_order_relaxed);
+    m_graph.m_runNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
         std::memory_order_relaxed);
-    if (!inputs.empty() && !inputs.front().shape().empty())
-        m_firstInputSteps.fetch_add(inputs.front().shape().back(), std::memory_order_relaxed);
+    if (!m_inputs.empty() && !m_inputs.front().shape().empty())
+        m_graph.m_firstInputSteps.fetch_add(m_inputs.front().shape().back(), std::memory_order_relaxed);
 }
 
 OnnxGraph::Statistics OnnxGraph::statistics() const

@@ -54,9 +54,24 @@ public:
     Statistics statistics() const;
     // Every graph loaded in this process and still in use, with its figures.
     static std::vector<std::pair<std::filesystem::path, Statistics>> allStatistics();
+    // Wall-clock time during which at least one graph of the process was
+    // running: runs on several threads at once count once.
+    static std::chrono::nanoseconds busyTime();
 
 private:
-    void count(std::span<const MultiArray> inputs, std::chrono::steady_clock::time_point start) const;
+    // Counts one run, failed or not, from construction to destruction.
+    class RunAccount {
+    public:
+        RunAccount(const OnnxGraph& graph, std::span<const MultiArray> inputs);
+        ~RunAccount();
+        RunAccount(const RunAccount&) = delete;
+        RunAccount& operator=(const RunAccount&) = delete;
+
+    private:
+        const OnnxGraph& m_graph;
+        std::span<const MultiArray> m_inputs;
+        std::chrono::steady_clock::time_point m_start;
+    };
 
     struct Runtime;
     OnnxGraph(std::filesystem::path file, int threads, std::unique_ptr<Runtime> runtime);
