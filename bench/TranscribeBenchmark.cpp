@@ -83,7 +83,7 @@ double peakMemoryMegabytes()
 // one window runs while the previous window decodes; that time counts
 // once), and the feature frames the encoder was given.
 struct NetworkFigures {
-    std::chrono::nanoseconds time {0};
+    std::chrono::nanoseconds time { 0 };
     std::int64_t encoderFrames = 0;
 };
 

@@ -7,8 +7,8 @@
 
 namespace orvanta {
 
-platform::MultiArray ANEMemoryOptimizer::createAlignedArray(const ANEMemoryUtils::Shape& shape,
-                                                            platform::ArrayDataType type)
+platform::MultiArray ANEMemoryOptimizer::createAlignedArray(
+    const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type)
 {
     try {
         return ANEMemoryUtils::createAlignedArray(shape, type, true);
@@ -17,8 +17,8 @@ platform::MultiArray ANEMemoryOptimizer::createAlignedArray(const ANEMemoryUtils
     }
 }
 
-platform::MultiArray ANEMemoryOptimizer::getPooledBuffer(const std::string& key, const ANEMemoryUtils::Shape& shape,
-                                                         platform::ArrayDataType type)
+platform::MultiArray ANEMemoryOptimizer::getPooledBuffer(
+    const std::string& key, const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type)
 {
     std::lock_guard lock(m_bufferLock);
     auto found = m_bufferPool.find(key);
@@ -29,8 +29,8 @@ platform::MultiArray ANEMemoryOptimizer::getPooledBuffer(const std::string& key,
     return array;
 }
 
-platform::MultiArray ANEMemoryOptimizer::createZeroCopyView(const platform::MultiArray& source,
-                                                            const ANEMemoryUtils::Shape& shape, std::int64_t offset)
+platform::MultiArray ANEMemoryOptimizer::createZeroCopyView(
+    const platform::MultiArray& source, const ANEMemoryUtils::Shape& shape, std::int64_t offset)
 {
     if (offset < 0 || offset + ANEMemoryUtils::elementCount(shape) > source.count())
         throw DiarizerError(DiarizerError::Kind::invalidArrayBounds);
@@ -40,8 +40,8 @@ platform::MultiArray ANEMemoryOptimizer::createZeroCopyView(const platform::Mult
     return *view;
 }
 
-void ANEMemoryOptimizer::optimizedCopy(std::span<const float> source, platform::MultiArray& destination,
-                                       std::int64_t offset)
+void ANEMemoryOptimizer::optimizedCopy(
+    std::span<const float> source, platform::MultiArray& destination, std::int64_t offset)
 {
     if (destination.dataType() != platform::ArrayDataType::float32 || offset < 0)
         return;
@@ -58,4 +58,4 @@ void ANEMemoryOptimizer::clearBufferPool()
     m_bufferPool.clear();
 }
 
-}  // namespace orvanta
+} // namespace orvanta

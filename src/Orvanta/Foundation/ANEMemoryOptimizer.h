@@ -20,12 +20,12 @@ public:
 
     // The pool's array under key when it has this shape and type; otherwise a
     // new zero-filled one that replaces it in the pool.
-    platform::MultiArray getPooledBuffer(const std::string& key, const ANEMemoryUtils::Shape& shape,
-                                         platform::ArrayDataType type);
+    platform::MultiArray getPooledBuffer(
+        const std::string& key, const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type);
 
     // Throws DiarizerError (invalidArrayBounds).
-    platform::MultiArray createZeroCopyView(const platform::MultiArray& source, const ANEMemoryUtils::Shape& shape,
-                                            std::int64_t offset);
+    platform::MultiArray createZeroCopyView(
+        const platform::MultiArray& source, const ANEMemoryUtils::Shape& shape, std::int64_t offset);
 
     // Copies as many floats as fit from offset on, addressing the destination
     // as a plain run of its element count. Nothing is written into an array
@@ -39,4 +39,4 @@ private:
     std::map<std::string, platform::MultiArray> m_bufferPool;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -8,7 +8,7 @@ namespace orvanta {
 
 ANEMemoryError::ANEMemoryError(Kind kind)
     : std::runtime_error(kind == Kind::allocationFailed ? "allocationFailed"
-                         : kind == Kind::invalidShape   ? "invalidShape"
+            : kind == Kind::invalidShape                ? "invalidShape"
                                                         : "unsupportedDataType")
     , m_kind(kind)
 {
@@ -45,8 +45,8 @@ std::int64_t ANEMemoryUtils::elementCount(const Shape& shape)
     return count;
 }
 
-platform::MultiArray ANEMemoryUtils::createAlignedArray(const Shape& shape, platform::ArrayDataType type,
-                                                        bool zeroClear)
+platform::MultiArray ANEMemoryUtils::createAlignedArray(
+    const Shape& shape, platform::ArrayDataType type, bool zeroClear)
 {
     for (auto dimension : shape) {
         if (dimension < 0)
@@ -65,9 +65,8 @@ platform::MultiArray ANEMemoryUtils::createAlignedArray(const Shape& shape, plat
     return platform::MultiArray(storage, bytes, type, shape, std::move(strides), std::move(owner));
 }
 
-std::optional<platform::MultiArray> ANEMemoryUtils::viewInside(const platform::MultiArray& source,
-                                                               std::int64_t offset, const Shape& shape,
-                                                               const Shape& strides)
+std::optional<platform::MultiArray> ANEMemoryUtils::viewInside(
+    const platform::MultiArray& source, std::int64_t offset, const Shape& shape, const Shape& strides)
 {
     const auto size = getElementSize(source.dataType());
     const auto offsetBytes = static_cast<std::size_t>(offset) * size;
@@ -75,15 +74,14 @@ std::optional<platform::MultiArray> ANEMemoryUtils::viewInside(const platform::M
         return std::nullopt;
     try {
         return platform::MultiArray(static_cast<std::byte*>(source.data()) + offsetBytes,
-                                    source.capacityBytes() - offsetBytes, source.dataType(), shape, strides,
-                                    source.owner());
+            source.capacityBytes() - offsetBytes, source.dataType(), shape, strides, source.owner());
     } catch (const std::invalid_argument&) {
         return std::nullopt;
     }
 }
 
-platform::MultiArray ANEMemoryUtils::createZeroCopyView(const platform::MultiArray& source, std::int64_t offset,
-                                                        const Shape& shape, const std::optional<Shape>& strides)
+platform::MultiArray ANEMemoryUtils::createZeroCopyView(
+    const platform::MultiArray& source, std::int64_t offset, const Shape& shape, const std::optional<Shape>& strides)
 {
     const auto size = static_cast<std::int64_t>(getElementSize(source.dataType()));
     if ((elementCount(shape) + offset) * size > source.count() * size)
@@ -104,4 +102,4 @@ bool ANEMemoryUtils::isANEAligned(const platform::MultiArray& array)
     return reinterpret_cast<std::uintptr_t>(array.data()) % aneAlignment == 0;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -24,8 +24,8 @@ private:
 };
 
 struct ANEMemoryUtils {
-    static constexpr std::size_t aneAlignment = 64;  // bytes
-    static constexpr std::int64_t aneTileSize = 16;  // elements
+    static constexpr std::size_t aneAlignment = 64; // bytes
+    static constexpr std::int64_t aneTileSize = 16; // elements
 
     using Shape = platform::MultiArray::Shape;
 
@@ -37,15 +37,14 @@ struct ANEMemoryUtils {
 
     // A new array over aligned storage of its own, laid out by the stride rule.
     // Without zeroClear its contents are undefined. Throws ANEMemoryError.
-    static platform::MultiArray createAlignedArray(const Shape& shape, platform::ArrayDataType type,
-                                                   bool zeroClear);
+    static platform::MultiArray createAlignedArray(const Shape& shape, platform::ArrayDataType type, bool zeroClear);
 
     // A view offset elements into source's storage, sharing (and keeping
     // alive) that storage. Refused with invalidShape when the counted elements
     // pass the source's, or when the view's layout would reach outside the
     // source's storage.
     static platform::MultiArray createZeroCopyView(const platform::MultiArray& source, std::int64_t offset,
-                                                   const Shape& shape, const std::optional<Shape>& strides = {});
+        const Shape& shape, const std::optional<Shape>& strides = {});
 
     // Touches nothing; kept for callers that announce an array's next use.
     static void prefetchForANE(const platform::MultiArray& array);
@@ -54,11 +53,11 @@ struct ANEMemoryUtils {
     static std::int64_t elementCount(const Shape& shape);
 
     // A view over source's storage, or nothing when its layout would not fit.
-    static std::optional<platform::MultiArray> viewInside(const platform::MultiArray& source, std::int64_t offset,
-                                                          const Shape& shape, const Shape& strides);
+    static std::optional<platform::MultiArray> viewInside(
+        const platform::MultiArray& source, std::int64_t offset, const Shape& shape, const Shape& strides);
 
     // True when the array's data address is a multiple of 64.
     static bool isANEAligned(const platform::MultiArray& array);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -5,8 +5,8 @@
 
 namespace orvanta {
 
-platform::MultiArray ANEOptimizer::createANEAlignedArray(const ANEMemoryUtils::Shape& shape,
-                                                         platform::ArrayDataType type)
+platform::MultiArray ANEOptimizer::createANEAlignedArray(
+    const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type)
 {
     try {
         return ANEMemoryUtils::createAlignedArray(shape, type, false);
@@ -19,8 +19,7 @@ platform::MultiArray ANEOptimizer::createANEAlignedArray(const ANEMemoryUtils::S
     }
 }
 
-ANEMemoryUtils::Shape ANEOptimizer::calculateOptimalStrides(const ANEMemoryUtils::Shape& shape,
-                                                            platform::ArrayDataType)
+ANEMemoryUtils::Shape ANEOptimizer::calculateOptimalStrides(const ANEMemoryUtils::Shape& shape, platform::ArrayDataType)
 {
     return ANEMemoryUtils::calculateOptimalStrides(shape);
 }
@@ -30,8 +29,8 @@ platform::ComputeUnits ANEOptimizer::optimalComputeUnits(ModelType)
     return platform::ComputeUnits::cpuAndNeuralEngine;
 }
 
-platform::MultiArray ANEOptimizer::createZeroCopyView(const platform::MultiArray& source,
-                                                      const ANEMemoryUtils::Shape& shape, std::int64_t offset)
+platform::MultiArray ANEOptimizer::createZeroCopyView(
+    const platform::MultiArray& source, const ANEMemoryUtils::Shape& shape, std::int64_t offset)
 {
     const auto fail = [] { return DomainError(errorDomain, -2, "View exceeds source array bounds"); };
     if (offset < 0 || offset + ANEMemoryUtils::elementCount(shape) > source.count())
@@ -63,4 +62,4 @@ platform::MultiArray ANEOptimizer::convertToFloat16(const platform::MultiArray& 
     return target;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -14,13 +14,12 @@ struct ANEOptimizer {
 
     static constexpr const char* errorDomain = "ANEOptimizer";
 
-    static platform::MultiArray createANEAlignedArray(const ANEMemoryUtils::Shape& shape,
-                                                      platform::ArrayDataType type);
-    static ANEMemoryUtils::Shape calculateOptimalStrides(const ANEMemoryUtils::Shape& shape,
-                                                         platform::ArrayDataType type);
+    static platform::MultiArray createANEAlignedArray(const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type);
+    static ANEMemoryUtils::Shape calculateOptimalStrides(
+        const ANEMemoryUtils::Shape& shape, platform::ArrayDataType type);
     static platform::ComputeUnits optimalComputeUnits(ModelType type);
-    static platform::MultiArray createZeroCopyView(const platform::MultiArray& source,
-                                                   const ANEMemoryUtils::Shape& shape, std::int64_t offset);
+    static platform::MultiArray createZeroCopyView(
+        const platform::MultiArray& source, const ANEMemoryUtils::Shape& shape, std::int64_t offset);
     // Reads the first and the last element, so their lines are warm.
     static void prefetchToNeuralEngine(const platform::MultiArray& array);
     // A new float16 array of source's shape; every element converted, through
@@ -28,4 +27,4 @@ struct ANEOptimizer {
     static platform::MultiArray convertToFloat16(const platform::MultiArray& source);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

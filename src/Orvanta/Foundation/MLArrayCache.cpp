@@ -12,7 +12,7 @@ MLArrayCache::MLArrayCache() = default;
 platform::MultiArray MLArrayCache::getArray(const platform::MultiArray::Shape& shape, platform::ArrayDataType type)
 {
     std::lock_guard lock(m_mutex);
-    auto found = m_cache.find(CacheKey {shape, type});
+    auto found = m_cache.find(CacheKey { shape, type });
     if (found != m_cache.end() && !found->second.empty()) {
         auto array = std::move(found->second.back());
         found->second.pop_back();
@@ -33,7 +33,7 @@ void MLArrayCache::prewarm(const std::vector<std::pair<platform::MultiArray::Sha
             std::vector<platform::MultiArray> arrays;
             for (size_t index = 0; index < perShape; ++index)
                 arrays.push_back(ANEOptimizer::createANEAlignedArray(shape, type));
-            m_cache.insert_or_assign(CacheKey {shape, type}, std::move(arrays));
+            m_cache.insert_or_assign(CacheKey { shape, type }, std::move(arrays));
         } catch (const std::exception& error) {
             m_logger.error(fmt::format("Failed to pre-warm shape [{}]: {}", fmt::join(shape, ", "), error.what()));
         }
@@ -53,4 +53,4 @@ MLArrayCache& sharedMLArrayCache()
     return cache;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -42,10 +42,10 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::map<CacheKey, std::vector<platform::MultiArray>> m_cache;
-    AppLogger m_logger {"MLArrayCache"};
+    AppLogger m_logger { "MLArrayCache" };
 };
 
 // The one cache of the process, made on first use.
 MLArrayCache& sharedMLArrayCache();
 
-}  // namespace orvanta
+} // namespace orvanta

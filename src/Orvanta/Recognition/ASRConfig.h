@@ -14,10 +14,10 @@ struct ASRConfig {
 
     static const ASRConfig& defaults()
     {
-        static const ASRConfig config {16000, TdtConfig::defaults()};
+        static const ASRConfig config { 16000, TdtConfig::defaults() };
         return config;
     }
     bool operator==(const ASRConfig&) const = default;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -16,11 +16,13 @@ std::string describe(ASRError::Kind kind, const std::string& message)
     return "ASR processing failed: " + message;
 }
 
-}  // namespace
+} // namespace
 
 ASRError::ASRError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message)), m_kind(kind), m_message(std::move(message))
+    : std::runtime_error(describe(kind, message))
+    , m_kind(kind)
+    , m_message(std::move(message))
 {
 }
 
-}  // namespace orvanta
+} // namespace orvanta

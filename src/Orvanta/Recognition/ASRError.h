@@ -12,7 +12,10 @@ public:
 
     explicit ASRError(Kind kind, std::string message = {});
 
-    static ASRError processingFailed(std::string message) { return ASRError(Kind::processingFailed, std::move(message)); }
+    static ASRError processingFailed(std::string message)
+    {
+        return ASRError(Kind::processingFailed, std::move(message));
+    }
 
     Kind kind() const { return m_kind; }
     const std::string& message() const { return m_message; }
@@ -22,4 +25,4 @@ private:
     std::string m_message;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -10,7 +10,7 @@ std::string ASRPerformanceMetrics::summary() const
     return fmt::format("Performance Metrics:\n- Preprocessor: {:.3f}s\n- Encoder: {:.3f}s\n- Decoder: {:.3f}s\n"
                        "- Total: {:.3f}s\n- RTFx: {:.1f}x real-time\n- Peak Memory: {:.1f} MB\n"
                        "- GPU Utilization: {}",
-                       preprocessorTime, encoderTime, decoderTime, totalProcessingTime, rtfx, peakMemoryMB, gpu);
+        preprocessorTime, encoderTime, decoderTime, totalProcessingTime, rtfx, peakMemoryMB, gpu);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

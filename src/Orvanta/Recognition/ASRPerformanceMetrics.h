@@ -7,16 +7,16 @@
 namespace orvanta {
 
 struct ASRPerformanceMetrics {
-    double preprocessorTime;     // seconds
-    double encoderTime;          // seconds
-    double decoderTime;          // seconds
-    double totalProcessingTime;  // seconds
-    float rtfx;                  // audio seconds per processing second
-    float peakMemoryMB;          // mebibytes
-    std::optional<float> gpuUtilization;  // percent
+    double preprocessorTime; // seconds
+    double encoderTime; // seconds
+    double decoderTime; // seconds
+    double totalProcessingTime; // seconds
+    float rtfx; // audio seconds per processing second
+    float peakMemoryMB; // mebibytes
+    std::optional<float> gpuUtilization; // percent
 
     // Eight lines, "Performance Metrics:" first, without a final line feed.
     std::string summary() const;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

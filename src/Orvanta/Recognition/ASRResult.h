@@ -12,9 +12,9 @@ namespace orvanta {
 
 struct ASRResult {
     std::string text;
-    float confidence;       // 0.1 to 1.0
-    double duration;        // seconds of the caller's audio
-    double processingTime;  // wall-clock seconds
+    float confidence; // 0.1 to 1.0
+    double duration; // seconds of the caller's audio
+    double processingTime; // wall-clock seconds
     std::optional<std::vector<TokenTiming>> tokenTimings;
     std::optional<ASRPerformanceMetrics> performanceMetrics;
 
@@ -22,4 +22,4 @@ struct ASRResult {
     float rtfx() const { return static_cast<float>(duration) / static_cast<float>(processingTime); }
 };
 
-}  // namespace orvanta
+} // namespace orvanta

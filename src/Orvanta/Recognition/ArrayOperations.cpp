@@ -42,4 +42,4 @@ std::string shapeList(const platform::MultiArray::Shape& shape)
     return fmt::format("[{}]", fmt::join(shape, ", "));
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -21,4 +21,4 @@ std::string shapeString(const platform::MultiArray& array);
 // The shape as a bracketed list: [1, 1024, 188].
 std::string shapeList(const platform::MultiArray::Shape& shape);
 
-}  // namespace orvanta
+} // namespace orvanta

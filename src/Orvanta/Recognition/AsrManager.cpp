@@ -40,16 +40,16 @@ std::vector<std::string> sortedNames(const platform::FeatureProvider& provider)
     return names;
 }
 
-}  // namespace
+} // namespace
 
 AsrManager::AsrManager(ASRConfig config)
     : m_config(std::move(config))
     , m_microphoneDecoderState(TdtDecoderState::makeOrStop())
     , m_systemDecoderState(TdtDecoderState::makeOrStop())
     , m_prewarm([] {
-        sharedMLArrayCache().prewarm({{{1, ASRConstants::passSamples}, platform::ArrayDataType::float32},
-                                      {{1}, platform::ArrayDataType::int32},
-                                      {{2, 1, ASRConstants::decoderHiddenSize}, platform::ArrayDataType::float32}});
+        sharedMLArrayCache().prewarm({ { { 1, ASRConstants::passSamples }, platform::ArrayDataType::float32 },
+            { { 1 }, platform::ArrayDataType::int32 },
+            { { 2, 1, ASRConstants::decoderHiddenSize }, platform::ArrayDataType::float32 } });
     })
 {
 }
@@ -80,13 +80,11 @@ void AsrManager::initializeDecoderState(TdtDecoderState& decoderState, std::stop
     if (!m_decoderModel)
         throw ASRError(ASRError::Kind::notInitialized);
     decoderState.reset();
-    auto targets = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1, 1});
-    auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1});
+    auto targets = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1, 1 });
+    auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
     length.setValue(0, 1);
-    platform::DictionaryFeatureProvider input({{"targets", targets},
-                                               {"target_length", length},
-                                               {"h_in", decoderState.hiddenState},
-                                               {"c_in", decoderState.cellState}});
+    platform::DictionaryFeatureProvider input({ { "targets", targets }, { "target_length", length },
+        { "h_in", decoderState.hiddenState }, { "c_in", decoderState.cellState } });
     decoderState.update(m_decoderModel->prediction(input, {}, stopToken));
 }
 
@@ -117,15 +115,15 @@ void AsrManager::cleanup()
     m_logger.info("AsrManager resources cleaned up");
 }
 
-platform::DictionaryFeatureProvider AsrManager::preparePreprocessorInput(std::span<const float> samples,
-                                                                         std::int64_t actualLength)
+platform::DictionaryFeatureProvider AsrManager::preparePreprocessorInput(
+    std::span<const float> samples, std::int64_t actualLength)
 {
     const auto count = static_cast<std::int64_t>(samples.size());
-    auto signal = sharedMLArrayCache().getArray({1, count}, platform::ArrayDataType::float32);
+    auto signal = sharedMLArrayCache().getArray({ 1, count }, platform::ArrayDataType::float32);
     std::memcpy(signal.data(), samples.data(), samples.size_bytes());
-    auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1});
+    auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
     length.setValue(0, static_cast<double>(actualLength));
-    return platform::DictionaryFeatureProvider({{"audio_signal", signal}, {"audio_length", length}});
+    return platform::DictionaryFeatureProvider({ { "audio_signal", signal }, { "audio_length", length } });
 }
 
 platform::DictionaryFeatureProvider AsrManager::prepareEncoderInput(
@@ -134,7 +132,7 @@ platform::DictionaryFeatureProvider AsrManager::prepareEncoderInput(
 {
     const auto& inputs = m_encoderModel->modelDescription().inputs;
     if (std::all_of(inputs.begin(), inputs.end(),
-                    [&](const auto& input) { return preprocessorOutput.featureValue(input.name).has_value(); }))
+            [&](const auto& input) { return preprocessorOutput.featureValue(input.name).has_value(); }))
         return preprocessorOutput;
     platform::DictionaryFeatureProvider features;
     for (const auto& input : inputs) {
@@ -142,26 +140,24 @@ platform::DictionaryFeatureProvider AsrManager::prepareEncoderInput(
         if (!value)
             value = originalInput.featureValue(input.name);
         if (!value)
-            throw ASRError::processingFailed(fmt::format(
-                "Missing required encoder input: {}. Available inputs: {}, fallback inputs: {}", input.name,
-                fmt::join(sortedNames(preprocessorOutput), ", "), fmt::join(sortedNames(originalInput), ", ")));
+            throw ASRError::processingFailed(
+                fmt::format("Missing required encoder input: {}. Available inputs: {}, fallback inputs: {}", input.name,
+                    fmt::join(sortedNames(preprocessorOutput), ", "), fmt::join(sortedNames(originalInput), ", ")));
         features.set(input.name, *value);
     }
     return features;
 }
 
 AsrManager::InferenceResult AsrManager::executeMLInferenceWithTimings(std::span<const float> paddedSamples,
-                                                                      const PassOptions& options,
-                                                                      TdtDecoderState& decoderState,
-                                                                      std::stop_token stopToken)
+    const PassOptions& options, TdtDecoderState& decoderState, std::stop_token stopToken)
 {
     const auto window = encodeWindow(paddedSamples, options, stopToken);
     auto hypothesis = decodeWindow(window, options, decoderState, stopToken);
-    return {std::move(hypothesis), window.encoderSequenceLength};
+    return { std::move(hypothesis), window.encoderSequenceLength };
 }
 
-AsrManager::EncodedWindow AsrManager::encodeWindow(std::span<const float> paddedSamples, const PassOptions& options,
-                                                   std::stop_token stopToken)
+AsrManager::EncodedWindow AsrManager::encodeWindow(
+    std::span<const float> paddedSamples, const PassOptions& options, std::stop_token stopToken)
 {
     const auto padded = static_cast<std::int64_t>(paddedSamples.size());
     const auto input = preparePreprocessorInput(paddedSamples, options.originalLength.value_or(padded));
@@ -175,13 +171,13 @@ AsrManager::EncodedWindow AsrManager::encodeWindow(std::span<const float> padded
     const auto encoderLength = encoded.array("encoder_length");
     if (!encoderLength)
         throw ASRError::processingFailed("Invalid encoder output length");
-    return {*encoderOutput, static_cast<std::int64_t>(encoderLength->value(0)),
-            options.actualAudioFrames.value_or(
-                ASRConstants::calculateEncoderFrames(options.originalLength.value_or(padded)))};
+    return { *encoderOutput, static_cast<std::int64_t>(encoderLength->value(0)),
+        options.actualAudioFrames.value_or(
+            ASRConstants::calculateEncoderFrames(options.originalLength.value_or(padded))) };
 }
 
-TdtHypothesis AsrManager::decodeWindow(const EncodedWindow& window, const PassOptions& options,
-                                       TdtDecoderState& decoderState, std::stop_token stopToken)
+TdtHypothesis AsrManager::decodeWindow(
+    const EncodedWindow& window, const PassOptions& options, TdtDecoderState& decoderState, std::stop_token stopToken)
 {
     if (!m_decoderModel || !m_jointModel)
         throw ASRError(ASRError::Kind::notInitialized);
@@ -189,14 +185,13 @@ TdtHypothesis AsrManager::decodeWindow(const EncodedWindow& window, const PassOp
     if (m_asrModels && m_asrModels->version == AsrModelVersion::v2)
         decoderConfig.tdtConfig.blankId = v2BlankId;
     TdtDecoderV3 decoder(AppLogger("TDT"), decoderConfig);
-    const TdtDecoderV3::Window frames {window.encoderOutput,          window.encoderSequenceLength,
-                                       window.actualAudioFrames,      options.contextFrameAdjustment,
-                                       options.isLastChunk,           options.globalFrameOffset};
+    const TdtDecoderV3::Window frames { window.encoderOutput, window.encoderSequenceLength, window.actualAudioFrames,
+        options.contextFrameAdjustment, options.isLastChunk, options.globalFrameOffset };
     return decoder.decodeWithTimings(frames, *m_decoderModel, *m_jointModel, decoderState, stopToken);
 }
 
-AsrManager::TextAndTimings AsrManager::convertTokensWithExistingTimings(const std::vector<int>& tokens,
-                                                                        const std::vector<TokenTiming>& timings) const
+AsrManager::TextAndTimings AsrManager::convertTokensWithExistingTimings(
+    const std::vector<int>& tokens, const std::vector<TokenTiming>& timings) const
 {
     TextAndTimings result;
     std::string joined;
@@ -208,7 +203,7 @@ AsrManager::TextAndTimings AsrManager::convertTokensWithExistingTimings(const st
         if (position < timings.size()) {
             const auto& timing = timings[position];
             result.timings.push_back(
-                {withSpaces(found->second), tokens[position], timing.startTime, timing.endTime, timing.confidence});
+                { withSpaces(found->second), tokens[position], timing.startTime, timing.endTime, timing.confidence });
         }
     }
     result.text = trimmedSpacesAndTabs(withSpaces(joined));
@@ -216,9 +211,8 @@ AsrManager::TextAndTimings AsrManager::convertTokensWithExistingTimings(const st
 }
 
 std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int>& tokens,
-                                                        const std::vector<int>& timestamps,
-                                                        const std::vector<float>& confidences,
-                                                        const std::vector<int>& tokenDurations) const
+    const std::vector<int>& timestamps, const std::vector<float>& confidences,
+    const std::vector<int>& tokenDurations) const
 {
     if (tokens.empty() || timestamps.size() != tokens.size() || confidences.size() != tokens.size())
         return {};
@@ -232,8 +226,8 @@ std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int>& 
     std::vector<Record> records;
     const auto count = haveDurations ? std::min(tokens.size(), tokenDurations.size()) : tokens.size();
     for (size_t index = 0; index < count; ++index)
-        records.push_back({tokens[index], timestamps[index], confidences[index],
-                           haveDurations ? tokenDurations[index] : 0});
+        records.push_back(
+            { tokens[index], timestamps[index], confidences[index], haveDurations ? tokenDurations[index] : 0 });
     std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.frame < b.frame; });
 
     constexpr double frameSeconds = ASRConstants::secondsPerEncoderFrame;
@@ -249,13 +243,13 @@ std::vector<TokenTiming> AsrManager::createTokenTimings(const std::vector<int>& 
         end = std::max(end, start + 0.001);
         auto found = m_vocabulary.find(record.token);
         auto piece = found == m_vocabulary.end() ? "token_" + std::to_string(record.token) : found->second;
-        timings.push_back({withSpaces(piece), record.token, start, end, record.confidence});
+        timings.push_back({ withSpaces(piece), record.token, start, end, record.confidence });
     }
     return timings;
 }
 
-float AsrManager::confidence(const std::string& text, std::size_t tokenCount,
-                             const std::vector<float>& confidences) const
+float AsrManager::confidence(
+    const std::string& text, std::size_t tokenCount, const std::vector<float>& confidences) const
 {
     if (text.find_first_not_of(" \t\n\r\v\f") == std::string::npos)
         return 0.1f;
@@ -269,4 +263,4 @@ float AsrManager::confidence(const std::string& text, std::size_t tokenCount,
     return std::clamp(sum / static_cast<float>(tokenCount), 0.1f, 1.0f);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

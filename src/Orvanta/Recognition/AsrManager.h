@@ -44,20 +44,20 @@ public:
     // Transcribes samples; audio over 15 s goes through the chunker. Every
     // call starts from a clean decoder state, whether the previous one
     // succeeded or failed. Throws ASRError or the models' errors.
-    ASRResult transcribe(std::span<const float> samples, AudioSource source = AudioSource::system,
-                         std::stop_token stopToken = {});
+    ASRResult transcribe(
+        std::span<const float> samples, AudioSource source = AudioSource::system, std::stop_token stopToken = {});
     // Reads and converts an audio file to 16 kHz mono first; the converter's
     // and the file's errors pass through.
-    ASRResult transcribe(const std::filesystem::path& file, AudioSource source = AudioSource::system,
-                         std::stop_token stopToken = {});
+    ASRResult transcribe(
+        const std::filesystem::path& file, AudioSource source = AudioSource::system, std::stop_token stopToken = {});
 
     // Transcribes with source microphone; with a monitor, under its timing,
     // returning the record it made.
     std::pair<ASRResult, std::optional<ASRPerformanceMetrics>> transcribeWithMetrics(
         std::span<const float> samples, PerformanceMonitor* monitor, std::stop_token stopToken = {});
 
-    ASRResult transcribeWithState(std::span<const float> samples, TdtDecoderState& decoderState,
-                                  std::stop_token stopToken = {});
+    ASRResult transcribeWithState(
+        std::span<const float> samples, TdtDecoderState& decoderState, std::stop_token stopToken = {});
 
     // Resets the state and runs the prediction network once on token 0.
     void initializeDecoderState(TdtDecoderState& decoderState, std::stop_token stopToken = {});
@@ -86,30 +86,29 @@ public:
 
     // One padded pass: preprocessor, encoder, decoder.
     InferenceResult executeMLInferenceWithTimings(std::span<const float> paddedSamples, const PassOptions& options,
-                                                  TdtDecoderState& decoderState, std::stop_token stopToken = {});
+        TdtDecoderState& decoderState, std::stop_token stopToken = {});
 
     // The pass in its two halves, so that one window can be encoded while
     // the previous one decodes: the preprocessor and encoder touch only
     // their own models, the decoder only the prediction and joint networks.
     struct EncodedWindow {
-        platform::MultiArray encoderOutput;  // [1, 1024, frames]
+        platform::MultiArray encoderOutput; // [1, 1024, frames]
         std::int64_t encoderSequenceLength;
         std::int64_t actualAudioFrames;
     };
-    EncodedWindow encodeWindow(std::span<const float> paddedSamples, const PassOptions& options,
-                               std::stop_token stopToken = {});
+    EncodedWindow encodeWindow(
+        std::span<const float> paddedSamples, const PassOptions& options, std::stop_token stopToken = {});
     TdtHypothesis decodeWindow(const EncodedWindow& window, const PassOptions& options, TdtDecoderState& decoderState,
-                               std::stop_token stopToken = {});
+        std::stop_token stopToken = {});
 
     struct TextAndTimings {
         std::string text;
         std::vector<TokenTiming> timings;
     };
-    TextAndTimings convertTokensWithExistingTimings(const std::vector<int>& tokens,
-                                                    const std::vector<TokenTiming>& timings) const;
+    TextAndTimings convertTokensWithExistingTimings(
+        const std::vector<int>& tokens, const std::vector<TokenTiming>& timings) const;
     std::vector<TokenTiming> createTokenTimings(const std::vector<int>& tokens, const std::vector<int>& timestamps,
-                                                const std::vector<float>& confidences,
-                                                const std::vector<int>& tokenDurations) const;
+        const std::vector<float>& confidences, const std::vector<int>& tokenDurations) const;
     float confidence(const std::string& text, std::size_t tokenCount, const std::vector<float>& confidences) const;
 
     // One streamed window, carrying the source's state to the next window.
@@ -120,25 +119,26 @@ public:
         std::int64_t encoderSequenceLength;
     };
     StreamingChunk transcribeStreamingChunk(std::span<const float> samples, AudioSource source,
-                                            const std::vector<int>& previousTokens, std::stop_token stopToken = {});
+        const std::vector<int>& previousTokens, std::stop_token stopToken = {});
 
     struct Deduplicated {
         std::vector<int> deduped;
         std::size_t removedCount;
     };
-    Deduplicated removeDuplicateTokenSequence(const std::vector<int>& previous, const std::vector<int>& current,
-                                              std::size_t maxOverlap) const;
+    Deduplicated removeDuplicateTokenSequence(
+        const std::vector<int>& previous, const std::vector<int>& current, std::size_t maxOverlap) const;
 
     const Vocabulary& vocabulary() const { return m_vocabulary; }
 
 private:
-    platform::DictionaryFeatureProvider preparePreprocessorInput(std::span<const float> samples,
-                                                                 std::int64_t actualLength);
-    platform::DictionaryFeatureProvider prepareEncoderInput(const platform::DictionaryFeatureProvider& preprocessorOutput,
-                                                            const platform::DictionaryFeatureProvider& originalInput) const;
+    platform::DictionaryFeatureProvider preparePreprocessorInput(
+        std::span<const float> samples, std::int64_t actualLength);
+    platform::DictionaryFeatureProvider prepareEncoderInput(
+        const platform::DictionaryFeatureProvider& preprocessorOutput,
+        const platform::DictionaryFeatureProvider& originalInput) const;
     ASRResult singlePass(std::span<const float> samples, TdtDecoderState& decoderState, std::stop_token stopToken);
 
-    AppLogger m_logger {"ASR"};
+    AppLogger m_logger { "ASR" };
     ASRConfig m_config;
     AudioConverter m_audioConverter;
     std::shared_ptr<platform::CompiledModel> m_preprocessorModel;
@@ -149,7 +149,8 @@ private:
     Vocabulary m_vocabulary;
     TdtDecoderState m_microphoneDecoderState;
     TdtDecoderState m_systemDecoderState;
+    std::vector<float> m_paddedSamples; // the samples of a single pass, zeros after the audio
     std::jthread m_prewarm;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

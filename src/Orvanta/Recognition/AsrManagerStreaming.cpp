@@ -19,21 +19,19 @@ constexpr std::size_t minimumRun = 2;
 bool sameRun(const std::vector<int>& a, size_t aStart, const std::vector<int>& b, size_t bStart, size_t length)
 {
     return std::equal(a.begin() + static_cast<std::ptrdiff_t>(aStart),
-                      a.begin() + static_cast<std::ptrdiff_t>(aStart + length),
-                      b.begin() + static_cast<std::ptrdiff_t>(bStart));
+        a.begin() + static_cast<std::ptrdiff_t>(aStart + length), b.begin() + static_cast<std::ptrdiff_t>(bStart));
 }
 
 std::vector<int> slice(const std::vector<int>& tokens, size_t from, size_t length)
 {
-    return {tokens.begin() + static_cast<std::ptrdiff_t>(from),
-            tokens.begin() + static_cast<std::ptrdiff_t>(from + length)};
+    return { tokens.begin() + static_cast<std::ptrdiff_t>(from),
+        tokens.begin() + static_cast<std::ptrdiff_t>(from + length) };
 }
 
-}  // namespace
+} // namespace
 
 AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const float> samples, AudioSource source,
-                                                                const std::vector<int>& previousTokens,
-                                                                std::stop_token stopToken)
+    const std::vector<int>& previousTokens, std::stop_token stopToken)
 {
     auto state = decoderState(source);
     std::vector<float> padded(samples.begin(), samples.end());
@@ -44,7 +42,7 @@ AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const 
     auto [hypothesis, length] = executeMLInferenceWithTimings(padded, options, state, stopToken);
     decoderState(source) = state;
 
-    StreamingChunk chunk {hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences, length};
+    StreamingChunk chunk { hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences, length };
     if (previousTokens.empty() || hypothesis.ySequence.empty())
         return chunk;
     auto [deduped, removed] = removeDuplicateTokenSequence(previousTokens, hypothesis.ySequence, streamingMaxOverlap);
@@ -59,9 +57,8 @@ AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const 
     return chunk;
 }
 
-AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(const std::vector<int>& previous,
-                                                                  const std::vector<int>& current,
-                                                                  std::size_t maxOverlap) const
+AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(
+    const std::vector<int>& previous, const std::vector<int>& current, std::size_t maxOverlap) const
 {
     std::size_t removed = 0;
     std::vector<int> remaining = current;
@@ -72,15 +69,15 @@ AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(const std::vec
     }
     const auto maxSearch = std::min(remaining.size(), maxOverlap);
     if (previous.size() < minimumRun || maxSearch < minimumRun)
-        return {remaining, removed};
+        return { remaining, removed };
     const auto tail = std::min(previous.size(), searchedTail);
     const auto longest = std::min(maxSearch, tail);
 
     for (auto length = longest; length >= minimumRun; --length) {
         if (sameRun(previous, previous.size() - length, remaining, 0, length)) {
             m_logger.debug(fmt::format("Found exact suffix-prefix overlap of length {}: [{}]", length,
-                                       fmt::join(slice(remaining, 0, length), ", ")));
-            return {slice(remaining, length, remaining.size() - length), removed + length};
+                fmt::join(slice(remaining, 0, length), ", ")));
+            return { slice(remaining, length, remaining.size() - length), removed + length };
         }
     }
     const auto boundary = static_cast<std::size_t>(std::max(0, m_config.tdtConfig.boundarySearchFrames));
@@ -90,14 +87,15 @@ AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(const std::vec
             for (std::size_t right = 0; right < remaining.size() - length + 1 && right < boundary; ++right) {
                 if (!sameRun(previous, left, remaining, right, length))
                     continue;
-                m_logger.debug(fmt::format("Found duplicate sequence length={} at currStart={}: [{}] (boundarySearch={})",
-                                           length, right, fmt::join(slice(remaining, right, length), ", "), boundary));
+                m_logger.debug(
+                    fmt::format("Found duplicate sequence length={} at currStart={}: [{}] (boundarySearch={})", length,
+                        right, fmt::join(slice(remaining, right, length), ", "), boundary));
                 const auto cut = right + length;
-                return {slice(remaining, cut, remaining.size() - cut), removed + cut};
+                return { slice(remaining, cut, remaining.size() - cut), removed + cut };
             }
         }
     }
-    return {remaining, removed};
+    return { remaining, removed };
 }
 
-}  // namespace orvanta
+} // namespace orvanta

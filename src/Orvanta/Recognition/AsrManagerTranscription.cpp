@@ -37,13 +37,13 @@ std::pair<ASRResult, std::optional<ASRPerformanceMetrics>> AsrManager::transcrib
 {
     const auto transcription = [&] { return transcribe(samples, AudioSource::microphone, stopToken); };
     if (!monitor)
-        return {transcription(), std::nullopt};
+        return { transcription(), std::nullopt };
     const float seconds = static_cast<float>(samples.size()) / static_cast<float>(m_config.sampleRate);
     return monitor->trackSession("Transcription", seconds, transcription);
 }
 
-ASRResult AsrManager::transcribeWithState(std::span<const float> samples, TdtDecoderState& decoderState,
-                                          std::stop_token stopToken)
+ASRResult AsrManager::transcribeWithState(
+    std::span<const float> samples, TdtDecoderState& decoderState, std::stop_token stopToken)
 {
     if (!isAvailable())
         throw ASRError(ASRError::Kind::notInitialized);
@@ -57,26 +57,25 @@ ASRResult AsrManager::transcribeWithState(std::span<const float> samples, TdtDec
     return singlePass(samples, decoderState, stopToken);
 }
 
-ASRResult AsrManager::singlePass(std::span<const float> samples, TdtDecoderState& decoderState,
-                                 std::stop_token stopToken)
+ASRResult AsrManager::singlePass(
+    std::span<const float> samples, TdtDecoderState& decoderState, std::stop_token stopToken)
 {
     const auto startTime = std::chrono::steady_clock::now();
-    std::vector<float> padded(samples.begin(), samples.end());
+    // One buffer serves every pass: fresh pages for 15 s of samples cost
+    // more than the copy into them.
+    auto& padded = m_paddedSamples;
+    padded.assign(samples.begin(), samples.end());
     padded.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
     PassOptions options;
     options.originalLength = static_cast<std::int64_t>(samples.size());
     auto [hypothesis, length] = executeMLInferenceWithTimings(padded, options, decoderState, stopToken);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - startTime;
     auto text = convertTokensWithExistingTimings(hypothesis.ySequence, {}).text;
-    auto timings = createTokenTimings(hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences,
-                                      hypothesis.tokenDurations);
+    auto timings = createTokenTimings(
+        hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences, hypothesis.tokenDurations);
     const auto score = confidence(text, hypothesis.ySequence.size(), hypothesis.tokenConfidences);
-    return {std::move(text),
-            score,
-            static_cast<double>(samples.size()) / static_cast<double>(m_config.sampleRate),
-            elapsed.count(),
-            std::move(timings),
-            std::nullopt};
+    return { std::move(text), score, static_cast<double>(samples.size()) / static_cast<double>(m_config.sampleRate),
+        elapsed.count(), std::move(timings), std::nullopt };
 }
 
-}  // namespace orvanta
+} // namespace orvanta

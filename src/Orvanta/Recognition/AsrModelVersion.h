@@ -6,4 +6,4 @@ namespace orvanta {
 
 enum class AsrModelVersion { v2, v3 };
 
-}  // namespace orvanta
+} // namespace orvanta

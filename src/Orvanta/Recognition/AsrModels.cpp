@@ -36,7 +36,7 @@ std::optional<AsrModelVersion> versionFromPath(const std::filesystem::path& path
 {
     std::string lowered = path.string();
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lowered.find(RecognitionRepository::folderName(AsrModelVersion::v2)) != std::string::npos)
         return AsrModelVersion::v2;
     if (lowered.find(RecognitionRepository::folderName(AsrModelVersion::v3)) != std::string::npos)
@@ -50,7 +50,7 @@ std::optional<std::int64_t> parseTokenId(const std::string& key)
     const size_t digits = !key.empty() && (key[0] == '+' || key[0] == '-') ? 1 : 0;
     if (key.size() == digits
         || !std::all_of(key.begin() + static_cast<std::ptrdiff_t>(digits), key.end(),
-                        [](unsigned char c) { return std::isdigit(c) != 0; }))
+            [](unsigned char c) { return std::isdigit(c) != 0; }))
         return std::nullopt;
     const char* begin = key.data() + (key[0] == '+' ? 1 : 0);
     std::int64_t value = 0;
@@ -60,10 +60,10 @@ std::optional<std::int64_t> parseTokenId(const std::string& key)
     return value;
 }
 
-std::shared_ptr<platform::CompiledModel> loadOne(AsrModelVersion version, const std::string& name,
-                                                 const std::filesystem::path& root, platform::ComputeUnits units)
+std::shared_ptr<platform::CompiledModel> loadOne(
+    AsrModelVersion version, const std::string& name, const std::filesystem::path& root, platform::ComputeUnits units)
 {
-    auto models = RecognitionRepository::loadModels(version, {name}, root, units);
+    auto models = RecognitionRepository::loadModels(version, { name }, root, units);
     auto found = models.find(name);
     return found == models.end() ? nullptr : found->second;
 }
@@ -76,7 +76,7 @@ bool onlyVocabularyMissing(const std::filesystem::path& repository)
     }) && !std::filesystem::exists(repository / RecognitionRepository::vocabularyFile);
 }
 
-}  // namespace
+} // namespace
 
 std::filesystem::path AsrModels::repositoryFolder(const std::filesystem::path& folder, AsrModelVersion version)
 {
@@ -100,8 +100,8 @@ platform::ModelConfiguration AsrModels::optimizedConfiguration(ANEOptimizer::Mod
 {
     platform::ModelConfiguration configuration;
     configuration.allowLowPrecisionAccumulationOnGPU = enableFP16;
-    configuration.computeUnits = std::getenv("CI") != nullptr ? platform::ComputeUnits::cpuOnly
-                                                              : platform::ComputeUnits::cpuAndNeuralEngine;
+    configuration.computeUnits
+        = std::getenv("CI") != nullptr ? platform::ComputeUnits::cpuOnly : platform::ComputeUnits::cpuAndNeuralEngine;
     return configuration;
 }
 
@@ -121,8 +121,8 @@ bool AsrModels::modelsExist(const std::filesystem::path& folder)
     return modelsExist(folder, versionFromPath(folder).value_or(AsrModelVersion::v3));
 }
 
-std::filesystem::path AsrModels::download(const std::optional<std::filesystem::path>& given, bool force,
-                                          AsrModelVersion version)
+std::filesystem::path AsrModels::download(
+    const std::optional<std::filesystem::path>& given, bool force, AsrModelVersion version)
 {
     const auto folder = given.value_or(defaultCacheDirectory(version));
     logger().info("Downloading ASR models to: " + folder.string());
@@ -142,15 +142,15 @@ std::filesystem::path AsrModels::download(const std::optional<std::filesystem::p
             throw platform::FileError::fromSystem(error, repository, "remove", true);
     }
     loadOne(version, RecognitionRepository::preprocessorFile, root, platform::ComputeUnits::cpuOnly);
-    for (const char* name : {RecognitionRepository::encoderFile, RecognitionRepository::decoderFile,
-                             RecognitionRepository::jointFile})
+    for (const char* name :
+        { RecognitionRepository::encoderFile, RecognitionRepository::decoderFile, RecognitionRepository::jointFile })
         loadOne(version, name, root, defaultConfiguration().computeUnits);
     logger().info("Successfully downloaded ASR models");
     return folder;
 }
 
-AsrModels AsrModels::load(const std::filesystem::path& folder,
-                          const std::optional<platform::ModelConfiguration>& given, AsrModelVersion version)
+AsrModels AsrModels::load(const std::filesystem::path& folder, const std::optional<platform::ModelConfiguration>& given,
+    AsrModelVersion version)
 {
     logger().info("Loading ASR models from: " + folder.string());
     const auto configuration = given.value_or(defaultConfiguration());
@@ -168,9 +168,8 @@ AsrModels AsrModels::load(const std::filesystem::path& folder,
     models.encoder = loadLogged(RecognitionRepository::encoderFile, configuration.computeUnits);
     if (!models.preprocessor || !models.encoder)
         throw AsrModelsError::loadingFailed("Failed to load preprocessor or encoder model");
-    auto networks = RecognitionRepository::loadModels(
-        version, {RecognitionRepository::decoderFile, RecognitionRepository::jointFile}, root,
-        configuration.computeUnits);
+    auto networks = RecognitionRepository::loadModels(version,
+        { RecognitionRepository::decoderFile, RecognitionRepository::jointFile }, root, configuration.computeUnits);
     if (!networks.count(RecognitionRepository::decoderFile) || !networks.count(RecognitionRepository::jointFile))
         throw AsrModelsError::loadingFailed("Failed to load decoder or joint model");
     models.decoder = networks[RecognitionRepository::decoderFile];
@@ -184,7 +183,7 @@ Vocabulary AsrModels::loadVocabulary(const std::filesystem::path& file)
 {
     if (!std::filesystem::exists(file)) {
         logger().warning("Vocabulary file not found at " + file.string()
-                         + ". Please ensure the vocab file is downloaded with the models.");
+            + ". Please ensure the vocab file is downloaded with the models.");
         throw AsrModelsError::modelNotFound(RecognitionRepository::vocabularyFile, file);
     }
     const auto fail = [&](const std::string& reason) {
@@ -213,20 +212,19 @@ Vocabulary AsrModels::loadVocabulary(const std::filesystem::path& file)
 }
 
 AsrModels AsrModels::downloadAndLoad(const std::optional<std::filesystem::path>& folder,
-                                     const std::optional<platform::ModelConfiguration>& configuration,
-                                     AsrModelVersion version)
+    const std::optional<platform::ModelConfiguration>& configuration, AsrModelVersion version)
 {
     return load(download(folder, false, version), configuration, version);
 }
 
-AsrModels AsrModels::loadFromCache(const std::optional<platform::ModelConfiguration>& configuration,
-                                   AsrModelVersion version)
+AsrModels AsrModels::loadFromCache(
+    const std::optional<platform::ModelConfiguration>& configuration, AsrModelVersion version)
 {
     return load(defaultCacheDirectory(version), configuration, version);
 }
 
 AsrModels AsrModels::loadWithAutoRecovery(const std::optional<std::filesystem::path>& folder,
-                                          const std::optional<platform::ModelConfiguration>& configuration)
+    const std::optional<platform::ModelConfiguration>& configuration)
 {
     return load(folder.value_or(defaultCacheDirectory(AsrModelVersion::v3)), configuration, AsrModelVersion::v3);
 }
@@ -238,4 +236,4 @@ AsrModels AsrModels::loadWithANEOptimization(const std::optional<std::filesystem
     return load(path, std::nullopt, AsrModelVersion::v3);
 }
 
-}  // namespace orvanta
+} // namespace orvanta

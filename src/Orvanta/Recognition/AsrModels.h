@@ -47,24 +47,24 @@ struct AsrModels {
     // Makes sure the four models are present and load; returns the folder.
     // With force, the repository folder (only it) is removed first; a
     // repository that lacks only its vocabulary is fetched again.
-    static std::filesystem::path download(const std::optional<std::filesystem::path>& folder = {},
-                                          bool force = false, AsrModelVersion version = AsrModelVersion::v3);
+    static std::filesystem::path download(const std::optional<std::filesystem::path>& folder = {}, bool force = false,
+        AsrModelVersion version = AsrModelVersion::v3);
 
     // Loads the four models and the vocabulary. Throws AsrModelsError, or
     // the loader's own errors.
     static AsrModels load(const std::filesystem::path& folder,
-                          const std::optional<platform::ModelConfiguration>& configuration = {},
-                          AsrModelVersion version = AsrModelVersion::v3);
+        const std::optional<platform::ModelConfiguration>& configuration = {},
+        AsrModelVersion version = AsrModelVersion::v3);
 
     static AsrModels downloadAndLoad(const std::optional<std::filesystem::path>& folder = {},
-                                     const std::optional<platform::ModelConfiguration>& configuration = {},
-                                     AsrModelVersion version = AsrModelVersion::v3);
+        const std::optional<platform::ModelConfiguration>& configuration = {},
+        AsrModelVersion version = AsrModelVersion::v3);
     static AsrModels loadFromCache(const std::optional<platform::ModelConfiguration>& configuration = {},
-                                   AsrModelVersion version = AsrModelVersion::v3);
+        AsrModelVersion version = AsrModelVersion::v3);
     static AsrModels loadWithAutoRecovery(const std::optional<std::filesystem::path>& folder = {},
-                                          const std::optional<platform::ModelConfiguration>& configuration = {});
-    static AsrModels loadWithANEOptimization(const std::optional<std::filesystem::path>& folder = {},
-                                             bool enableFP16 = true);
+        const std::optional<platform::ModelConfiguration>& configuration = {});
+    static AsrModels loadWithANEOptimization(
+        const std::optional<std::filesystem::path>& folder = {}, bool enableFP16 = true);
 
     // Parses the vocabulary file: a JSON object from decimal ids to pieces.
     // Throws AsrModelsError (modelNotFound, loadingFailed).
@@ -74,4 +74,4 @@ struct AsrModels {
     static std::filesystem::path repositoryFolder(const std::filesystem::path& folder, AsrModelVersion version);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -13,20 +13,20 @@ public:
 
     static AsrModelsError modelNotFound(const std::string& name, const std::filesystem::path& path)
     {
-        return {Kind::modelNotFound, name, "ASR model '" + name + "' not found at: " + path.string()};
+        return { Kind::modelNotFound, name, "ASR model '" + name + "' not found at: " + path.string() };
     }
     static AsrModelsError downloadFailed(const std::string& text)
     {
-        return {Kind::downloadFailed, text, "Failed to download ASR models: " + text};
+        return { Kind::downloadFailed, text, "Failed to download ASR models: " + text };
     }
     static AsrModelsError loadingFailed(const std::string& text)
     {
-        return {Kind::loadingFailed, text, "Failed to load ASR models: " + text};
+        return { Kind::loadingFailed, text, "Failed to load ASR models: " + text };
     }
     static AsrModelsError modelCompilationFailed(const std::string& text)
     {
-        return {Kind::modelCompilationFailed, text,
-                "Failed to compile ASR models: " + text + ". Try deleting the models and re-downloading."};
+        return { Kind::modelCompilationFailed, text,
+            "Failed to compile ASR models: " + text + ". Try deleting the models and re-downloading." };
     }
 
     Kind kind() const { return m_kind; }
@@ -34,7 +34,9 @@ public:
 
 private:
     AsrModelsError(Kind kind, std::string payload, const std::string& description)
-        : std::runtime_error(description), m_kind(kind), m_payload(std::move(payload))
+        : std::runtime_error(description)
+        , m_kind(kind)
+        , m_payload(std::move(payload))
     {
     }
 
@@ -42,4 +44,4 @@ private:
     std::string m_payload;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

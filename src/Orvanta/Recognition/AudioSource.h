@@ -5,4 +5,4 @@ namespace orvanta {
 
 enum class AudioSource { microphone, system };
 
-}  // namespace orvanta
+} // namespace orvanta

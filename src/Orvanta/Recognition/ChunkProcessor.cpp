@@ -10,9 +10,12 @@
 
 namespace orvanta {
 
-ChunkProcessor::ChunkProcessor(std::span<const float> audioSamples, AppLogger logger, std::int64_t sampleRate,
-                               double overlapSeconds)
-    : m_audioSamples(audioSamples), m_logger(std::move(logger)), m_sampleRate(sampleRate), m_overlapSeconds(overlapSeconds)
+ChunkProcessor::ChunkProcessor(
+    std::span<const float> audioSamples, AppLogger logger, std::int64_t sampleRate, double overlapSeconds)
+    : m_audioSamples(audioSamples)
+    , m_logger(std::move(logger))
+    , m_sampleRate(sampleRate)
+    , m_overlapSeconds(overlapSeconds)
 {
 }
 
@@ -52,7 +55,8 @@ ChunkProcessor::Tokens ChunkProcessor::tokensOf(const TdtHypothesis& hypothesis,
         throw ASRError::processingFailed("Token, timestamp, and confidence arrays are misaligned");
     Tokens tokens;
     for (size_t index = 0; index < hypothesis.ySequence.size(); ++index)
-        tokens.push_back({hypothesis.ySequence[index], hypothesis.timestamps[index], hypothesis.tokenConfidences[index]});
+        tokens.push_back(
+            { hypothesis.ySequence[index], hypothesis.timestamps[index], hypothesis.tokenConfidences[index] });
     return tokens;
 }
 
@@ -65,7 +69,7 @@ std::vector<ChunkProcessor::Tokens> ChunkProcessor::decodeWindows(AsrManager& ma
     const auto encode = [&](std::int64_t start) {
         auto next = window(start);
         auto encoded = manager.encodeWindow(next.samples, next.options, stopToken);
-        return Encoded {std::move(next), std::move(encoded)};
+        return Encoded { std::move(next), std::move(encoded) };
     };
     auto state = TdtDecoderState::makeOrStop();
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
@@ -85,15 +89,16 @@ std::vector<ChunkProcessor::Tokens> ChunkProcessor::decodeWindows(AsrManager& ma
     return windows;
 }
 
-ASRResult ChunkProcessor::process(AsrManager& manager, std::chrono::steady_clock::time_point startTime,
-                                  std::stop_token stopToken)
+ASRResult ChunkProcessor::process(
+    AsrManager& manager, std::chrono::steady_clock::time_point startTime, std::stop_token stopToken)
 {
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
     const auto windows = decodeWindows(manager, stopToken);
     Tokens merged = windows.empty() ? Tokens {} : windows.front();
     for (size_t index = 1; index < windows.size(); ++index)
         merged = mergeChunks(merged, windows[index]);
-    std::stable_sort(merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+    std::stable_sort(
+        merged.begin(), merged.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
 
     std::vector<int> tokens, timestamps;
     std::vector<float> confidences;
@@ -106,8 +111,8 @@ ASRResult ChunkProcessor::process(AsrManager& manager, std::chrono::steady_clock
     auto text = manager.convertTokensWithExistingTimings(tokens, {}).text;
     auto timings = manager.createTokenTimings(tokens, timestamps, confidences, {});
     const auto score = manager.confidence(text, tokens.size(), confidences);
-    return {std::move(text), score, static_cast<double>(total) / static_cast<double>(manager.config().sampleRate),
-            elapsed.count(), std::move(timings), std::nullopt};
+    return { std::move(text), score, static_cast<double>(total) / static_cast<double>(manager.config().sampleRate),
+        elapsed.count(), std::move(timings), std::nullopt };
 }
 
 bool ChunkProcessor::matches(const IndexedToken& a, const IndexedToken& b, double tolerance) const
@@ -147,12 +152,12 @@ ChunkProcessor::Tokens ChunkProcessor::mergeChunks(const Tokens& left, const Tok
     for (size_t index = 0; index < left.size(); ++index) {
         const double start = left[index].timestamp * frame;
         if (start + frame > rightStart - m_overlapSeconds)
-            overlapLeft.push_back({index, left[index], start, start + frame});
+            overlapLeft.push_back({ index, left[index], start, start + frame });
     }
     for (size_t index = 0; index < right.size(); ++index) {
         const double start = right[index].timestamp * frame;
         if (start < leftEnd + m_overlapSeconds)
-            overlapRight.push_back({index, right[index], start, start + frame});
+            overlapRight.push_back({ index, right[index], start, start + frame });
     }
     const double midpoint = (leftEnd + rightStart) / 2;
     if (overlapLeft.size() < 2 || overlapRight.size() < 2)
@@ -167,16 +172,15 @@ ChunkProcessor::Tokens ChunkProcessor::mergeChunks(const Tokens& left, const Tok
     return mergeUsingMatches(pairs, overlapLeft, overlapRight, left, right);
 }
 
-ChunkProcessor::Pairs ChunkProcessor::findBestContiguousPairs(const std::vector<IndexedToken>& overlapLeft,
-                                                              const std::vector<IndexedToken>& overlapRight,
-                                                              double tolerance) const
+ChunkProcessor::Pairs ChunkProcessor::findBestContiguousPairs(
+    const std::vector<IndexedToken>& overlapLeft, const std::vector<IndexedToken>& overlapRight, double tolerance) const
 {
     Pairs best;
     for (size_t i = 0; i < overlapLeft.size(); ++i) {
         for (size_t j = 0; j < overlapRight.size(); ++j) {
             Pairs run;
             for (size_t k = 0; i + k < overlapLeft.size() && j + k < overlapRight.size()
-                               && matches(overlapLeft[i + k], overlapRight[j + k], tolerance);
+                 && matches(overlapLeft[i + k], overlapRight[j + k], tolerance);
                  ++k)
                 run.emplace_back(i + k, j + k);
             if (run.size() > best.size())
@@ -186,9 +190,8 @@ ChunkProcessor::Pairs ChunkProcessor::findBestContiguousPairs(const std::vector<
     return best;
 }
 
-ChunkProcessor::Pairs ChunkProcessor::findLongestCommonSubsequencePairs(const std::vector<IndexedToken>& overlapLeft,
-                                                                        const std::vector<IndexedToken>& overlapRight,
-                                                                        double tolerance) const
+ChunkProcessor::Pairs ChunkProcessor::findLongestCommonSubsequencePairs(
+    const std::vector<IndexedToken>& overlapLeft, const std::vector<IndexedToken>& overlapRight, double tolerance) const
 {
     const auto m = overlapLeft.size();
     const auto n = overlapRight.size();
@@ -196,8 +199,8 @@ ChunkProcessor::Pairs ChunkProcessor::findLongestCommonSubsequencePairs(const st
     for (size_t i = 1; i <= m; ++i) {
         for (size_t j = 1; j <= n; ++j) {
             table[i][j] = matches(overlapLeft[i - 1], overlapRight[j - 1], tolerance)
-                              ? table[i - 1][j - 1] + 1
-                              : std::max(table[i - 1][j], table[i][j - 1]);
+                ? table[i - 1][j - 1] + 1
+                : std::max(table[i - 1][j], table[i][j - 1]);
         }
     }
     Pairs pairs;
@@ -217,9 +220,8 @@ ChunkProcessor::Pairs ChunkProcessor::findLongestCommonSubsequencePairs(const st
 }
 
 ChunkProcessor::Tokens ChunkProcessor::mergeUsingMatches(const Pairs& matches,
-                                                         const std::vector<IndexedToken>& overlapLeft,
-                                                         const std::vector<IndexedToken>& overlapRight,
-                                                         const Tokens& left, const Tokens& right) const
+    const std::vector<IndexedToken>& overlapLeft, const std::vector<IndexedToken>& overlapRight, const Tokens& left,
+    const Tokens& right) const
 {
     std::vector<std::pair<size_t, size_t>> positions;
     for (const auto& [l, r] : matches)
@@ -235,13 +237,13 @@ ChunkProcessor::Tokens ChunkProcessor::mergeUsingMatches(const Pairs& matches,
         const auto rightGap = nextRight - rightPos - 1;
         if (rightGap > leftGap)
             merged.insert(merged.end(), right.begin() + static_cast<std::ptrdiff_t>(rightPos + 1),
-                          right.begin() + static_cast<std::ptrdiff_t>(nextRight));
+                right.begin() + static_cast<std::ptrdiff_t>(nextRight));
         else
             merged.insert(merged.end(), left.begin() + static_cast<std::ptrdiff_t>(leftPos + 1),
-                          left.begin() + static_cast<std::ptrdiff_t>(nextLeft));
+                left.begin() + static_cast<std::ptrdiff_t>(nextLeft));
     }
     merged.insert(merged.end(), right.begin() + static_cast<std::ptrdiff_t>(positions.back().second + 1), right.end());
     return merged;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

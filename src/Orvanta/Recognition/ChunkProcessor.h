@@ -20,12 +20,12 @@ class AsrManager;
 
 class ChunkProcessor {
 public:
-    static constexpr std::int64_t windowSamples = 239840;  // 1499 mel frames
+    static constexpr std::int64_t windowSamples = 239840; // 1499 mel frames
     static constexpr std::int64_t halfWindowSamples = 119920;
 
     struct TokenRecord {
         int token;
-        int timestamp;  // encoder frame from the start of the whole audio
+        int timestamp; // encoder frame from the start of the whole audio
         float confidence;
         bool operator==(const TokenRecord&) const = default;
     };
@@ -39,22 +39,21 @@ public:
         double end;
     };
 
-    ChunkProcessor(std::span<const float> audioSamples, AppLogger logger, std::int64_t sampleRate,
-                   double overlapSeconds);
+    ChunkProcessor(
+        std::span<const float> audioSamples, AppLogger logger, std::int64_t sampleRate, double overlapSeconds);
 
-    ASRResult process(AsrManager& manager, std::chrono::steady_clock::time_point startTime,
-                      std::stop_token stopToken = {});
+    ASRResult process(
+        AsrManager& manager, std::chrono::steady_clock::time_point startTime, std::stop_token stopToken = {});
 
     std::int64_t strideSamples() const;
 
     Tokens mergeChunks(const Tokens& left, const Tokens& right) const;
     Pairs findBestContiguousPairs(const std::vector<IndexedToken>& overlapLeft,
-                                  const std::vector<IndexedToken>& overlapRight, double tolerance) const;
+        const std::vector<IndexedToken>& overlapRight, double tolerance) const;
     Pairs findLongestCommonSubsequencePairs(const std::vector<IndexedToken>& overlapLeft,
-                                            const std::vector<IndexedToken>& overlapRight, double tolerance) const;
+        const std::vector<IndexedToken>& overlapRight, double tolerance) const;
     Tokens mergeUsingMatches(const Pairs& matches, const std::vector<IndexedToken>& overlapLeft,
-                             const std::vector<IndexedToken>& overlapRight, const Tokens& left,
-                             const Tokens& right) const;
+        const std::vector<IndexedToken>& overlapRight, const Tokens& left, const Tokens& right) const;
 
 private:
     double frameDuration() const { return 1280.0 / static_cast<double>(m_sampleRate); }
@@ -72,4 +71,4 @@ private:
     double m_overlapSeconds;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -17,7 +17,7 @@ bool fitsInt32(std::int64_t value)
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-}  // namespace
+} // namespace
 
 EncoderFrameView::EncoderFrameView(const platform::MultiArray& encoderOutput, std::int64_t validLength)
     : m_array(encoderOutput)
@@ -42,8 +42,8 @@ EncoderFrameView::EncoderFrameView(const platform::MultiArray& encoderOutput, st
     if (m_count < 1)
         throw ASRError::processingFailed("Encoder output has no frames");
     if (encoderOutput.dataType() != platform::ArrayDataType::float32)
-        throw ASRError::processingFailed(fmt::format("Unsupported encoder output type: {}",
-                                                     platform::dataTypeName(encoderOutput.dataType())));
+        throw ASRError::processingFailed(
+            fmt::format("Unsupported encoder output type: {}", platform::dataTypeName(encoderOutput.dataType())));
     m_basePointer = encoderOutput.pointer<float>();
 }
 
@@ -69,4 +69,4 @@ void EncoderFrameView::copyFrame(std::int64_t index, float* destination, std::in
         destination[value * destinationStride] = source[value * m_hiddenStride];
 }
 
-}  // namespace orvanta
+} // namespace orvanta

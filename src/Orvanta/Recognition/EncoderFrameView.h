@@ -37,4 +37,4 @@ private:
     const float* m_basePointer;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

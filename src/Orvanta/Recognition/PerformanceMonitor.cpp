@@ -21,10 +21,13 @@ std::string AggregatedMetrics::summary() const
 {
     return fmt::format("Aggregated Metrics ({} samples):\n- Average RTFx: {:.1f}x real-time\n"
                        "- Average Processing Time: {:.3f}s\n- Max Memory Usage: {:.1f} MB",
-                       sampleCount, averageRTFx, averageProcessingTime, maxMemoryMB);
+        sampleCount, averageRTFx, averageProcessingTime, maxMemoryMB);
 }
 
-PerformanceMonitor::PerformanceMonitor(Clock clock) : m_clock(std::move(clock)) { }
+PerformanceMonitor::PerformanceMonitor(Clock clock)
+    : m_clock(std::move(clock))
+{
+}
 
 std::uint64_t PerformanceMonitor::beginInterval(const char* name)
 {
@@ -41,13 +44,13 @@ void PerformanceMonitor::endInterval(const char* name, std::uint64_t identifier)
 }
 
 ASRPerformanceMetrics PerformanceMonitor::record(const std::string& operation, float audioLengthSeconds,
-                                                 std::chrono::steady_clock::duration duration, std::size_t memoryBefore)
+    std::chrono::steady_clock::duration duration, std::size_t memoryBefore)
 {
     const std::chrono::duration<double> elapsed = duration;
     const auto memoryAfter = residentMemoryBytes();
     const auto peak = static_cast<float>(std::max(memoryBefore, memoryAfter)) / 1024.0f / 1024.0f;
-    ASRPerformanceMetrics metrics {0, 0, 0, elapsed.count(),
-                                   audioLengthSeconds / static_cast<float>(elapsed.count()), peak, std::nullopt};
+    ASRPerformanceMetrics metrics { 0, 0, 0, elapsed.count(), audioLengthSeconds / static_cast<float>(elapsed.count()),
+        peak, std::nullopt };
     {
         std::lock_guard lock(m_mutex);
         m_metrics.push_back(metrics);
@@ -70,7 +73,7 @@ std::optional<AggregatedMetrics> PerformanceMonitor::getAggregatedMetrics() cons
         memory = std::max(memory, metrics.peakMemoryMB);
     }
     const auto count = static_cast<int>(m_metrics.size());
-    return AggregatedMetrics {rtfx / static_cast<float>(count), time / count, memory, count};
+    return AggregatedMetrics { rtfx / static_cast<float>(count), time / count, memory, count };
 }
 
 void PerformanceMonitor::reset()
@@ -79,4 +82,4 @@ void PerformanceMonitor::reset()
     m_metrics.clear();
 }
 
-}  // namespace orvanta
+} // namespace orvanta

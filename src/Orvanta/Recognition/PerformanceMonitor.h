@@ -22,7 +22,7 @@ namespace orvanta {
 
 struct AggregatedMetrics {
     float averageRTFx;
-    double averageProcessingTime;  // seconds
+    double averageProcessingTime; // seconds
     float maxMemoryMB;
     int sampleCount;
 
@@ -41,8 +41,7 @@ public:
     // Runs block; on success records and logs its timing and returns both.
     // A failing block's error passes on and nothing is recorded.
     // A failing block leaves its interval open, as it leaves no record.
-    template <typename Block>
-    auto trackSession(const std::string& operation, float audioLengthSeconds, Block&& block)
+    template <typename Block> auto trackSession(const std::string& operation, float audioLengthSeconds, Block&& block)
     {
         const auto interval = beginInterval(operationInterval);
         const auto start = m_clock();
@@ -76,13 +75,13 @@ private:
     std::uint64_t beginInterval(const char* name);
     void endInterval(const char* name, std::uint64_t identifier) const;
     ASRPerformanceMetrics record(const std::string& operation, float audioLengthSeconds,
-                                 std::chrono::steady_clock::duration elapsed, std::size_t memoryBefore);
+        std::chrono::steady_clock::duration elapsed, std::size_t memoryBefore);
 
-    AppLogger m_logger {"Performance"};
-    std::atomic<std::uint64_t> m_nextInterval {1};
+    AppLogger m_logger { "Performance" };
+    std::atomic<std::uint64_t> m_nextInterval { 1 };
     Clock m_clock;
     mutable std::mutex m_mutex;
     std::vector<ASRPerformanceMetrics> m_metrics;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -11,7 +11,7 @@ Repo repository(AsrModelVersion version)
     return version == AsrModelVersion::v2 ? Repo::parakeetV2 : Repo::parakeet;
 }
 
-}  // namespace
+} // namespace
 
 std::string folderName(AsrModelVersion version)
 {
@@ -20,16 +20,16 @@ std::string folderName(AsrModelVersion version)
 
 const std::vector<std::string>& requiredModels()
 {
-    static const std::vector<std::string> names {preprocessorFile, encoderFile, decoderFile, jointFile};
+    static const std::vector<std::string> names { preprocessorFile, encoderFile, decoderFile, jointFile };
     return names;
 }
 
-std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(
-    AsrModelVersion version, const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
+std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(AsrModelVersion version,
+    const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
     platform::ComputeUnits computeUnits)
 {
     const auto loaded = DownloadUtils::shared().loadModels(repository(version), modelNames, modelsRoot, computeUnits);
-    return {loaded.begin(), loaded.end()};
+    return { loaded.begin(), loaded.end() };
 }
 
-}  // namespace orvanta::RecognitionRepository
+} // namespace orvanta::RecognitionRepository

@@ -29,8 +29,8 @@ const std::vector<std::string>& requiredModels();
 // Loads each named bundle from modelsRoot / folderName(version), fetching the
 // repository first when its folder is missing, purging it and trying once
 // more after a failure. Throws the loader's errors.
-std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(
-    AsrModelVersion version, const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
+std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(AsrModelVersion version,
+    const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
     platform::ComputeUnits computeUnits);
 
-}  // namespace orvanta::RecognitionRepository
+} // namespace orvanta::RecognitionRepository

@@ -6,13 +6,13 @@
 namespace orvanta {
 
 struct TdtConfig {
-    bool includeTokenDuration = true;      // carried, read by nothing
-    int maxSymbolsPerStep = 10;            // tokens at one encoder frame before time moves on
-    std::vector<int> durationBins {0, 1, 2, 3, 4};  // duration index -> jump in encoder frames
-    int blankId = 8192;                    // 1024 for v2 models
-    int boundarySearchFrames = 20;         // token positions searched at a streamed chunk's start
-    int maxTokensPerChunk = 150;           // tokens one decode call may emit
-    int consecutiveBlankLimit = 5;         // blanks that end the last window's flush
+    bool includeTokenDuration = true; // carried, read by nothing
+    int maxSymbolsPerStep = 10; // tokens at one encoder frame before time moves on
+    std::vector<int> durationBins { 0, 1, 2, 3, 4 }; // duration index -> jump in encoder frames
+    int blankId = 8192; // 1024 for v2 models
+    int boundarySearchFrames = 20; // token positions searched at a streamed chunk's start
+    int maxTokensPerChunk = 150; // tokens one decode call may emit
+    int consecutiveBlankLimit = 5; // blanks that end the last window's flush
 
     static const TdtConfig& defaults();
     bool operator==(const TdtConfig&) const = default;
@@ -24,4 +24,4 @@ inline const TdtConfig& TdtConfig::defaults()
     return config;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -9,7 +9,7 @@
 namespace orvanta {
 namespace {
 
-const platform::MultiArray::Shape stateShape {2, 1, 640};
+const platform::MultiArray::Shape stateShape { 2, 1, 640 };
 
 platform::MultiArray zeroedStateArray()
 {
@@ -18,9 +18,13 @@ platform::MultiArray zeroedStateArray()
     return array;
 }
 
-}  // namespace
+} // namespace
 
-TdtDecoderState::TdtDecoderState() : hiddenState(zeroedStateArray()), cellState(zeroedStateArray()) { }
+TdtDecoderState::TdtDecoderState()
+    : hiddenState(zeroedStateArray())
+    , cellState(zeroedStateArray())
+{
+}
 
 TdtDecoderState TdtDecoderState::makeOrStop()
 {
@@ -49,4 +53,4 @@ void TdtDecoderState::reset()
     timeJump.reset();
 }
 
-}  // namespace orvanta
+} // namespace orvanta

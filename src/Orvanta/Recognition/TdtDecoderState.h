@@ -32,4 +32,4 @@ struct TdtDecoderState {
     void reset();
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -36,11 +36,11 @@ float clampedConfidence(float probability)
 
 platform::MultiArray oneElement(platform::ArrayDataType type)
 {
-    return platform::MultiArray::zeros(type, {1, 1, 1});
+    return platform::MultiArray::zeros(type, { 1, 1, 1 });
 }
 
-platform::MultiArray requireOutput(const platform::FeatureProvider& prediction, const std::string& key,
-                                   const std::string& message)
+platform::MultiArray requireOutput(
+    const platform::FeatureProvider& prediction, const std::string& key, const std::string& message)
 {
     auto array = prediction.array(key);
     if (!array)
@@ -48,13 +48,13 @@ platform::MultiArray requireOutput(const platform::FeatureProvider& prediction, 
     return *array;
 }
 
-}  // namespace
+} // namespace
 
 // One call's working objects and loop values.
 class TdtDecoderV3::Pass {
 public:
     Pass(const TdtConfig& config, const Window& window, const platform::CompiledModel& decoderModel,
-         const platform::CompiledModel& jointModel, TdtDecoderState& state, std::stop_token stopToken)
+        const platform::CompiledModel& jointModel, TdtDecoderState& state, std::stop_token stopToken)
         : m_config(config)
         , m_window(window)
         , m_decoderModel(decoderModel)
@@ -102,19 +102,19 @@ private:
 
     void makeWorkingObjects()
     {
-        m_label = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1, 1});
-        m_labelLength = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1});
+        m_label = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1, 1 });
+        m_labelLength = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
         m_labelLength.setValue(0, 1);
-        m_encoderStep = ANEOptimizer::createANEAlignedArray({1, EncoderFrameView::hiddenSize, 1},
-                                                            platform::ArrayDataType::float32);
-        m_decoderStep = ANEOptimizer::createANEAlignedArray({1, decoderWidth, 1}, platform::ArrayDataType::float32);
+        m_encoderStep = ANEOptimizer::createANEAlignedArray(
+            { 1, EncoderFrameView::hiddenSize, 1 }, platform::ArrayDataType::float32);
+        m_decoderStep = ANEOptimizer::createANEAlignedArray({ 1, decoderWidth, 1 }, platform::ArrayDataType::float32);
         resetData(m_encoderStep, 0);
         resetData(m_decoderStep, 0);
         m_jointInput.set("encoder_step", m_encoderStep);
         m_jointInput.set("decoder_step", m_decoderStep);
-        m_jointOptions.outputBackings = {{"token_id", oneElement(platform::ArrayDataType::int32)},
-                                         {"token_prob", oneElement(platform::ArrayDataType::float32)},
-                                         {"duration", oneElement(platform::ArrayDataType::int32)}};
+        m_jointOptions.outputBackings = { { "token_id", oneElement(platform::ArrayDataType::int32) },
+            { "token_prob", oneElement(platform::ArrayDataType::float32) },
+            { "duration", oneElement(platform::ArrayDataType::int32) } };
     }
 
     void startStream()
@@ -129,12 +129,10 @@ private:
     platform::MultiArray predict(int label)
     {
         m_label.setValue(0, label);
-        platform::DictionaryFeatureProvider input({{"targets", m_label},
-                                                   {"target_length", m_labelLength},
-                                                   {"h_in", m_state.hiddenState},
-                                                   {"c_in", m_state.cellState}});
+        platform::DictionaryFeatureProvider input({ { "targets", m_label }, { "target_length", m_labelLength },
+            { "h_in", m_state.hiddenState }, { "c_in", m_state.cellState } });
         platform::PredictionOptions options;
-        options.outputBackings = {{"h_out", m_state.hiddenState}, {"c_out", m_state.cellState}};
+        options.outputBackings = { { "h_out", m_state.hiddenState }, { "c_out", m_state.cellState } };
         auto prediction = m_decoderModel.prediction(input, options, m_stopToken);
         m_state.update(prediction);
         return requireOutput(prediction, "decoder", "Invalid decoder output");
@@ -160,7 +158,7 @@ private:
         const int index = static_cast<int>(duration.value(0));
         // A negative bin would send time backwards and the loop round for ever.
         const int jump = std::max(0, mapDurationBin(index, m_config.durationBins));
-        return {static_cast<int>(token.value(0)), clampedConfidence(static_cast<float>(probability.value(0))), jump};
+        return { static_cast<int>(token.value(0)), clampedConfidence(static_cast<float>(probability.value(0))), jump };
     }
 
     JointResult jointWithBlankStep(int t)
@@ -228,8 +226,8 @@ private:
             if (blanks >= m_config.consecutiveBlankLimit)
                 break;
             prepareDecoderStep(label);
-            const std::array<int, 3> frames {std::min(last, flushIndex), std::min(last, m_length - 1),
-                                             std::min(last, std::max(0, m_length - 2))};
+            const std::array<int, 3> frames { std::min(last, flushIndex), std::min(last, m_length - 1),
+                std::min(last, std::max(0, m_length - 2)) };
             auto result = joint(frames[iteration % 3]);
             if (result.token != m_config.blankId) {
                 emit(result, std::min(m_length - 1, flushIndex), hypothesis);
@@ -265,21 +263,22 @@ private:
     int m_length = 0;
     std::optional<int> m_lastToken;
     std::optional<platform::MultiArray> m_cached;
-    platform::MultiArray m_label = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1, 1});
-    platform::MultiArray m_labelLength = platform::MultiArray::zeros(platform::ArrayDataType::int32, {1});
+    platform::MultiArray m_label = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1, 1 });
+    platform::MultiArray m_labelLength = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
     platform::MultiArray m_encoderStep = m_label;
     platform::MultiArray m_decoderStep = m_label;
     platform::DictionaryFeatureProvider m_jointInput;
     platform::PredictionOptions m_jointOptions;
 };
 
-TdtDecoderV3::TdtDecoderV3(AppLogger logger, ASRConfig config) : m_logger(std::move(logger)), m_config(std::move(config))
+TdtDecoderV3::TdtDecoderV3(AppLogger logger, ASRConfig config)
+    : m_logger(std::move(logger))
+    , m_config(std::move(config))
 {
 }
 
 TdtHypothesis TdtDecoderV3::decodeWithTimings(const Window& window, const platform::CompiledModel& decoderModel,
-                                              const platform::CompiledModel& jointModel, TdtDecoderState& decoderState,
-                                              std::stop_token stopToken)
+    const platform::CompiledModel& jointModel, TdtDecoderState& decoderState, std::stop_token stopToken)
 {
     TdtHypothesis empty;
     empty.decState = decoderState;
@@ -300,7 +299,8 @@ void TdtDecoderV3::populatePreparedDecoderProjection(const platform::MultiArray&
     if (output.dataType() != platform::ArrayDataType::float32)
         throw ASRError::processingFailed(
             fmt::format("Unsupported decoder projection type: {}", platform::dataTypeName(output.dataType())));
-    if (step.dataType() != platform::ArrayDataType::float32 || step.shape() != platform::MultiArray::Shape {1, decoderWidth, 1})
+    if (step.dataType() != platform::ArrayDataType::float32
+        || step.shape() != platform::MultiArray::Shape { 1, decoderWidth, 1 })
         throw ASRError::processingFailed("Prepared decoder step shape mismatch: " + shapeString(step));
     int hiddenAxis = 0;
     int timeAxis = 0;
@@ -320,7 +320,8 @@ void TdtDecoderV3::populatePreparedDecoderProjection(const platform::MultiArray&
         throw ASRError::processingFailed("Decoder destination stride exceeds supported range");
     const auto hiddenStride = output.strides()[hiddenAxis];
     const auto highest = (decoderWidth - 1) * hiddenStride;
-    if (highest >= output.storageSpan() || static_cast<std::size_t>(highest + 1) * sizeof(float) > output.capacityBytes())
+    if (highest >= output.storageSpan()
+        || static_cast<std::size_t>(highest + 1) * sizeof(float) > output.capacityBytes())
         throw ASRError::processingFailed("Decoder projection stride exceeds buffer bounds");
     const float* source = output.pointer<float>();
     float* destination = step.pointer<float>();
@@ -340,4 +341,4 @@ int TdtDecoderV3::mapDurationBin(int index, const std::vector<int>& durationBins
     return durationBins[static_cast<size_t>(index)];
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -24,18 +24,17 @@ public:
     TdtDecoderV3(AppLogger logger, ASRConfig config);
 
     struct Window {
-        const platform::MultiArray& encoderOutput;  // the encoder's "encoder" output
-        std::int64_t encoderSequenceLength;        // valid encoder frames
-        std::int64_t actualAudioFrames;            // frames holding real audio
+        const platform::MultiArray& encoderOutput; // the encoder's "encoder" output
+        std::int64_t encoderSequenceLength; // valid encoder frames
+        std::int64_t actualAudioFrames; // frames holding real audio
         int contextFrameAdjustment = 0;
-        bool isLastChunk = false;                  // flush and end the stream
-        int globalFrameOffset = 0;                 // added to every timestamp
+        bool isLastChunk = false; // flush and end the stream
+        int globalFrameOffset = 0; // added to every timestamp
     };
 
     // Throws ASRError (processingFailed) or the networks' ModelError.
     TdtHypothesis decodeWithTimings(const Window& window, const platform::CompiledModel& decoderModel,
-                                    const platform::CompiledModel& jointModel, TdtDecoderState& decoderState,
-                                    std::stop_token stopToken = {});
+        const platform::CompiledModel& jointModel, TdtDecoderState& decoderState, std::stop_token stopToken = {});
 
     // Copies a prediction-network output ([1, 640, 1] or [1, 1, 640], any
     // strides) into the [1, 640, 1] decoder step. Throws ASRError.
@@ -51,4 +50,4 @@ private:
     ASRConfig m_config;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

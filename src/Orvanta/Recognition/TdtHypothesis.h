@@ -14,9 +14,9 @@ struct TdtHypothesis {
     std::vector<int> ySequence;
     std::optional<TdtDecoderState> decState;
     std::vector<int> timestamps;
-    std::vector<int> tokenDurations;  // left empty by the greedy decoder
+    std::vector<int> tokenDurations; // left empty by the greedy decoder
     std::vector<float> tokenConfidences;
     std::optional<int> lastToken;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -7,11 +7,11 @@
 namespace orvanta {
 
 struct TokenTiming {
-    std::string token;  // the vocabulary piece, word marks replaced by spaces
+    std::string token; // the vocabulary piece, word marks replaced by spaces
     std::int64_t tokenId;
-    double startTime;   // seconds from the start of the audio
-    double endTime;     // seconds, after startTime
-    float confidence;   // 0 to 1
+    double startTime; // seconds from the start of the audio
+    double endTime; // seconds, after startTime
+    float confidence; // 0 to 1
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -297,8 +297,8 @@ OnnxGraph::RunAccount::~RunAccount()
     }
     const auto elapsed = now - m_start;
     m_graph.m_runs.fetch_add(1, std::memory_order_relaxed);
-    m_graph.m_runNanoseconds.fetch_add(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(),
-        std::memory_order_relaxed);
+    m_graph.m_runNanoseconds.fetch_add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count(), std::memory_order_relaxed);
     if (!m_inputs.empty() && !m_inputs.front().shape().empty())
         m_graph.m_firstInputSteps.fetch_add(m_inputs.front().shape().back(), std::memory_order_relaxed);
 }

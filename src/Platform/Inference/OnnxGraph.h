@@ -22,8 +22,8 @@ public:
     // What the runs of one graph cost, for benchmarks and diagnostics.
     struct Statistics {
         std::int64_t runs = 0;
-        std::chrono::nanoseconds runTime {0};  // wall-clock time inside ONNX Runtime
-        std::int64_t firstInputSteps = 0;      // the last axis of input 0, summed: a sequence model's frames
+        std::chrono::nanoseconds runTime { 0 }; // wall-clock time inside ONNX Runtime
+        std::int64_t firstInputSteps = 0; // the last axis of input 0, summed: a sequence model's frames
     };
 
     // Loads the graph (and any external data beside it) with the given number
@@ -81,9 +81,9 @@ private:
     std::unique_ptr<Runtime> m_runtime;
     std::vector<FeatureDescription> m_inputs;
     std::vector<FeatureDescription> m_outputs;
-    mutable std::atomic<std::int64_t> m_runs {0};
-    mutable std::atomic<std::int64_t> m_runNanoseconds {0};
-    mutable std::atomic<std::int64_t> m_firstInputSteps {0};
+    mutable std::atomic<std::int64_t> m_runs { 0 };
+    mutable std::atomic<std::int64_t> m_runNanoseconds { 0 };
+    mutable std::atomic<std::int64_t> m_firstInputSteps { 0 };
 };
 
 // A dense copy of array, or array itself when it is dense already.

@@ -15,9 +15,8 @@ MultiArray requireArray(const FeatureProvider& input, const std::string& name, A
         throw ModelError(ModelError::Kind::missingFeature, fmt::format("the input {} is missing", name));
     if (array->dataType() != type || array->shape().size() != rank)
         throw ModelError(ModelError::Kind::missingFeature,
-                         fmt::format("the input {} must be {} of rank {}, not {} of rank {}", name,
-                                     dataTypeName(type), rank, dataTypeName(array->dataType()),
-                                     array->shape().size()));
+            fmt::format("the input {} must be {} of rank {}, not {} of rank {}", name, dataTypeName(type), rank,
+                dataTypeName(array->dataType()), array->shape().size()));
     return *array;
 }
 
@@ -61,4 +60,4 @@ void packInto(const MultiArray& source, MultiArray& target)
     }
 }
 
-}  // namespace platform
+} // namespace platform

@@ -22,4 +22,4 @@ std::int64_t requireScalar(const FeatureProvider& input, const std::string& name
 // same type and element count.
 void packInto(const MultiArray& source, MultiArray& target);
 
-}  // namespace platform
+} // namespace platform

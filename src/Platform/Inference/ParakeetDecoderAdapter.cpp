@@ -8,37 +8,30 @@ namespace {
 
 constexpr std::int64_t stateLayers = 2;
 constexpr std::int64_t hiddenSize = 640;
-const MultiArray::Shape stateShape {stateLayers, 1, hiddenSize};
+const MultiArray::Shape stateShape { stateLayers, 1, hiddenSize };
 
-}  // namespace
+} // namespace
 
 ParakeetDecoderAdapter::ParakeetDecoderAdapter(std::shared_ptr<OnnxGraph> graph)
     : m_graph(std::move(graph))
-    , m_targets(MultiArray::zeros(ArrayDataType::int32, {1, 1}))
-    , m_targetLength(MultiArray::zeros(ArrayDataType::int32, {1}))
+    , m_targets(MultiArray::zeros(ArrayDataType::int32, { 1, 1 }))
+    , m_targetLength(MultiArray::zeros(ArrayDataType::int32, { 1 }))
     , m_hidden(MultiArray::zeros(ArrayDataType::float32, stateShape))
     , m_cell(MultiArray::zeros(ArrayDataType::float32, stateShape))
 {
     using Type = ArrayDataType;
     expectSignature(*m_graph,
-                    {{"targets", Type::int32, {1, 1}},
-                     {"target_length", Type::int32, {1}},
-                     {"hidden", Type::float32, stateShape},
-                     {"cell", Type::float32, stateShape}},
-                    true);
+        { { "targets", Type::int32, { 1, 1 } }, { "target_length", Type::int32, { 1 } },
+            { "hidden", Type::float32, stateShape }, { "cell", Type::float32, stateShape } },
+        true);
     expectSignature(*m_graph,
-                    {{"outputs", Type::float32, {1, hiddenSize, 1}},
-                     {"prednet_lengths", Type::int32, {-1}},
-                     {"hidden", Type::float32, stateShape},
-                     {"cell", Type::float32, stateShape}},
-                    false);
-    m_description.inputs = {{"targets", Type::int32, {1, 1}},
-                            {"target_length", Type::int32, {1}},
-                            {"h_in", Type::float32, stateShape},
-                            {"c_in", Type::float32, stateShape}};
-    m_description.outputs = {{"decoder", Type::float32, {1, hiddenSize, 1}},
-                             {"h_out", Type::float32, stateShape},
-                             {"c_out", Type::float32, stateShape}};
+        { { "outputs", Type::float32, { 1, hiddenSize, 1 } }, { "prednet_lengths", Type::int32, { -1 } },
+            { "hidden", Type::float32, stateShape }, { "cell", Type::float32, stateShape } },
+        false);
+    m_description.inputs = { { "targets", Type::int32, { 1, 1 } }, { "target_length", Type::int32, { 1 } },
+        { "h_in", Type::float32, stateShape }, { "c_in", Type::float32, stateShape } };
+    m_description.outputs = { { "decoder", Type::float32, { 1, hiddenSize, 1 } },
+        { "h_out", Type::float32, stateShape }, { "c_out", Type::float32, stateShape } };
 }
 
 std::unique_ptr<ModelAdapter> ParakeetDecoderAdapter::make(const AdapterContext& context)
@@ -46,8 +39,8 @@ std::unique_ptr<ModelAdapter> ParakeetDecoderAdapter::make(const AdapterContext&
     return std::make_unique<ParakeetDecoderAdapter>(context.loadGraph(1));
 }
 
-DictionaryFeatureProvider ParakeetDecoderAdapter::predict(const FeatureProvider& input,
-                                                          const PredictionOptions& options, std::stop_token stopToken)
+DictionaryFeatureProvider ParakeetDecoderAdapter::predict(
+    const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken)
 {
     m_targets.setValue(0, static_cast<double>(requireScalar(input, "targets")));
     m_targetLength.setValue(0, static_cast<double>(requireScalar(input, "target_length")));
@@ -56,7 +49,7 @@ DictionaryFeatureProvider ParakeetDecoderAdapter::predict(const FeatureProvider&
 
     // The graph allocates its outputs, so nothing it writes can overlap an
     // input while it runs; the backings are filled once it has finished.
-    const std::vector<MultiArray> inputs {m_targets, m_targetLength, m_hidden, m_cell};
+    const std::vector<MultiArray> inputs { m_targets, m_targetLength, m_hidden, m_cell };
     auto outputs = m_graph->run(inputs, stopToken);
     DictionaryFeatureProvider result;
     result.set("decoder", deliverOutput("decoder", outputs[0], options));
@@ -65,4 +58,4 @@ DictionaryFeatureProvider ParakeetDecoderAdapter::predict(const FeatureProvider&
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

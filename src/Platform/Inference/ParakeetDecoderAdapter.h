@@ -17,8 +17,8 @@ public:
     static std::unique_ptr<ModelAdapter> make(const AdapterContext& context);
 
     const ModelDescription& description() const override { return m_description; }
-    DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
-                                      std::stop_token stopToken) override;
+    DictionaryFeatureProvider predict(
+        const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) override;
 
 private:
     std::shared_ptr<OnnxGraph> m_graph;
@@ -29,4 +29,4 @@ private:
     MultiArray m_cell;
 };
 
-}  // namespace platform
+} // namespace platform

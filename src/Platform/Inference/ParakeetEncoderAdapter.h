@@ -15,12 +15,12 @@ public:
     static std::unique_ptr<ModelAdapter> make(const AdapterContext& context);
 
     const ModelDescription& description() const override { return m_description; }
-    DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
-                                      std::stop_token stopToken) override;
+    DictionaryFeatureProvider predict(
+        const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) override;
 
 private:
     std::shared_ptr<OnnxGraph> m_graph;
     ModelDescription m_description;
 };
 
-}  // namespace platform
+} // namespace platform

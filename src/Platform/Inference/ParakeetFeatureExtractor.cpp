@@ -11,7 +11,7 @@ constexpr double minimumLogHertz = 1000.0;
 constexpr double hertzPerMel = 200.0 / 3.0;
 constexpr double minimumLogMel = minimumLogHertz / hertzPerMel;
 const double logStep = std::log(6.4) / 27.0;
-constexpr double logGuard = 5.9604644775390625e-08;  // 2^-24
+constexpr double logGuard = 5.9604644775390625e-08; // 2^-24
 constexpr double normalisationGuard = 1e-5;
 constexpr double maximumFrequency = 8000.0;
 
@@ -55,7 +55,7 @@ float readable(float sample)
     return std::isfinite(sample) ? sample : 0.0f;
 }
 
-}  // namespace
+} // namespace
 
 double hertzToMel(double hertz)
 {
@@ -81,7 +81,7 @@ ParakeetFeatureExtractor::ParakeetFeatureExtractor()
     m_fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
-        FilterSpan span {spectrumBins, -1};
+        FilterSpan span { spectrumBins, -1 };
         for (int bin = 0; bin < spectrumBins; ++bin) {
             if (row[bin] > 0) {
                 span.firstBin = std::min(span.firstBin, bin);
@@ -144,8 +144,9 @@ void ParakeetFeatureExtractor::normalise(std::vector<double>& logMel, std::int64
         const double deviation = frames > 1 ? std::sqrt(squares / static_cast<double>(frames - 1)) : 0.0;
         float* row = output.data() + static_cast<size_t>(band) * frames;
         for (std::int64_t frame = 0; frame < frames; ++frame)
-            row[frame] = static_cast<float>((logMel[frame * melBands + band] - mean) / (deviation + normalisationGuard));
+            row[frame]
+                = static_cast<float>((logMel[frame * melBands + band] - mean) / (deviation + normalisationGuard));
     }
 }
 
-}  // namespace platform
+} // namespace platform

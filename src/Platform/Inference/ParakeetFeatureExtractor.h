@@ -23,9 +23,9 @@ namespace platform {
 class ParakeetFeatureExtractor {
 public:
     static constexpr int melBands = 128;
-    static constexpr int hopLength = 160;       // samples
-    static constexpr int windowLength = 400;    // samples
-    static constexpr int fftLength = 512;       // samples
+    static constexpr int hopLength = 160; // samples
+    static constexpr int windowLength = 400; // samples
+    static constexpr int fftLength = 512; // samples
     static constexpr int spectrumBins = fftLength / 2 + 1;
     static constexpr int sideZeros = fftLength / 2;
     static constexpr double preemphasis = 0.97;
@@ -48,14 +48,14 @@ public:
 private:
     struct FilterSpan {
         int firstBin;
-        int lastBin;  // inclusive
+        int lastBin; // inclusive
     };
 
     void computeLogMel(const std::vector<double>& padded, std::int64_t frame, double* bands);
     static void normalise(std::vector<double>& logMel, std::int64_t frames, std::span<float> output);
 
-    std::vector<double> m_window;      // fftLength, the Hann of 400 centred
-    std::vector<double> m_filterBank;  // melBands * spectrumBins
+    std::vector<double> m_window; // fftLength, the Hann of 400 centred
+    std::vector<double> m_filterBank; // melBands * spectrumBins
     std::vector<FilterSpan> m_spans;
     Eigen::FFT<double> m_fft;
     std::vector<double> m_frame;
@@ -67,4 +67,4 @@ private:
 double hertzToMel(double hertz);
 double melToHertz(double mel);
 
-}  // namespace platform
+} // namespace platform

@@ -20,12 +20,12 @@ std::int64_t scoresOf(const OnnxGraph& graph)
     const auto count = outputs.empty() || outputs[0].shape.empty() ? -1 : outputs[0].shape.back();
     if (count <= ParakeetJointAdapter::durationCount + 1)
         throw ModelError(ModelError::Kind::signatureMismatch,
-                         fmt::format("{}: the joint network must give a fixed number of scores above {}",
-                                     graph.file().filename().string(), ParakeetJointAdapter::durationCount + 1));
+            fmt::format("{}: the joint network must give a fixed number of scores above {}",
+                graph.file().filename().string(), ParakeetJointAdapter::durationCount + 1));
     return count;
 }
 
-}  // namespace
+} // namespace
 
 JointDecision JointDecision::fromScores(std::span<const float> scores, std::int64_t durationCount)
 {
@@ -36,28 +36,27 @@ JointDecision JointDecision::fromScores(std::span<const float> scores, std::int6
     for (float score : tokens)
         sum += std::exp(static_cast<double>(score) - *best);
     const auto longest = std::max_element(durations.begin(), durations.end());
-    return {static_cast<std::int32_t>(best - tokens.begin()), static_cast<float>(1.0 / sum),
-            static_cast<std::int32_t>(longest - durations.begin())};
+    return { static_cast<std::int32_t>(best - tokens.begin()), static_cast<float>(1.0 / sum),
+        static_cast<std::int32_t>(longest - durations.begin()) };
 }
 
 ParakeetJointAdapter::ParakeetJointAdapter(std::shared_ptr<OnnxGraph> graph)
     : m_graph(std::move(graph))
     , m_scoreCount(scoresOf(*m_graph))
-    , m_encoderStep(MultiArray::zeros(ArrayDataType::float32, {1, encoderWidth, 1}))
-    , m_decoderStep(MultiArray::zeros(ArrayDataType::float32, {1, decoderWidth, 1}))
-    , m_scores(MultiArray::zeros(ArrayDataType::float32, {1, 1, 1, m_scoreCount}))
+    , m_encoderStep(MultiArray::zeros(ArrayDataType::float32, { 1, encoderWidth, 1 }))
+    , m_decoderStep(MultiArray::zeros(ArrayDataType::float32, { 1, decoderWidth, 1 }))
+    , m_scores(MultiArray::zeros(ArrayDataType::float32, { 1, 1, 1, m_scoreCount }))
 {
     using Type = ArrayDataType;
     expectSignature(*m_graph,
-                    {{"encoder_outputs", Type::float32, {1, encoderWidth, 1}},
-                     {"decoder_outputs", Type::float32, {1, decoderWidth, 1}}},
-                    true);
-    expectSignature(*m_graph, {{"outputs", Type::float32, {1, 1, 1, m_scoreCount}}}, false);
-    m_description.inputs = {{"encoder_step", Type::float32, {1, encoderWidth, 1}},
-                            {"decoder_step", Type::float32, {1, decoderWidth, 1}}};
-    m_description.outputs = {{"token_id", Type::int32, {1, 1, 1}},
-                             {"token_prob", Type::float32, {1, 1, 1}},
-                             {"duration", Type::int32, {1, 1, 1}}};
+        { { "encoder_outputs", Type::float32, { 1, encoderWidth, 1 } },
+            { "decoder_outputs", Type::float32, { 1, decoderWidth, 1 } } },
+        true);
+    expectSignature(*m_graph, { { "outputs", Type::float32, { 1, 1, 1, m_scoreCount } } }, false);
+    m_description.inputs = { { "encoder_step", Type::float32, { 1, encoderWidth, 1 } },
+        { "decoder_step", Type::float32, { 1, decoderWidth, 1 } } };
+    m_description.outputs = { { "token_id", Type::int32, { 1, 1, 1 } }, { "token_prob", Type::float32, { 1, 1, 1 } },
+        { "duration", Type::int32, { 1, 1, 1 } } };
 }
 
 std::unique_ptr<ModelAdapter> ParakeetJointAdapter::make(const AdapterContext& context)
@@ -65,20 +64,20 @@ std::unique_ptr<ModelAdapter> ParakeetJointAdapter::make(const AdapterContext& c
     return std::make_unique<ParakeetJointAdapter>(context.loadGraph(1));
 }
 
-DictionaryFeatureProvider ParakeetJointAdapter::predict(const FeatureProvider& input,
-                                                        const PredictionOptions& options, std::stop_token stopToken)
+DictionaryFeatureProvider ParakeetJointAdapter::predict(
+    const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken)
 {
     packInto(requireArray(input, "encoder_step", ArrayDataType::float32, 3), m_encoderStep);
     packInto(requireArray(input, "decoder_step", ArrayDataType::float32, 3), m_decoderStep);
-    const std::vector<MultiArray> inputs {m_encoderStep, m_decoderStep};
-    std::vector<MultiArray> outputs {m_scores};
+    const std::vector<MultiArray> inputs { m_encoderStep, m_decoderStep };
+    std::vector<MultiArray> outputs { m_scores };
     m_graph->run(inputs, outputs, stopToken);
 
     const auto decision = JointDecision::fromScores(
         std::span<const float>(m_scores.pointer<float>(), static_cast<size_t>(m_scoreCount)), durationCount);
-    auto token = MultiArray::zeros(ArrayDataType::int32, {1, 1, 1});
-    auto probability = MultiArray::zeros(ArrayDataType::float32, {1, 1, 1});
-    auto duration = MultiArray::zeros(ArrayDataType::int32, {1, 1, 1});
+    auto token = MultiArray::zeros(ArrayDataType::int32, { 1, 1, 1 });
+    auto probability = MultiArray::zeros(ArrayDataType::float32, { 1, 1, 1 });
+    auto duration = MultiArray::zeros(ArrayDataType::int32, { 1, 1, 1 });
     token.setValue(0, decision.token);
     probability.setValue(0, decision.probability);
     duration.setValue(0, decision.duration);
@@ -89,4 +88,4 @@ DictionaryFeatureProvider ParakeetJointAdapter::predict(const FeatureProvider& i
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

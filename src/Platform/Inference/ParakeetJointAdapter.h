@@ -20,8 +20,8 @@ public:
     static std::unique_ptr<ModelAdapter> make(const AdapterContext& context);
 
     const ModelDescription& description() const override { return m_description; }
-    DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
-                                      std::stop_token stopToken) override;
+    DictionaryFeatureProvider predict(
+        const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) override;
 
     // The scores per step (K), and the blank's id (K - 6).
     std::int64_t scoreCount() const { return m_scoreCount; }
@@ -46,4 +46,4 @@ struct JointDecision {
     static JointDecision fromScores(std::span<const float> scores, std::int64_t durationCount);
 };
 
-}  // namespace platform
+} // namespace platform

@@ -10,9 +10,9 @@ namespace platform {
 ParakeetPreprocessorAdapter::ParakeetPreprocessorAdapter()
 {
     using Type = ArrayDataType;
-    m_description.inputs = {{"audio_signal", Type::float32, {1, -1}}, {"audio_length", Type::int32, {1}}};
-    m_description.outputs = {{"mel", Type::float32, {1, ParakeetFeatureExtractor::melBands, -1}},
-                             {"mel_length", Type::int32, {1}}};
+    m_description.inputs = { { "audio_signal", Type::float32, { 1, -1 } }, { "audio_length", Type::int32, { 1 } } };
+    m_description.outputs = { { "mel", Type::float32, { 1, ParakeetFeatureExtractor::melBands, -1 } },
+        { "mel_length", Type::int32, { 1 } } };
 }
 
 std::unique_ptr<ModelAdapter> ParakeetPreprocessorAdapter::make(const AdapterContext&)
@@ -20,8 +20,8 @@ std::unique_ptr<ModelAdapter> ParakeetPreprocessorAdapter::make(const AdapterCon
     return std::make_unique<ParakeetPreprocessorAdapter>();
 }
 
-DictionaryFeatureProvider ParakeetPreprocessorAdapter::predict(const FeatureProvider& input,
-                                                               const PredictionOptions& options, std::stop_token)
+DictionaryFeatureProvider ParakeetPreprocessorAdapter::predict(
+    const FeatureProvider& input, const PredictionOptions& options, std::stop_token)
 {
     const auto signal = requireArray(input, "audio_signal", ArrayDataType::float32, 2);
     if (signal.shape()[0] != 1)
@@ -37,9 +37,9 @@ DictionaryFeatureProvider ParakeetPreprocessorAdapter::predict(const FeatureProv
         m_samples[static_cast<size_t>(index)] = data[index * stride];
 
     const auto frames = ParakeetFeatureExtractor::frameCount(length);
-    auto mel = MultiArray::zeros(ArrayDataType::float32, {1, ParakeetFeatureExtractor::melBands, frames});
+    auto mel = MultiArray::zeros(ArrayDataType::float32, { 1, ParakeetFeatureExtractor::melBands, frames });
     m_extractor.extract(m_samples, std::span<float>(mel.pointer<float>(), static_cast<size_t>(mel.count())));
-    auto melLength = MultiArray::zeros(ArrayDataType::int32, {1});
+    auto melLength = MultiArray::zeros(ArrayDataType::int32, { 1 });
     melLength.setValue(0, static_cast<double>(frames));
 
     DictionaryFeatureProvider result;
@@ -48,4 +48,4 @@ DictionaryFeatureProvider ParakeetPreprocessorAdapter::predict(const FeatureProv
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

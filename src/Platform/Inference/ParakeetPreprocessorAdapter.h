@@ -15,8 +15,8 @@ public:
     static std::unique_ptr<ModelAdapter> make(const AdapterContext& context);
 
     const ModelDescription& description() const override { return m_description; }
-    DictionaryFeatureProvider predict(const FeatureProvider& input, const PredictionOptions& options,
-                                      std::stop_token stopToken) override;
+    DictionaryFeatureProvider predict(
+        const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) override;
 
 private:
     ModelDescription m_description;
@@ -24,4 +24,4 @@ private:
     std::vector<float> m_samples;
 };
 
-}  // namespace platform
+} // namespace platform

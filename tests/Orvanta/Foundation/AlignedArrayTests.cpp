@@ -29,13 +29,13 @@ struct LayoutCase {
 TEST(AlignedArrays, PadTheInnermostRowAndAlignTheStorage)
 {
     const LayoutCase cases[] = {
-        {{1, 10}, ArrayDataType::float32, {16, 1}, 64},
-        {{1, 17}, ArrayDataType::float32, {32, 1}, 128},
-        {{3}, ArrayDataType::float16, {1}, 64},
-        {{1, 3, 10}, ArrayDataType::float32, {48, 16, 1}, 192},
-        {{2, 1, 640}, ArrayDataType::float32, {640, 640, 1}, 5120},
-        {{1, 240000}, ArrayDataType::float32, {240000, 1}, 960000},
-        {{2, 5}, ArrayDataType::float64, {16, 1}, 256},
+        { { 1, 10 }, ArrayDataType::float32, { 16, 1 }, 64 },
+        { { 1, 17 }, ArrayDataType::float32, { 32, 1 }, 128 },
+        { { 3 }, ArrayDataType::float16, { 1 }, 64 },
+        { { 1, 3, 10 }, ArrayDataType::float32, { 48, 16, 1 }, 192 },
+        { { 2, 1, 640 }, ArrayDataType::float32, { 640, 640, 1 }, 5120 },
+        { { 1, 240000 }, ArrayDataType::float32, { 240000, 1 }, 960000 },
+        { { 2, 5 }, ArrayDataType::float64, { 16, 1 }, 256 },
     };
     for (const auto& layout : cases) {
         SCOPED_TRACE(::testing::PrintToString(layout.shape));
@@ -53,16 +53,16 @@ TEST(AlignedArrays, PadTheInnermostRowAndAlignTheStorage)
 
 TEST(AlignedArrays, ViewsStayInsideTheirSource)
 {
-    const auto source = ANEOptimizer::createANEAlignedArray({1024}, ArrayDataType::float32);
+    const auto source = ANEOptimizer::createANEAlignedArray({ 1024 }, ArrayDataType::float32);
     ANEMemoryOptimizer optimizer;
 
-    const auto last = ANEOptimizer::createZeroCopyView(source, {256}, 768);
+    const auto last = ANEOptimizer::createZeroCopyView(source, { 256 }, 768);
     EXPECT_EQ(static_cast<const float*>(last.data()), static_cast<const float*>(source.data()) + 768);
-    EXPECT_NO_THROW(optimizer.createZeroCopyView(source, {256}, 768));
-    EXPECT_NO_THROW(ANEMemoryUtils::createZeroCopyView(source, 768, {256}));
+    EXPECT_NO_THROW(optimizer.createZeroCopyView(source, { 256 }, 768));
+    EXPECT_NO_THROW(ANEMemoryUtils::createZeroCopyView(source, 768, { 256 }));
 
     try {
-        ANEOptimizer::createZeroCopyView(source, {256}, 769);
+        ANEOptimizer::createZeroCopyView(source, { 256 }, 769);
         ADD_FAILURE() << "a view one element past the end was made";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.domain(), "ANEOptimizer");
@@ -70,50 +70,50 @@ TEST(AlignedArrays, ViewsStayInsideTheirSource)
         EXPECT_STREQ(error.what(), "View exceeds source array bounds");
     }
     try {
-        optimizer.createZeroCopyView(source, {256}, 769);
+        optimizer.createZeroCopyView(source, { 256 }, 769);
         ADD_FAILURE() << "a view one element past the end was made";
     } catch (const DiarizerError& error) {
         EXPECT_EQ(error.kind(), DiarizerError::Kind::invalidArrayBounds);
     }
     try {
-        ANEMemoryUtils::createZeroCopyView(source, 769, {256});
+        ANEMemoryUtils::createZeroCopyView(source, 769, { 256 });
         ADD_FAILURE() << "a view one element past the end was made";
     } catch (const ANEMemoryError& error) {
         EXPECT_EQ(error.kind(), ANEMemoryError::Kind::invalidShape);
     }
     // Two rows of 10 count 20 elements but lay out over 26: at offset 12 of
     // 32 the count fits and the padded rows would not, so the view is refused.
-    const auto small = ANEOptimizer::createANEAlignedArray({32}, ArrayDataType::float32);
-    EXPECT_THROW(ANEOptimizer::createZeroCopyView(small, {2, 10}, 12), DomainError);
-    EXPECT_THROW(optimizer.createZeroCopyView(small, {2, 10}, 12), DiarizerError);
-    EXPECT_NO_THROW(ANEOptimizer::createZeroCopyView(small, {2, 10}, 6));
+    const auto small = ANEOptimizer::createANEAlignedArray({ 32 }, ArrayDataType::float32);
+    EXPECT_THROW(ANEOptimizer::createZeroCopyView(small, { 2, 10 }, 12), DomainError);
+    EXPECT_THROW(optimizer.createZeroCopyView(small, { 2, 10 }, 12), DiarizerError);
+    EXPECT_NO_THROW(ANEOptimizer::createZeroCopyView(small, { 2, 10 }, 6));
 }
 
 TEST(AlignedArrays, PoolSharesAnArrayUntilItsShapeChanges)
 {
     ANEMemoryOptimizer optimizer;
-    auto first = optimizer.getPooledBuffer("frames", {1, 10}, ArrayDataType::float32);
+    auto first = optimizer.getPooledBuffer("frames", { 1, 10 }, ArrayDataType::float32);
     static_cast<float*>(first.data())[0] = 7;
-    const auto again = optimizer.getPooledBuffer("frames", {1, 10}, ArrayDataType::float32);
+    const auto again = optimizer.getPooledBuffer("frames", { 1, 10 }, ArrayDataType::float32);
     EXPECT_TRUE(again.sameStorage(first));
     EXPECT_EQ(static_cast<const float*>(again.data())[0], 7) << "a pooled array is shared, not cleared";
 
-    const auto reshaped = optimizer.getPooledBuffer("frames", {1, 12}, ArrayDataType::float32);
+    const auto reshaped = optimizer.getPooledBuffer("frames", { 1, 12 }, ArrayDataType::float32);
     EXPECT_FALSE(reshaped.sameStorage(first));
     EXPECT_EQ(static_cast<const float*>(reshaped.data())[0], 0);
-    EXPECT_FALSE(optimizer.getPooledBuffer("frames", {1, 12}, ArrayDataType::int32).sameStorage(reshaped));
+    EXPECT_FALSE(optimizer.getPooledBuffer("frames", { 1, 12 }, ArrayDataType::int32).sameStorage(reshaped));
 }
 
 TEST(AlignedArrays, OptimizedCopyWritesOnlyWhatFits)
 {
     ANEMemoryOptimizer optimizer;
-    const std::vector<float> ten {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    auto floats = optimizer.createAlignedArray({4}, ArrayDataType::float32);
+    const std::vector<float> ten { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 };
+    auto floats = optimizer.createAlignedArray({ 4 }, ArrayDataType::float32);
     optimizer.optimizedCopy(ten, floats, 1);
     const auto* written = static_cast<const float*>(floats.data());
-    EXPECT_EQ((std::vector<float>(written, written + 4)), (std::vector<float> {0, 1, 2, 3}));
+    EXPECT_EQ((std::vector<float>(written, written + 4)), (std::vector<float> { 0, 1, 2, 3 }));
 
-    auto integers = optimizer.createAlignedArray({4}, ArrayDataType::int32);
+    auto integers = optimizer.createAlignedArray({ 4 }, ArrayDataType::int32);
     optimizer.optimizedCopy(ten, integers, 0);
     EXPECT_EQ(static_cast<const std::int32_t*>(integers.data())[0], 0);
 
@@ -124,7 +124,7 @@ TEST(AlignedArrays, OptimizedCopyWritesOnlyWhatFits)
 
 TEST(AlignedArrays, Float16ConversionRefusesOtherTypes)
 {
-    auto source = ANEOptimizer::createANEAlignedArray({3}, ArrayDataType::float32);
+    auto source = ANEOptimizer::createANEAlignedArray({ 3 }, ArrayDataType::float32);
     auto* values = static_cast<float*>(source.data());
     values[0] = 1.5f;
     values[1] = -2.0f;
@@ -135,7 +135,7 @@ TEST(AlignedArrays, Float16ConversionRefusesOtherTypes)
     EXPECT_EQ(half.value(1), -2.0);
     EXPECT_EQ(half.value(2), 65504.0);
     try {
-        ANEOptimizer::convertToFloat16(ANEOptimizer::createANEAlignedArray({3}, ArrayDataType::int32));
+        ANEOptimizer::convertToFloat16(ANEOptimizer::createANEAlignedArray({ 3 }, ArrayDataType::int32));
         ADD_FAILURE() << "an int32 array was converted";
     } catch (const DomainError& error) {
         EXPECT_EQ(error.code(), -3);
@@ -146,9 +146,10 @@ TEST(AlignedArrays, Float16ConversionRefusesOtherTypes)
 TEST(ArrayCache, HandsOutPrewarmedArraysOnceThenAllocates)
 {
     MLArrayCache cache;
-    const Shape pass {1, 240000};
-    cache.prewarm({{pass, ArrayDataType::float32}, {{1}, ArrayDataType::int32}, {{2, 1, 640}, ArrayDataType::float32}});
-    const MLArrayCache::CacheKey key {pass, ArrayDataType::float32};
+    const Shape pass { 1, 240000 };
+    cache.prewarm({ { pass, ArrayDataType::float32 }, { { 1 }, ArrayDataType::int32 },
+        { { 2, 1, 640 }, ArrayDataType::float32 } });
+    const MLArrayCache::CacheKey key { pass, ArrayDataType::float32 };
     EXPECT_EQ(cache.waitingCount(key), 5u);
 
     std::vector<platform::MultiArray> taken;
@@ -159,8 +160,8 @@ TEST(ArrayCache, HandsOutPrewarmedArraysOnceThenAllocates)
             EXPECT_FALSE(taken[a].sameStorage(taken[b])) << a << " and " << b << " share storage";
     EXPECT_EQ(cache.waitingCount(key), 0u);
 
-    cache.getArray({1, 99}, ArrayDataType::float32);
-    EXPECT_EQ(cache.waitingCount({{1, 99}, ArrayDataType::float32}), 0u) << "an unwarmed shape is never stored";
+    cache.getArray({ 1, 99 }, ArrayDataType::float32);
+    EXPECT_EQ(cache.waitingCount({ { 1, 99 }, ArrayDataType::float32 }), 0u) << "an unwarmed shape is never stored";
 }
 
 TEST(ArrayCache, SharesOneHundredArraysAmongTheShapes)
@@ -169,20 +170,20 @@ TEST(ArrayCache, SharesOneHundredArraysAmongTheShapes)
         std::size_t shapes;
         std::size_t perShape;
     };
-    for (const auto& [shapes, perShape] : {Case {3, 5}, Case {30, 3}, Case {101, 0}}) {
+    for (const auto& [shapes, perShape] : { Case { 3, 5 }, Case { 30, 3 }, Case { 101, 0 } }) {
         SCOPED_TRACE(shapes);
         MLArrayCache cache;
         std::vector<std::pair<Shape, ArrayDataType>> pairs;
         for (std::size_t index = 0; index < shapes; ++index)
-            pairs.push_back({{1, static_cast<std::int64_t>(index + 1)}, ArrayDataType::float32});
+            pairs.push_back({ { 1, static_cast<std::int64_t>(index + 1) }, ArrayDataType::float32 });
         cache.prewarm(pairs);
-        EXPECT_EQ(cache.waitingCount({{1, 1}, ArrayDataType::float32}), perShape);
-        EXPECT_EQ(cache.waitingCount({pairs.back().first, ArrayDataType::float32}), perShape);
+        EXPECT_EQ(cache.waitingCount({ { 1, 1 }, ArrayDataType::float32 }), perShape);
+        EXPECT_EQ(cache.waitingCount({ pairs.back().first, ArrayDataType::float32 }), perShape);
     }
     testing_support::LogRecorder log;
     MLArrayCache().prewarm({});
     EXPECT_TRUE(log.contains("Pre-warming cache with 0 shapes"));
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

@@ -23,9 +23,10 @@ TEST(AsrModels, ReadsTheVocabularyOrRefusesItClearly)
 {
     testing_support::TemporaryDirectory folder;
     write(folder / "ids.json", R"({"0": "a", "+1": "b", "x": "c", "-2": "d", "07": "e", "+-3": "f"})");
-    EXPECT_EQ(AsrModels::loadVocabulary(folder / "ids.json"), (Vocabulary {{-2, "d"}, {0, "a"}, {1, "b"}, {7, "e"}}));
+    EXPECT_EQ(AsrModels::loadVocabulary(folder / "ids.json"),
+        (Vocabulary { { -2, "d" }, { 0, "a" }, { 1, "b" }, { 7, "e" } }));
 
-    for (const auto& text : {"not json", "[\"a\", \"b\"]", "{\"1\": 5}", "42"}) {
+    for (const auto& text : { "not json", "[\"a\", \"b\"]", "{\"1\": 5}", "42" }) {
         SCOPED_TRACE(text);
         write(folder / "bad.json", text);
         try {
@@ -48,8 +49,8 @@ TEST(AsrModels, ChecksTheRepositoryBesideTheGivenFolder)
 {
     testing_support::TemporaryDirectory root;
     const auto repository = root / "parakeet-tdt-0.6b-v3-coreml";
-    std::filesystem::copy(networks / "v3/parakeet-tdt-0.6b-v3-coreml", repository,
-                          std::filesystem::copy_options::recursive);
+    std::filesystem::copy(
+        networks / "v3/parakeet-tdt-0.6b-v3-coreml", repository, std::filesystem::copy_options::recursive);
     EXPECT_TRUE(AsrModels::modelsExist(repository));
     EXPECT_TRUE(AsrModels::modelsExist(root / "elsewhere", AsrModelVersion::v3));
     EXPECT_FALSE(AsrModels::modelsExist(root / "PARAKEET-TDT-0.6B-V2-COREML"));
@@ -89,5 +90,5 @@ TEST(AsrModels, LoadsBothGenerationsAndLogsTheComputeUnits)
     EXPECT_TRUE(log.contains("Loaded Encoder.mlmodelc with compute units: cpuAndGPU"));
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

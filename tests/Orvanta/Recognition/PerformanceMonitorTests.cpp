@@ -69,9 +69,9 @@ TEST(PerformanceMonitor, AFailingBlockLeavesNoRecordAndPassesItsError)
     SteppedClock clock;
     PerformanceMonitor monitor(clock.function());
     testing_support::LogRecorder log;
-    EXPECT_THROW(monitor.trackSession("Transcription", 1.0f,
-                                      []() -> int { throw std::runtime_error("the network failed"); }),
-                 std::runtime_error);
+    EXPECT_THROW(
+        monitor.trackSession("Transcription", 1.0f, []() -> int { throw std::runtime_error("the network failed"); }),
+        std::runtime_error);
     EXPECT_FALSE(monitor.getAggregatedMetrics().has_value());
     EXPECT_FALSE(log.contains("completed"));
     EXPECT_TRUE(log.contains(platform::LogLevel::debug, "ASR.Operation begin"));
@@ -100,5 +100,5 @@ TEST(PerformanceMonitor, TimesAComponentInsideOneInterval)
     EXPECT_EQ(intervals[1], "ASR.Component end " + identifier);
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

@@ -52,9 +52,9 @@ std::vector<Clip> clips(const std::filesystem::path& root)
     const auto document = nlohmann::json::parse(file);
     std::vector<Clip> result;
     for (const auto& entry : document.at("clips")) {
-        Clip clip {entry.at("path").get<std::string>(), entry.at("group").get<std::string>(), std::nullopt,
-                   entry.at("transformers").at("ids").get<std::vector<int>>(),
-                   entry.at("transformers").at("text").get<std::string>()};
+        Clip clip { entry.at("path").get<std::string>(), entry.at("group").get<std::string>(), std::nullopt,
+            entry.at("transformers").at("ids").get<std::vector<int>>(),
+            entry.at("transformers").at("text").get<std::string>() };
         if (entry.contains("text") && entry.at("text").is_string())
             clip.shippedText = entry.at("text").get<std::string>();
         result.push_back(std::move(clip));
@@ -112,8 +112,8 @@ struct Alignment {
     std::size_t deletions = 0;
     std::size_t insertions = 0;
     std::size_t substitutions = 0;
-    std::vector<std::size_t> deletedAt;   // positions in the hypothesis where a word is missing
-    std::vector<std::size_t> insertedAt;  // positions in the hypothesis of extra words
+    std::vector<std::size_t> deletedAt; // positions in the hypothesis where a word is missing
+    std::vector<std::size_t> insertedAt; // positions in the hypothesis of extra words
 
     std::size_t errors() const { return deletions + insertions + substitutions; }
 };
@@ -129,8 +129,8 @@ Alignment align(const std::vector<std::string>& reference, const std::vector<std
         cost[j] = j;
     for (std::size_t i = 1; i < rows; ++i)
         for (std::size_t j = 1; j < columns; ++j)
-            cost[i * columns + j] = std::min({cost[(i - 1) * columns + j] + 1, cost[i * columns + j - 1] + 1,
-                                              cost[(i - 1) * columns + j - 1] + (reference[i - 1] != hypothesis[j - 1])});
+            cost[i * columns + j] = std::min({ cost[(i - 1) * columns + j] + 1, cost[i * columns + j - 1] + 1,
+                cost[(i - 1) * columns + j - 1] + (reference[i - 1] != hypothesis[j - 1]) });
     Alignment alignment;
     for (std::size_t i = reference.size(), j = hypothesis.size(); i > 0 || j > 0;) {
         const auto here = cost[i * columns + j];
@@ -168,8 +168,8 @@ TEST(RealModel, Float32GivesTransformersTokenIdsOnEveryClip)
     REQUIRE_REAL_MODELS();
     auto& manager = recogniser(*root, "float32");
     const auto references = clips(*root);
-    ASSERT_GE(std::count_if(references.begin(), references.end(), [](const Clip& c) { return c.group == "librivox"; }),
-              5);
+    ASSERT_GE(
+        std::count_if(references.begin(), references.end(), [](const Clip& c) { return c.group == "librivox"; }), 5);
     for (const auto& clip : references) {
         SCOPED_TRACE(clip.audio.string());
         const auto result = manager.transcribe(samplesOf(clip.audio));
@@ -302,8 +302,8 @@ TEST(RealModel, FiveMinutesLoseAndDoubleNoWordAtTheWindowSeams)
     };
     std::string atSeams, elsewhere;
     for (auto position : alignment.insertedAt)
-        (nearSeam(heard.starts[position]) ? atSeams : elsewhere) +=
-            fmt::format(" doubled '{}' at {:.2f} s", heard.words[position], heard.starts[position]);
+        (nearSeam(heard.starts[position]) ? atSeams : elsewhere)
+            += fmt::format(" doubled '{}' at {:.2f} s", heard.words[position], heard.starts[position]);
     for (auto position : alignment.deletedAt) {
         const double before = heard.starts[std::min(position, heard.starts.size() - 1)];
         (nearSeam(before) ? atSeams : elsewhere) += fmt::format(" lost before {:.2f} s", before);
@@ -320,5 +320,5 @@ TEST(RealModel, FiveMinutesLoseAndDoubleNoWordAtTheWindowSeams)
     EXPECT_DOUBLE_EQ(result.duration, static_cast<double>(recording.size()) / 16000.0);
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta

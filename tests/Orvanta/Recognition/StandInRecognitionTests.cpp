@@ -13,8 +13,8 @@
 
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
-#include "Orvanta/Recognition/PerformanceMonitor.h"
 #include "Orvanta/Recognition/AsrModels.h"
+#include "Orvanta/Recognition/PerformanceMonitor.h"
 #include "Platform/Inference/ModelError.h"
 
 namespace orvanta {
@@ -33,7 +33,7 @@ std::vector<Word> words()
     const auto document = nlohmann::json::parse(file);
     std::vector<Word> result;
     for (const auto& entry : document)
-        result.push_back({entry["word"], entry["frequency"]});
+        result.push_back({ entry["word"], entry["frequency"] });
     return result;
 }
 
@@ -47,9 +47,9 @@ std::vector<float> spoken(const std::vector<size_t>& sentence)
     for (auto index : sentence) {
         // 10 ms ramps at both ends: an abrupt edge is a click, heard in every band.
         for (int n = 0; n < 4800; ++n) {
-            const double ramp = std::min({1.0, n / 160.0, (4799 - n) / 160.0});
-            samples.push_back(static_cast<float>(
-                ramp * 0.3 * std::sin(2 * std::numbers::pi * table[index].frequency * n / 16000.0)));
+            const double ramp = std::min({ 1.0, n / 160.0, (4799 - n) / 160.0 });
+            samples.push_back(
+                static_cast<float>(ramp * 0.3 * std::sin(2 * std::numbers::pi * table[index].frequency * n / 16000.0)));
         }
         samples.insert(samples.end(), 3200, 0.0f);
     }
@@ -129,11 +129,11 @@ TEST_P(StandInRecognition, TranscribesFiveMinutesWithoutLosingOrDoublingAWord)
 
 TEST_P(StandInRecognition, GivesAResultOrAClearErrorForBadAudio)
 {
-    auto damaged = spoken({0, 1, 2});
+    auto damaged = spoken({ 0, 1, 2 });
     damaged[20000] = std::numeric_limits<float>::quiet_NaN();
     damaged[21000] = std::numeric_limits<float>::infinity();
     damaged[22000] = -std::numeric_limits<float>::infinity();
-    EXPECT_EQ(manager.transcribe(damaged).text, textOf({0, 1, 2}));
+    EXPECT_EQ(manager.transcribe(damaged).text, textOf({ 0, 1, 2 }));
 
     const auto silence = manager.transcribe(std::vector<float>(48000, 0.0f));
     EXPECT_EQ(silence.text, "");
@@ -146,7 +146,8 @@ TEST_P(StandInRecognition, GivesAResultOrAClearErrorForBadAudio)
         EXPECT_EQ(error.kind(), ASRError::Kind::invalidAudioData);
     }
     // A streamed window of a few samples is decoded too, to nothing.
-    EXPECT_TRUE(manager.transcribeStreamingChunk(std::vector<float>(100, 0.2f), AudioSource::system, {}).tokens.empty());
+    EXPECT_TRUE(
+        manager.transcribeStreamingChunk(std::vector<float>(100, 0.2f), AudioSource::system, {}).tokens.empty());
 }
 
 TEST_P(StandInRecognition, StartsEveryTranscriptionFromACleanState)
@@ -168,8 +169,8 @@ TEST_P(StandInRecognition, TranscribesUnderAMonitorAsWithoutOne)
     const auto [timed, record] = manager.transcribeWithMetrics(samples, &monitor);
     EXPECT_EQ(timed.text, textOf(words));
     ASSERT_TRUE(record.has_value());
-    EXPECT_FLOAT_EQ(record->rtfx, static_cast<float>(samples.size()) / 16000.0f
-                                      / static_cast<float>(record->totalProcessingTime));
+    EXPECT_FLOAT_EQ(
+        record->rtfx, static_cast<float>(samples.size()) / 16000.0f / static_cast<float>(record->totalProcessingTime));
     EXPECT_EQ(monitor.getAggregatedMetrics()->sampleCount, 1);
 
     const auto [untimed, none] = manager.transcribeWithMetrics(samples, nullptr);
@@ -180,7 +181,7 @@ TEST_P(StandInRecognition, TranscribesUnderAMonitorAsWithoutOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),
-                         [](const auto& info) { return info.param == AsrModelVersion::v3 ? "v3" : "v2"; });
+    [](const auto& info) { return info.param == AsrModelVersion::v3 ? "v3" : "v2"; });
 
 TEST(StandInRecognition, RefusesAGraphWithAnotherSignature)
 {
@@ -204,5 +205,5 @@ TEST(StandInRecognition, RefusesToTranscribeWithoutModels)
     }
 }
 
-}  // namespace
-}  // namespace orvanta
+} // namespace
+} // namespace orvanta
