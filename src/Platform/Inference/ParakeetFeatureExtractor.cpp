@@ -78,7 +78,7 @@ ParakeetFeatureExtractor::ParakeetFeatureExtractor()
     , m_spectrum(spectrumBins)
     , m_power(spectrumBins)
 {
-    m_fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
+    m_fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         FilterSpan span { spectrumBins, -1 };
@@ -97,15 +97,18 @@ void ParakeetFeatureExtractor::extract(std::span<const float> samples, std::span
     const auto frames = frameCount(static_cast<std::int64_t>(samples.size()));
     if (frames == 0)
         return;
-    // The pre-emphasised signal with the zeros of both sides.
-    std::vector<double> padded(samples.size() + 2 * sideZeros, 0.0);
+    // The pre-emphasised signal with the zeros of both sides, in scratch
+    // that one call after another reuses.
+    auto& padded = m_padded;
+    padded.assign(samples.size() + 2 * sideZeros, 0.0);
     double previous = 0.0;
     for (size_t index = 0; index < samples.size(); ++index) {
         const double sample = readable(samples[index]);
         padded[sideZeros + index] = index == 0 ? sample : sample - preemphasis * previous;
         previous = sample;
     }
-    std::vector<double> logMel(static_cast<size_t>(frames) * melBands);
+    auto& logMel = m_logMel;
+    logMel.resize(static_cast<size_t>(frames) * melBands);
     for (std::int64_t frame = 0; frame < frames; ++frame)
         computeLogMel(padded, frame, &logMel[static_cast<size_t>(frame) * melBands]);
     normalise(logMel, frames, output);
@@ -115,10 +118,10 @@ void ParakeetFeatureExtractor::computeLogMel(const std::vector<double>& padded, 
 {
     const double* start = padded.data() + frame * hopLength;
     for (int index = 0; index < fftLength; ++index)
-        m_frame[index] = start[index] * m_window[index];
+        m_frame[index] = static_cast<float>(start[index] * m_window[index]);
     m_fft.fwd(m_spectrum, m_frame);
     for (int bin = 0; bin < spectrumBins; ++bin)
-        m_power[bin] = std::norm(m_spectrum[bin]);
+        m_power[bin] = std::norm(std::complex<double>(m_spectrum[bin]));
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         double energy = 0.0;
