@@ -78,7 +78,7 @@ ParakeetFeatureExtractor::ParakeetFeatureExtractor()
     , m_spectrum(spectrumBins)
     , m_power(spectrumBins)
 {
-    m_fft.SetFlag(Eigen::FFT<float>::HalfSpectrum);
+    m_fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         FilterSpan span { spectrumBins, -1 };
@@ -118,10 +118,10 @@ void ParakeetFeatureExtractor::computeLogMel(const std::vector<double>& padded, 
 {
     const double* start = padded.data() + frame * hopLength;
     for (int index = 0; index < fftLength; ++index)
-        m_frame[index] = static_cast<float>(start[index] * m_window[index]);
+        m_frame[index] = start[index] * m_window[index];
     m_fft.fwd(m_spectrum, m_frame);
     for (int bin = 0; bin < spectrumBins; ++bin)
-        m_power[bin] = std::norm(std::complex<double>(m_spectrum[bin]));
+        m_power[bin] = std::norm(m_spectrum[bin]);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         double energy = 0.0;

@@ -57,12 +57,9 @@ private:
     std::vector<double> m_window; // fftLength, the Hann of 400 centred
     std::vector<double> m_filterBank; // melBands * spectrumBins
     std::vector<FilterSpan> m_spans;
-    // The spectrum in single precision: its rounding stays far below what
-    // the normalisation resolves, and it halves the cost of the front end's
-    // largest step.
-    Eigen::FFT<float> m_fft;
-    std::vector<float> m_frame;
-    std::vector<std::complex<float>> m_spectrum;
+    Eigen::FFT<double> m_fft;
+    std::vector<double> m_frame;
+    std::vector<std::complex<double>> m_spectrum;
     std::vector<double> m_power;
     std::vector<double> m_padded; // the pre-emphasised samples with the zeros of both sides
     std::vector<double> m_logMel; // frames * melBands, frame-major
