@@ -25,10 +25,14 @@ public:
     // went away; no block follows it.
     using EndHandler = std::function<void(const std::string& reason)>;
 
+    // Told the source's format before the first block; answers the handler of the
+    // blocks. An exception it throws fails the start and passes through start().
+    using Preparation = std::function<BlockHandler(AudioFormat format)>;
+
     virtual ~Microphone() = default;
 
     // Opens the stream; throws DesktopError (noSoundServer, noInputSource, streamFailed).
-    virtual AudioFormat start(BlockHandler onBlock, EndHandler onEnd) = 0;
+    virtual AudioFormat start(Preparation prepare, EndHandler onEnd) = 0;
     // Closes the stream; no handler runs once it has returned. Does nothing when closed.
     virtual void stop() = 0;
 };

@@ -58,11 +58,13 @@ struct PulseMicrophone::Session {
         pa_threaded_mainloop_signal(session->pulse.loop(), 0);
     }
 
-    AudioFormat open()
+    AudioFormat open(const Preparation& prepare)
     {
         PulseContext::Lock lock(pulse.loop());
         const auto source = pulse.defaultSource();
         const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels };
+        // Read callbacks need the lock held here, so the handler is in place before the first block.
+        onBlock = prepare({ static_cast<int>(spec.rate), spec.channels });
         stream = pa_stream_new(pulse.context(), "Dictation", &spec, &source.channelMap);
         if (!stream)
             throw DesktopError(DesktopError::Kind::streamFailed, "Cannot open a recording stream");
@@ -110,13 +112,12 @@ PulseMicrophone::PulseMicrophone() = default;
 
 PulseMicrophone::~PulseMicrophone() { stop(); }
 
-AudioFormat PulseMicrophone::start(BlockHandler onBlock, EndHandler onEnd)
+AudioFormat PulseMicrophone::start(Preparation prepare, EndHandler onEnd)
 {
     stop();
     auto session = std::make_unique<Session>();
-    session->onBlock = std::move(onBlock);
     session->onEnd = std::move(onEnd);
-    const AudioFormat format = session->open();
+    const AudioFormat format = session->open(prepare);
     m_session = std::move(session);
     return format;
 }

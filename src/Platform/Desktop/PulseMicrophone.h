@@ -14,7 +14,7 @@ public:
     PulseMicrophone();
     ~PulseMicrophone() override;
 
-    AudioFormat start(BlockHandler onBlock, EndHandler onEnd) override;
+    AudioFormat start(Preparation prepare, EndHandler onEnd) override;
     void stop() override;
 
     // The default source's own format; throws DesktopError like start().
