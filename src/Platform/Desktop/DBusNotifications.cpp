@@ -40,7 +40,8 @@ namespace {
 
 QCoro::Task<NotificationAuthorization> DBusNotifications::authorization()
 {
-    const QDBusMessage reply = co_await call(methodCall("GetServerInformation"));
+    auto pending = call(methodCall("GetServerInformation"));
+    const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return NotificationAuthorization::authorized;
     writeLog(LogLevel::notice, "com.tessivar.core", "Notifications",
@@ -50,7 +51,8 @@ QCoro::Task<NotificationAuthorization> DBusNotifications::authorization()
 
 QCoro::Task<bool> DBusNotifications::requestAuthorization()
 {
-    const QDBusMessage reply = co_await call(methodCall("GetServerInformation"));
+    auto pending = call(methodCall("GetServerInformation"));
+    const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw DesktopError(DesktopError::Kind::noNotificationService,
                            "No notification service: " + reply.errorMessage().toStdString());
@@ -67,7 +69,8 @@ QCoro::Task<void> DBusNotifications::post(std::string identifier, std::string ti
     const QVariantMap hints { { "sound-name", QString(defaultSound) } };
     message << QString(applicationName) << replaces << QString() << QString::fromStdString(title)
             << QString::fromStdString(body) << QStringList() << hints << -1;
-    const QDBusMessage reply = co_await call(message);
+    auto pending = call(message);
+    const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         throw DesktopError(DesktopError::Kind::requestFailed, reply.errorMessage().toStdString());
     (*serverIdentifiers)[identifier] = reply.arguments().constFirst().toUInt();

@@ -24,7 +24,8 @@ namespace {
     {
         if (name.empty() || identifier.size() <= name.size())
             return false;
-        return identifier[identifier.size() - name.size() - 1] == '.'
+        const char separator = identifier[identifier.size() - name.size() - 1];
+        return (separator == '.' || separator == '-')
             && equalIgnoringCase(identifier.substr(identifier.size() - name.size()), name);
     }
 

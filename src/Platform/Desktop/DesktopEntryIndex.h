@@ -31,7 +31,7 @@ public:
     DesktopEntryIndex& operator=(const DesktopEntryIndex&) = delete;
 
     // The entry of a window by its WM_CLASS class and instance names: StartupWMClass
-    // first, then an identifier equal to either name or ending in ".name", ignoring case.
+    // first, then an identifier equal to either name or ending in ".name" or "-name", ignoring case.
     std::optional<DesktopEntry> find(std::string_view windowClass, std::string_view instance) const;
     void waitUntilRead() const;
 

@@ -241,7 +241,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
     co_await NextEventLoopTurn { this };
     if (!self)
         co_return;
-    co_await finalizeChunkedTranscription(recording);
+    auto finalizing = finalizeChunkedTranscription(recording);
+    co_await finalizing;
     if (!self)
         co_return;
     --m_windDowns;
@@ -263,7 +264,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
     print("[OrvantaSpeechRecognition] Finalizing chunked transcription...");
     auto sink = m_dependencies.sink;
     RecordingResult result = co_await sink->finalize();
-    co_await sink->logMetrics(result);
+    auto logging = sink->logMetrics(result);
+    co_await logging;
     if (!self)
         co_return;
     const std::string text = trimmed(result.text);

@@ -81,9 +81,8 @@ QCoro::Task<void> TextPaster::pasteText(std::string text)
     co_await m_clock.sleep(settleBeforeChord);
     // The chord is pressed on a worker: the main thread must go on answering the
     // target's requests for the clipboard while it reads the text.
-    const bool pressed = co_await runInBackground([keys, combination = chord.keys] {
-        return keys->press(combination);
-    });
+    auto pressing = runInBackground([keys, combination = chord.keys] { return keys->press(combination); });
+    const bool pressed = co_await pressing;
     print(std::string("[TextPaster] Paste simulation: ") + (pressed ? "SUCCESS" : "FAILED"));
     if (self)
         self->restoreLater(generation);

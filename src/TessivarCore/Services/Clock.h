@@ -6,6 +6,7 @@
 #include <chrono>
 #include <coroutine>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace tessivar {
@@ -57,20 +58,26 @@ public:
     virtual Timer startTimer(Duration interval, TimerRepetition repetition, std::function<void()> action) = 0;
 
     // co_await clock.sleep(500ms): resumes on the main thread after the interval.
+    // The timer keeps itself until it fires, so nothing depends on where the
+    // compiler keeps the awaiter while the coroutine is suspended.
     auto sleep(Duration interval)
     {
         struct Awaiter {
             Clock& clock;
             Duration interval;
-            Timer timer;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<> handle)
             {
-                timer = clock.startTimer(interval, TimerRepetition::once, [handle] { handle.resume(); });
+                auto timer = std::make_shared<Timer>();
+                *timer = clock.startTimer(interval, TimerRepetition::once, [handle, timer]() mutable {
+                    // Dropping the handle from inside its own action is allowed: it is done.
+                    auto keep = std::move(timer);
+                    handle.resume();
+                });
             }
             void await_resume() const noexcept { }
         };
-        return Awaiter { *this, interval, {} };
+        return Awaiter { *this, interval };
     }
 };
 

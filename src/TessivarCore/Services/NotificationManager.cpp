@@ -93,7 +93,8 @@ QCoro::Task<void> NotificationManager::post(std::string title, std::string body,
         co_return;
     }
     try {
-        co_await m_notifications->post(identifier, title, body);
+        auto posting = m_notifications->post(identifier, title, body);
+        co_await posting;
         print("[NotificationManager] ✅ Notification sent: " + title);
     } catch (const platform::DesktopError& error) {
         print(std::string("[NotificationManager] ❌ Failed to send notification: ") + error.what());

@@ -84,7 +84,8 @@ QCoro::Task<void> PermissionManager::checkPermissions()
 {
     print("🔐 [PermissionManager] Checking permissions...");
     QPointer<PermissionManager> self(this);
-    const auto permission = co_await runInBackground([microphone = m_microphone] { return microphone->recordPermission(); });
+    auto reading = runInBackground([microphone = m_microphone] { return microphone->recordPermission(); });
+    const auto permission = co_await reading;
     if (!self)
         co_return;
     microphoneStatus = statusOf(permission);
@@ -109,14 +110,16 @@ QCoro::Task<void> PermissionManager::requestMicrophonePermission()
     print("🎤 [PermissionManager] Requesting microphone permission...");
     QPointer<PermissionManager> self(this);
     auto microphone = m_microphone;
-    const auto permission = co_await runInBackground([microphone] { return microphone->recordPermission(); });
+    auto reading = runInBackground([microphone] { return microphone->recordPermission(); });
+    const auto permission = co_await reading;
     if (!self)
         co_return;
     if (permission != platform::RecordPermission::undetermined) {
         microphoneStatus = statusOf(permission);
         co_return;
     }
-    const bool granted = co_await runInBackground([microphone] { return microphone->requestRecordPermission(); });
+    auto requesting = runInBackground([microphone] { return microphone->requestRecordPermission(); });
+    const bool granted = co_await requesting;
     if (!self)
         co_return;
     microphoneStatus = granted ? PermissionStatus::authorized : PermissionStatus::denied;
