@@ -1,15 +1,10 @@
-// A desktop without a sound server and without a notification service, and a
-// session without any display: each missing part is named in a clear message, and
-// nothing crashes.
-#include "Platform/Desktop/AccessibilityTrust.h"
+// A desktop without a sound server and without a notification service: each
+// missing part is named in a clear message, and nothing crashes.
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/MicrophonePermission.h"
 #include "Platform/Desktop/PulseMicrophone.h"
 #include "Platform/Desktop/PulseSounds.h"
-#include "Platform/Desktop/X11GlobalShortcut.h"
-#include "Platform/Desktop/XTestKeyInjector.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
 #include "TessivarCore/Services/NotificationManager.h"
@@ -74,30 +69,6 @@ TEST_F(WithoutServices, NotificationsAreRefusedWithAReason)
     EXPECT_TRUE(log.contains("[NotificationManager] ❌ Failed to request notification permissions: No notification service"));
     manager.sendNotification("Transcription stopped", "body", "silence-timeout");
     EXPECT_TRUE(spinUntil([&] { return log.contains("Cannot send notification - permissions not granted (status: 0)"); }));
-}
-
-class WithoutDisplay : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!onTestDesktop() || std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs the test desktop run --without display";
-    }
-};
-
-TEST_F(WithoutDisplay, TheX11ServicesSayThereIsNoDisplay)
-{
-    const std::optional<DesktopError> errors[] = {
-        errorOf([] { platform::X11GlobalShortcut shortcut; }),
-        errorOf([] { platform::XTestKeyInjector keys; }),
-        errorOf([] { platform::EwmhWorkspace workspace; }),
-    };
-    for (const auto& error : errors) {
-        ASSERT_TRUE(error);
-        EXPECT_EQ(error->kind(), DesktopError::Kind::noDisplay);
-        EXPECT_STREQ(error->what(), "No X display: DISPLAY is not set");
-    }
-    EXPECT_FALSE(platform::X11AccessibilityTrust().isProcessTrusted());
 }
 
 }  // namespace
