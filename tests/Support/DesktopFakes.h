@@ -40,10 +40,7 @@ public:
     {
         held[selection] = { { { "text/plain", text } } };
     }
-    std::optional<std::string> text(platform::Selection selection) const override
-    {
-        return contents(selection).text();
-    }
+    std::optional<std::string> text(platform::Selection selection) const override { return contents(selection).text(); }
 };
 
 class FakeKeyInjector final : public platform::KeyInjector {
@@ -141,8 +138,8 @@ public:
     PressHandler handler;
     std::optional<platform::KeyCombination> bound;
 
-    std::optional<platform::KeyCombination> bind(std::span<const platform::KeyCombination> candidates,
-                                                 PressHandler onPress) override
+    std::optional<platform::KeyCombination> bind(
+        std::span<const platform::KeyCombination> candidates, PressHandler onPress) override
     {
         for (const auto& candidate : candidates) {
             if (std::find(refused.begin(), refused.end(), candidate) == refused.end()) {
@@ -214,4 +211,4 @@ public:
     bool isOpen() const { return static_cast<bool>(onBlock); }
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -16,7 +16,10 @@
 
 namespace testing_support {
 
-inline bool onTestDesktop() { return std::getenv("TESSIVAR_TEST_DESKTOP") != nullptr; }
+inline bool onTestDesktop()
+{
+    return std::getenv("TESSIVAR_TEST_DESKTOP") != nullptr;
+}
 
 inline std::string windowManager()
 {
@@ -30,8 +33,8 @@ struct CommandResult {
 };
 
 // Runs a program to its end, without a shell.
-inline CommandResult run(const QString& program, const QStringList& arguments,
-                         std::chrono::milliseconds limit = std::chrono::seconds(10))
+inline CommandResult run(
+    const QString& program, const QStringList& arguments, std::chrono::milliseconds limit = std::chrono::seconds(10))
 {
     QProcess process;
     process.start(program, arguments);
@@ -41,7 +44,8 @@ inline CommandResult run(const QString& program, const QStringList& arguments,
 }
 
 // Serves the event loop until the condition holds or the limit has passed.
-template<typename Condition> bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+template <typename Condition>
+bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
 {
     QElapsedTimer elapsed;
     elapsed.start();
@@ -106,4 +110,4 @@ inline void focusWindow(const std::string& window)
     spinFor(std::chrono::milliseconds(200));
 }
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -68,4 +68,4 @@ private:
     int m_nextIdentifier = 0;
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -55,4 +55,4 @@ inline tessivar::SampleConverterFactory stepConverterFactory(std::shared_ptr<Con
     };
 }
 
-}  // namespace testing_support
+} // namespace testing_support

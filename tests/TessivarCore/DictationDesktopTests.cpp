@@ -56,7 +56,7 @@ TEST_F(GlobalShortcutOnTheDesktop, FiresFromAnotherApplicationWhateverTheLocksAn
     platform::X11GlobalShortcut shortcut;
     int presses = 0;
     const std::array<KeyCombination, 2> candidates { { { "space", platform::modifiers({ Modifier::alt }) },
-                                                       { "space", platform::modifiers({ Modifier::control, Modifier::alt }) } } };
+        { "space", platform::modifiers({ Modifier::control, Modifier::alt }) } } };
     const auto bound = shortcut.bind(candidates, [&] { ++presses; });
     ASSERT_TRUE(bound);
     // Openbox keeps Alt+Space for its window menu; without a window manager it is free.
@@ -103,9 +103,8 @@ protected:
     // The user's clipboard before the dictation: several formats, one of them our own.
     static platform::PasteboardContents userClipboard()
     {
-        return { { { "text/plain", "copied before" },
-                   { "text/html", "<b>copied before</b>" },
-                   { "application/x-tessivar-test", std::string("\x01\x02\x00\x03", 4) } } };
+        return { { { "text/plain", "copied before" }, { "text/html", "<b>copied before</b>" },
+            { "application/x-tessivar-test", std::string("\x01\x02\x00\x03", 4) } } };
     }
 
     void paste(const std::string& text)
@@ -151,7 +150,8 @@ TEST_P(PasteOnTheDesktop, InsertsUnicodeAndGivesTheClipboardBack)
     const auto file = folder.path() / "received.txt";
     const bool terminal = std::string(testCase.program) == "xterm";
     if (terminal) {
-        const QString script = "IFS= read -r line && printf '%s' \"$line\" > '" + QString::fromStdString(file.string()) + "'";
+        const QString script
+            = "IFS= read -r line && printf '%s' \"$line\" > '" + QString::fromStdString(file.string()) + "'";
         programs.start("env", { "LC_ALL=C.UTF-8", "xterm", "-u8", "-e", "sh", "-c", script });
     } else {
         std::ofstream(file).flush();
@@ -177,10 +177,10 @@ TEST_P(PasteOnTheDesktop, InsertsUnicodeAndGivesTheClipboardBack)
     EXPECT_EQ(readWhenWritten(file), dictated);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EditorsAndTerminals, PasteOnTheDesktop,
-    testing::Values(PasteCase { "mousepad", "mousepad", "us", false }, PasteCase { "mousepadRussianWithAltHeld", "mousepad", "ru", true },
-                    PasteCase { "xterm", "xterm", "us", false }, PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
+INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
+    testing::Values(PasteCase { "mousepad", "mousepad", "us", false },
+        PasteCase { "mousepadRussianWithAltHeld", "mousepad", "ru", true }, PasteCase { "xterm", "xterm", "us", false },
+        PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- The microphone -----------------------------------------------------------------
@@ -222,7 +222,8 @@ std::vector<float> readSound(const std::filesystem::path& file)
 std::vector<double> envelope(const std::vector<float>& samples)
 {
     constexpr size_t window = 1600;
-    const auto onset = std::find_if(samples.begin(), samples.end(), [](float sample) { return std::abs(sample) > 0.02f; });
+    const auto onset
+        = std::find_if(samples.begin(), samples.end(), [](float sample) { return std::abs(sample) > 0.02f; });
     std::vector<double> loudness;
     for (auto start = onset; samples.end() - start >= static_cast<long>(window); start += window) {
         const double squares = std::inner_product(start, start + window, start, 0.0);
@@ -264,7 +265,9 @@ protected:
     std::filesystem::path speechAt(int rate)
     {
         const auto file = folder.path() / ("speech-" + std::to_string(rate) + ".wav");
-        run("sox", { QString::fromStdString(speech.string()), "-r", QString::number(rate), QString::fromStdString(file.string()) });
+        run("sox",
+            { QString::fromStdString(speech.string()), "-r", QString::number(rate),
+                QString::fromStdString(file.string()) });
         return file;
     }
 
@@ -312,4 +315,4 @@ TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
     EXPECT_TRUE(log.contains("The sound server went away"));
 }
 
-}  // namespace
+} // namespace

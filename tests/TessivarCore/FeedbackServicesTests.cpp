@@ -70,7 +70,7 @@ TEST(SoundManager, KeepsASoundUntilItHasFinished)
     manager.playStartRecording();
     manager.playTranscriptionComplete();
     EXPECT_EQ(manager.playingSounds(), (std::set<std::string> { "Glass", "Purr" }));
-    sounds->unfinished.at(2)();  // finishes on another thread in life: removal waits for the main thread
+    sounds->unfinished.at(2)(); // finishes on another thread in life: removal waits for the main thread
     EXPECT_EQ(manager.playingSounds().count("Glass"), 1u);
     QCoreApplication::processEvents();
     EXPECT_EQ(manager.playingSounds(), std::set<std::string> { "Purr" });
@@ -79,8 +79,8 @@ TEST(SoundManager, KeepsASoundUntilItHasFinished)
 
 class AppDetectionServiceTest : public testing::Test {
 protected:
-    static platform::RunningApplication application(std::string identifier, std::optional<std::string> name,
-                                                    int process = 100)
+    static platform::RunningApplication application(
+        std::string identifier, std::optional<std::string> name, int process = 100)
     {
         return { std::move(identifier), std::move(name), {}, process };
     }
@@ -137,4 +137,4 @@ TEST_F(AppDetectionServiceTest, IconsBecomeSquarePngs)
     EXPECT_EQ(decoded.pixelColor(127, 127), QColor(Qt::red));
 }
 
-}  // namespace
+} // namespace

@@ -40,10 +40,7 @@ public:
 
 class GlobalShortcutsManagerTest : public testing::Test {
 protected:
-    GlobalShortcutsManagerTest()
-    {
-        permissions->microphoneStatus = tessivar::PermissionStatus::authorized;
-    }
+    GlobalShortcutsManagerTest() { permissions->microphoneStatus = tessivar::PermissionStatus::authorized; }
 
     void pressAfter(std::chrono::milliseconds delay)
     {
@@ -53,7 +50,8 @@ protected:
 
     testing_support::LogRecorder log;
     testing_support::ManualClock clock;
-    std::shared_ptr<testing_support::FakeGlobalShortcut> shortcut = std::make_shared<testing_support::FakeGlobalShortcut>();
+    std::shared_ptr<testing_support::FakeGlobalShortcut> shortcut
+        = std::make_shared<testing_support::FakeGlobalShortcut>();
     testing_support::FakeSounds* sounds = new testing_support::FakeSounds;
     tessivar::SoundManager soundManager { std::unique_ptr<platform::Sounds>(sounds) };
     testing_support::FakeAccessibilityTrust trust;
@@ -79,10 +77,10 @@ TEST_F(GlobalShortcutsManagerTest, PressesToggleTheRecording)
 TEST_F(GlobalShortcutsManagerTest, PressesWithin300MillisecondsOfTheLastAcceptedOneAreIgnored)
 {
     manager.initialize(engine, permissions);
-    pressAfter(0ms);    // accepted: starts
-    pressAfter(200ms);  // ignored
-    pressAfter(150ms);  // 350 ms after the accepted one: stops
-    pressAfter(300ms);  // exactly 300 ms: accepted, starts again
+    pressAfter(0ms); // accepted: starts
+    pressAfter(200ms); // ignored
+    pressAfter(150ms); // 350 ms after the accepted one: stops
+    pressAfter(300ms); // exactly 300 ms: accepted, starts again
     EXPECT_EQ(engine->starts, 2);
     EXPECT_EQ(engine->stops, 1);
     EXPECT_EQ(log.count("Debounced rapid keypress (within 300ms)"), 1u);
@@ -91,7 +89,7 @@ TEST_F(GlobalShortcutsManagerTest, PressesWithin300MillisecondsOfTheLastAccepted
 TEST_F(GlobalShortcutsManagerTest, RefusesWithTheAlertSoundWithoutTheMicrophone)
 {
     for (auto status : { tessivar::PermissionStatus::notDetermined, tessivar::PermissionStatus::denied,
-                         tessivar::PermissionStatus::restricted }) {
+             tessivar::PermissionStatus::restricted }) {
         manager.initialize(engine, permissions);
         permissions->microphoneStatus = status;
         pressAfter(1s);
@@ -146,10 +144,10 @@ TEST(GlobalShortcutsManagerWithoutDisplay, ReportsTheMissingBindingAndKeepsRunni
     testing_support::FakeAccessibilityTrust trust;
     testing_support::FakeSettingsLinks settings;
     manager.initialize(std::make_shared<FakeEngine>(),
-                       std::make_shared<tessivar::PermissionManager>(
-                           std::make_shared<testing_support::FakeMicrophonePermission>(), trust, settings, clock));
+        std::make_shared<tessivar::PermissionManager>(
+            std::make_shared<testing_support::FakeMicrophonePermission>(), trust, settings, clock));
     EXPECT_TRUE(manager.isInitialized());
     EXPECT_TRUE(log.contains("[GlobalShortcutsManager] Shortcut verification failed"));
 }
 
-}  // namespace
+} // namespace

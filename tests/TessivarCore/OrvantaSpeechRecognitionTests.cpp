@@ -68,9 +68,8 @@ protected:
         dependencies.sink = sink;
         dependencies.silenceTimeoutSeconds = [this] { return silenceTimeout; };
         dependencies.setupRecognizer = [this]() -> QCoro::Task<bool> { co_return recognizerReady; };
-        dependencies.sendNotification = [this](std::string, std::string, std::string identifier) {
-            notifications.push_back(identifier);
-        };
+        dependencies.sendNotification
+            = [this](std::string, std::string, std::string identifier) { notifications.push_back(identifier); };
         dependencies.clock = &clock;
         auto made = std::make_unique<OrvantaSpeechRecognition>(std::move(dependencies));
         made->onTranscriptionComplete = [this](const std::string& text, double duration) {
@@ -123,7 +122,7 @@ TEST_F(OrvantaSpeechRecognitionTest, ConvertsEveryFrameOnceInOrderAndDeliversThe
     for (float level : { 0.1f, 0.2f, 0.3f })
         speak(level);
     recognition->stopRecording();
-    speak(0.4f);  // still draining: these frames count too
+    speak(0.4f); // still draining: these frames count too
     finishStop();
 
     ASSERT_EQ(converterLog->fedBlocks.size(), 4u);
@@ -148,7 +147,7 @@ TEST_F(OrvantaSpeechRecognitionTest, CapturesTheWholeRecordingAtEitherRate)
         microphone->format = { rate, 1 };
         sink->samples.clear();
         start();
-        speak(0.1f, rate / 1024 * 3, 1024);  // about three seconds of audio
+        speak(0.1f, rate / 1024 * 3, 1024); // about three seconds of audio
         recognition->stopRecording();
         finishStop();
         const double frames = 1024.0 * (rate / 1024 * 3);
@@ -158,8 +157,8 @@ TEST_F(OrvantaSpeechRecognitionTest, CapturesTheWholeRecordingAtEitherRate)
 
 TEST_F(OrvantaSpeechRecognitionTest, MapsTheLevelFromMinus60To0Decibels)
 {
-    const std::pair<double, float> cases[] = { { 1.0, 1.0f }, { 0.1, 2.0f / 3 }, { 0.01, 1.0f / 3 },
-                                               { 0.001, 0.0f }, { 0.0001, 0.0f }, { 0.0, 0.0f } };
+    const std::pair<double, float> cases[]
+        = { { 1.0, 1.0f }, { 0.1, 2.0f / 3 }, { 0.01, 1.0f / 3 }, { 0.001, 0.0f }, { 0.0001, 0.0f }, { 0.0, 0.0f } };
     for (const auto& [rms, level] : cases)
         EXPECT_NEAR(OrvantaSpeechRecognition::levelOf(rms), level, 1e-6) << rms;
 }
@@ -179,7 +178,7 @@ TEST_F(OrvantaSpeechRecognitionTest, TheLevelDecaysEveryTenthOfASecond)
 TEST_F(OrvantaSpeechRecognitionTest, SilenceWithoutSpeechStopsQuietly)
 {
     start();
-    speak(0.005f);  // exactly the threshold counts as silence
+    speak(0.005f); // exactly the threshold counts as silence
     EXPECT_EQ(sink->activity, std::vector<bool> { false });
     clock.advance(14999ms);
     EXPECT_TRUE(recognition->isRecording);
@@ -270,7 +269,8 @@ TEST_F(OrvantaSpeechRecognitionTest, ANewStartWaitsForThePreviousRecordingToWind
 TEST_F(OrvantaSpeechRecognitionTest, StartFailuresSayWhatIsMissing)
 {
     // Caught inside a coroutine, as the shortcut and the popover catch it.
-    const auto failureOfStart = [this]() -> QCoro::Task<std::optional<std::pair<tessivar::OrvantaError::Kind, std::string>>> {
+    const auto failureOfStart
+        = [this]() -> QCoro::Task<std::optional<std::pair<tessivar::OrvantaError::Kind, std::string>>> {
         try {
             co_await recognition->startRecording();
         } catch (const tessivar::OrvantaError& error) {
@@ -293,4 +293,4 @@ TEST_F(OrvantaSpeechRecognitionTest, StartFailuresSayWhatIsMissing)
     EXPECT_EQ(failure->second, "Orvanta ASR not available. Models may need to be downloaded.");
 }
 
-}  // namespace
+} // namespace

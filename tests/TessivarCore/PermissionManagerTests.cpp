@@ -62,8 +62,8 @@ TEST_F(PermissionManagerTest, EveryAssignmentIsPublishedAndChangesAreLoggedOnce)
     auto subscription = manager.accessibilityStatus.subscribe([&](PermissionStatus status) { seen.push_back(status); });
     QCoro::waitFor(manager.checkAccessibilityPermissionOnly());
     QCoro::waitFor(manager.checkAccessibilityPermissionOnly());
-    EXPECT_EQ(seen, (std::vector { PermissionStatus::notDetermined, PermissionStatus::authorized,
-                                   PermissionStatus::authorized }));
+    EXPECT_EQ(seen,
+        (std::vector { PermissionStatus::notDetermined, PermissionStatus::authorized, PermissionStatus::authorized }));
     EXPECT_EQ(log.count("Accessibility permission status changed: notDetermined -> authorized"), 1u);
 }
 
@@ -105,4 +105,4 @@ TEST_F(PermissionManagerTest, ActivationRechecksAccessibility)
     EXPECT_EQ(manager.accessibilityStatus.get(), PermissionStatus::authorized);
 }
 
-}  // namespace
+} // namespace

@@ -21,18 +21,21 @@ TEST(SystemPreferencesHelper, ReportsAPaneThatDoesNotOpen)
     int failures = 0;
     std::vector<Pane> announced;
     QObject::connect(&SystemPreferencesHelper::notifications(), &SystemPreferencesHelper::systemPreferenceOpenFailed,
-                     [&](Pane pane) {
-                         EXPECT_EQ(failures, 1) << "the callback comes first";
-                         announced.push_back(pane);
-                     });
-    SystemPreferencesHelper::openWithFeedback(Pane::microphonePrivacy, [&] { ++successes; }, [&] { ++failures; }, links);
+        [&](Pane pane) {
+            EXPECT_EQ(failures, 1) << "the callback comes first";
+            announced.push_back(pane);
+        });
+    SystemPreferencesHelper::openWithFeedback(
+        Pane::microphonePrivacy, [&] { ++successes; }, [&] { ++failures; }, links);
     EXPECT_EQ(successes, 1);
     EXPECT_TRUE(announced.empty());
-    SystemPreferencesHelper::openWithFeedback(Pane::accessibilityPrivacy, [&] { ++successes; }, [&] { ++failures; }, links);
+    SystemPreferencesHelper::openWithFeedback(
+        Pane::accessibilityPrivacy, [&] { ++successes; }, [&] { ++failures; }, links);
     EXPECT_EQ(successes, 1);
     EXPECT_EQ(failures, 1);
     EXPECT_EQ(announced, std::vector { Pane::accessibilityPrivacy });
-    EXPECT_EQ(links.opened, (std::vector { platform::SettingsPane::microphonePrivacy, platform::SettingsPane::accessibilityPrivacy }))
+    EXPECT_EQ(links.opened,
+        (std::vector { platform::SettingsPane::microphonePrivacy, platform::SettingsPane::accessibilityPrivacy }))
         << "each pane opened once";
 }
 
@@ -41,7 +44,8 @@ protected:
     testing_support::LogRecorder log;
     std::shared_ptr<testing_support::FakeMicrophonePermission> microphone
         = std::make_shared<testing_support::FakeMicrophonePermission>();
-    std::shared_ptr<testing_support::FakeAccessibilityTrust> trust = std::make_shared<testing_support::FakeAccessibilityTrust>();
+    std::shared_ptr<testing_support::FakeAccessibilityTrust> trust
+        = std::make_shared<testing_support::FakeAccessibilityTrust>();
     tessivar::PrivacyManager manager { microphone, trust };
 };
 
@@ -74,4 +78,4 @@ TEST_F(PrivacyManagerTest, CachesOnlyTheAccessibilityTest)
     EXPECT_FALSE(manager.hasAccessibilityPermissionCached());
 }
 
-}  // namespace
+} // namespace

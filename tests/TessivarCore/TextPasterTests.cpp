@@ -46,7 +46,8 @@ TEST_F(TextPasterTest, PastesAndPutsBackEveryFormatHalfASecondLater)
 
     ASSERT_EQ(keys->pressed.size(), 1u);
     EXPECT_EQ(keys->pressed[0].description(), "Ctrl+V");
-    EXPECT_NE(keys->pressingThreads[0], std::this_thread::get_id()) << "the main thread must stay free to serve the clipboard";
+    EXPECT_NE(keys->pressingThreads[0], std::this_thread::get_id())
+        << "the main thread must stay free to serve the clipboard";
     EXPECT_EQ(clipboardText(), "Grüße, мир");
     clock.advance(499ms);
     EXPECT_EQ(clipboardText(), "Grüße, мир");
@@ -122,4 +123,4 @@ TEST_F(TextPasterTest, AFailedChordIsReportedAndStillRestores)
     EXPECT_EQ(clipboardText(), "original");
 }
 
-}  // namespace
+} // namespace

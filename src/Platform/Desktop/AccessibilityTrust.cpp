@@ -14,4 +14,4 @@ bool X11AccessibilityTrust::isProcessTrusted()
     }
 }
 
-}  // namespace platform
+} // namespace platform

@@ -16,4 +16,4 @@ public:
     bool isProcessTrusted() override;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -13,30 +13,30 @@
 namespace platform {
 namespace {
 
-    using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-    constexpr auto serviceName = "org.freedesktop.Notifications";
-    constexpr auto objectPath = "/org/freedesktop/Notifications";
-    // A notification service answers at once; one that does not is as good as none.
-    constexpr auto callTimeout = 2000ms;
-    constexpr auto applicationName = "Tessivar";
-    constexpr auto defaultSound = "message-new-instant";
+constexpr auto serviceName = "org.freedesktop.Notifications";
+constexpr auto objectPath = "/org/freedesktop/Notifications";
+// A notification service answers at once; one that does not is as good as none.
+constexpr auto callTimeout = 2000ms;
+constexpr auto applicationName = "Tessivar";
+constexpr auto defaultSound = "message-new-instant";
 
-    QDBusMessage methodCall(const char* method)
-    {
-        return QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, method);
-    }
+QDBusMessage methodCall(const char* method)
+{
+    return QDBusMessage::createMethodCall(serviceName, objectPath, serviceName, method);
+}
 
-    QCoro::Task<QDBusMessage> call(QDBusMessage message)
-    {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (!bus.isConnected())
-            co_return QDBusMessage::createError("org.freedesktop.DBus.Error.NoServer", "No session bus");
-        QDBusPendingCall pending = bus.asyncCall(message, static_cast<int>(callTimeout.count()));
-        co_return co_await pending;
-    }
+QCoro::Task<QDBusMessage> call(QDBusMessage message)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        co_return QDBusMessage::createError("org.freedesktop.DBus.Error.NoServer", "No session bus");
+    QDBusPendingCall pending = bus.asyncCall(message, static_cast<int>(callTimeout.count()));
+    co_return co_await pending;
+}
 
-}  // namespace
+} // namespace
 
 QCoro::Task<NotificationAuthorization> DBusNotifications::authorization()
 {
@@ -45,7 +45,7 @@ QCoro::Task<NotificationAuthorization> DBusNotifications::authorization()
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return NotificationAuthorization::authorized;
     writeLog(LogLevel::notice, "com.tessivar.core", "Notifications",
-             "No notification service: " + reply.errorMessage().toStdString());
+        "No notification service: " + reply.errorMessage().toStdString());
     co_return NotificationAuthorization::notDetermined;
 }
 
@@ -55,7 +55,7 @@ QCoro::Task<bool> DBusNotifications::requestAuthorization()
     const QDBusMessage reply = co_await pending;
     if (reply.type() != QDBusMessage::ReplyMessage)
         throw DesktopError(DesktopError::Kind::noNotificationService,
-                           "No notification service: " + reply.errorMessage().toStdString());
+            "No notification service: " + reply.errorMessage().toStdString());
     co_return true;
 }
 
@@ -76,4 +76,4 @@ QCoro::Task<void> DBusNotifications::post(std::string identifier, std::string ti
     (*serverIdentifiers)[identifier] = reply.arguments().constFirst().toUInt();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -18,7 +18,8 @@ public:
     QCoro::Task<void> post(std::string identifier, std::string title, std::string body) override;
 
 private:
-    std::shared_ptr<std::map<std::string, uint32_t>> m_serverIdentifiers = std::make_shared<std::map<std::string, uint32_t>>();
+    std::shared_ptr<std::map<std::string, uint32_t>> m_serverIdentifiers
+        = std::make_shared<std::map<std::string, uint32_t>>();
 };
 
-}  // namespace platform
+} // namespace platform

@@ -10,51 +10,53 @@
 namespace platform {
 namespace {
 
-    namespace fs = std::filesystem;
+namespace fs = std::filesystem;
 
-    bool equalIgnoringCase(std::string_view left, std::string_view right)
-    {
-        return left.size() == right.size()
-            && std::equal(left.begin(), left.end(), right.begin(), [](unsigned char a, unsigned char b) {
-                   return std::tolower(a) == std::tolower(b);
-               });
+bool equalIgnoringCase(std::string_view left, std::string_view right)
+{
+    return left.size() == right.size()
+        && std::equal(left.begin(), left.end(), right.begin(),
+            [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+bool endsWithComponent(std::string_view identifier, std::string_view name)
+{
+    if (name.empty() || identifier.size() <= name.size())
+        return false;
+    const char separator = identifier[identifier.size() - name.size() - 1];
+    return (separator == '.' || separator == '-')
+        && equalIgnoringCase(identifier.substr(identifier.size() - name.size()), name);
+}
+
+std::vector<std::string> splitPaths(const char* value, const char* fallback)
+{
+    std::vector<std::string> paths;
+    std::stringstream stream(value && *value ? value : fallback);
+    for (std::string path; std::getline(stream, path, ':');) {
+        if (!path.empty())
+            paths.push_back(path);
     }
+    return paths;
+}
 
-    bool endsWithComponent(std::string_view identifier, std::string_view name)
-    {
-        if (name.empty() || identifier.size() <= name.size())
-            return false;
-        const char separator = identifier[identifier.size() - name.size() - 1];
-        return (separator == '.' || separator == '-')
-            && equalIgnoringCase(identifier.substr(identifier.size() - name.size()), name);
-    }
+std::string identifierOf(const fs::path& folder, const fs::path& file)
+{
+    std::string identifier = fs::relative(file, folder).replace_extension().string();
+    std::replace(identifier.begin(), identifier.end(), '/', '-');
+    return identifier;
+}
 
-    std::vector<std::string> splitPaths(const char* value, const char* fallback)
-    {
-        std::vector<std::string> paths;
-        std::stringstream stream(value && *value ? value : fallback);
-        for (std::string path; std::getline(stream, path, ':');) {
-            if (!path.empty())
-                paths.push_back(path);
-        }
-        return paths;
-    }
-
-    std::string identifierOf(const fs::path& folder, const fs::path& file)
-    {
-        std::string identifier = fs::relative(file, folder).replace_extension().string();
-        std::replace(identifier.begin(), identifier.end(), '/', '-');
-        return identifier;
-    }
-
-}  // namespace
+} // namespace
 
 DesktopEntryIndex::DesktopEntryIndex(std::vector<fs::path> folders)
     : m_reader([this, folders = std::move(folders)] { read(folders); })
 {
 }
 
-DesktopEntryIndex::~DesktopEntryIndex() { m_reader.join(); }
+DesktopEntryIndex::~DesktopEntryIndex()
+{
+    m_reader.join();
+}
 
 std::vector<fs::path> DesktopEntryIndex::applicationFolders()
 {
@@ -153,4 +155,4 @@ void DesktopEntryIndex::waitUntilRead() const
     m_readCondition.wait(lock, [this] { return m_read; });
 }
 
-}  // namespace platform
+} // namespace platform

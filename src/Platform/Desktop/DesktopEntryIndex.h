@@ -4,8 +4,8 @@
 // thread never waits for the disk.
 #pragma once
 
-#include <filesystem>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -16,7 +16,7 @@
 namespace platform {
 
 struct DesktopEntry {
-    std::string identifier;  // the file name without ".desktop", sub-folders joined by "-"
+    std::string identifier; // the file name without ".desktop", sub-folders joined by "-"
     std::string name;
     std::string icon;
     std::string startupWindowClass;
@@ -49,4 +49,4 @@ private:
     std::thread m_reader;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -7,21 +7,21 @@
 namespace platform {
 namespace {
 
-    constexpr int iconSize = 128;
-    // _NET_WM_ICON of a large icon: 256 × 256 pixels plus the two sizes.
-    constexpr uint32_t iconPropertyLength = 2 + 256 * 256 * 4;
+constexpr int iconSize = 128;
+// _NET_WM_ICON of a large icon: 256 × 256 pixels plus the two sizes.
+constexpr uint32_t iconPropertyLength = 2 + 256 * 256 * 4;
 
-    QImage iconFromEntry(const std::string& icon)
-    {
-        if (icon.empty())
-            return {};
-        const QString name = QString::fromStdString(icon);
-        if (name.startsWith('/'))
-            return QImage(name);
-        return QIcon::fromTheme(name).pixmap(iconSize).toImage();
-    }
+QImage iconFromEntry(const std::string& icon)
+{
+    if (icon.empty())
+        return {};
+    const QString name = QString::fromStdString(icon);
+    if (name.startsWith('/'))
+        return QImage(name);
+    return QIcon::fromTheme(name).pixmap(iconSize).toImage();
+}
 
-}  // namespace
+} // namespace
 
 EwmhWorkspace::EwmhWorkspace()
     : m_activeWindow(m_connection.atom("_NET_ACTIVE_WINDOW"))
@@ -125,8 +125,8 @@ std::optional<EwmhWorkspace::WindowClass> EwmhWorkspace::windowClass(xcb_window_
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection.get(), cookie, nullptr));
     if (!reply || xcb_get_property_value_length(reply.get()) == 0)
         return std::nullopt;
-    const std::string value(static_cast<const char*>(xcb_get_property_value(reply.get())),
-                            xcb_get_property_value_length(reply.get()));
+    const std::string value(
+        static_cast<const char*>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
     // Two strings, each ending in a NUL: the instance name, then the class name.
     const size_t separator = value.find('\0');
     WindowClass names { value.substr(0, separator), {} };
@@ -137,8 +137,8 @@ std::optional<EwmhWorkspace::WindowClass> EwmhWorkspace::windowClass(xcb_window_
     return names;
 }
 
-std::vector<uint32_t> EwmhWorkspace::cardinals(xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
-                                               uint32_t length)
+std::vector<uint32_t> EwmhWorkspace::cardinals(
+    xcb_window_t window, xcb_atom_t property, xcb_atom_t type, uint32_t length)
 {
     auto cookie = xcb_get_property(m_connection.get(), 0, window, property, type, 0, length);
     XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection.get(), cookie, nullptr));
@@ -172,7 +172,8 @@ QImage EwmhWorkspace::windowIcon(xcb_window_t window)
 void EwmhWorkspace::drainEventsLater()
 {
     // Waiting for a reply may have queued events without the socket becoming readable again.
-    QMetaObject::invokeMethod(m_notifier.get(), [this] { handleEvents(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_notifier.get(), [this] { handleEvents(); }, Qt::QueuedConnection);
 }
 
 void EwmhWorkspace::handleEvents()
@@ -187,4 +188,4 @@ void EwmhWorkspace::handleEvents()
         m_onActivation();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -51,4 +51,4 @@ private:
     ActivationHandler m_onActivation;
 };
 
-}  // namespace platform
+} // namespace platform

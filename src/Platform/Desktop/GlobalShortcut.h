@@ -24,4 +24,4 @@ public:
     virtual std::optional<KeyCombination> boundCombination() const = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -25,4 +25,4 @@ std::string KeyCombination::description() const
     return text + keyName;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -29,4 +29,4 @@ constexpr uint8_t modifiers(std::initializer_list<Modifier> list)
     return mask;
 }
 
-}  // namespace platform
+} // namespace platform

@@ -24,4 +24,4 @@ public:
     virtual bool press(const KeyCombination& combination) = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -37,4 +37,4 @@ public:
     virtual void stop() = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -22,4 +22,4 @@ bool PulseMicrophonePermission::requestRecordPermission()
     }
 }
 
-}  // namespace platform
+} // namespace platform

@@ -24,4 +24,4 @@ public:
     bool requestRecordPermission() override;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -24,4 +24,4 @@ public:
     virtual QCoro::Task<void> post(std::string identifier, std::string title, std::string body) = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -8,30 +8,48 @@
 namespace platform {
 namespace {
 
-    std::string lowercase(std::string_view text)
-    {
-        std::string result(text);
-        std::transform(result.begin(), result.end(), result.begin(),
-                       [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-        return result;
-    }
+std::string lowercase(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+        [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
+    return result;
+}
 
-    // Terminals that paste the clipboard with Ctrl+Shift+V.
-    constexpr std::array clipboardTerminals {
-        "gnome-terminal", "gnome-terminal-server", "org.gnome.terminal", "org.gnome.console", "kgx", "konsole",
-        "xfce4-terminal", "lxterminal", "mate-terminal", "terminator", "tilix", "alacritty", "kitty",
-        "wezterm", "foot", "qterminal", "sakura", "terminology", "st-256color", "guake", "tilda",
-    };
+// Terminals that paste the clipboard with Ctrl+Shift+V.
+constexpr std::array clipboardTerminals {
+    "gnome-terminal",
+    "gnome-terminal-server",
+    "org.gnome.terminal",
+    "org.gnome.console",
+    "kgx",
+    "konsole",
+    "xfce4-terminal",
+    "lxterminal",
+    "mate-terminal",
+    "terminator",
+    "tilix",
+    "alacritty",
+    "kitty",
+    "wezterm",
+    "foot",
+    "qterminal",
+    "sakura",
+    "terminology",
+    "st-256color",
+    "guake",
+    "tilda",
+};
 
-    // Terminals whose only stock paste key, Shift+Insert, pastes the primary selection.
-    constexpr std::array selectionTerminals { "xterm", "uxterm", "urxvt", "rxvt", "rxvt-unicode" };
+// Terminals whose only stock paste key, Shift+Insert, pastes the primary selection.
+constexpr std::array selectionTerminals { "xterm", "uxterm", "urxvt", "rxvt", "rxvt-unicode" };
 
-    template<size_t N> bool contains(const std::array<const char*, N>& names, const std::string& name)
-    {
-        return std::any_of(names.begin(), names.end(), [&](const char* entry) { return name == entry; });
-    }
+template <size_t N> bool contains(const std::array<const char*, N>& names, const std::string& name)
+{
+    return std::any_of(names.begin(), names.end(), [&](const char* entry) { return name == entry; });
+}
 
-}  // namespace
+} // namespace
 
 PasteChord pasteChordFor(std::string_view windowClass)
 {
@@ -43,4 +61,4 @@ PasteChord pasteChordFor(std::string_view windowClass)
     return { { "v", modifiers({ Modifier::control }) }, Selection::clipboard };
 }
 
-}  // namespace platform
+} // namespace platform

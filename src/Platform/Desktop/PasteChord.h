@@ -20,4 +20,4 @@ struct PasteChord {
 // The chord for a window of the given WM_CLASS class or instance name.
 PasteChord pasteChordFor(std::string_view windowClass);
 
-}  // namespace platform
+} // namespace platform

@@ -13,4 +13,4 @@ std::optional<std::string> PasteboardContents::text() const
     return std::nullopt;
 }
 
-}  // namespace platform
+} // namespace platform

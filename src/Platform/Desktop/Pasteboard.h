@@ -34,4 +34,4 @@ public:
     virtual std::optional<std::string> text(Selection selection) const = 0;
 };
 
-}  // namespace platform
+} // namespace platform

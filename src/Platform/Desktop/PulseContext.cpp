@@ -5,16 +5,19 @@
 namespace platform {
 namespace {
 
-    void signalLoop(pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+void signalLoop(pa_context*, void* loop)
+{
+    pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+}
 
-    struct SourceQuery {
-        pa_threaded_mainloop* loop;
-        std::string defaultName;
-        std::optional<PulseContext::SourceDescription> source;
-        bool done = false;
-    };
+struct SourceQuery {
+    pa_threaded_mainloop* loop;
+    std::string defaultName;
+    std::optional<PulseContext::SourceDescription> source;
+    bool done = false;
+};
 
-}  // namespace
+} // namespace
 
 PulseContext::PulseContext(const char* applicationName)
     : m_loop(pa_threaded_mainloop_new())
@@ -81,7 +84,8 @@ PulseContext::SourceDescription PulseContext::defaultSource()
     };
     wait(pa_context_get_server_info(m_context, onServer, &query));
     if (query.defaultName.empty())
-        throw DesktopError(DesktopError::Kind::noInputSource, "No input source: the sound server has no default source");
+        throw DesktopError(
+            DesktopError::Kind::noInputSource, "No input source: the sound server has no default source");
     const auto onSource = [](pa_context*, const pa_source_info* info, int, void* data) {
         auto* query = static_cast<SourceQuery*>(data);
         if (info)
@@ -94,4 +98,4 @@ PulseContext::SourceDescription PulseContext::defaultSource()
     return *query.source;
 }
 
-}  // namespace platform
+} // namespace platform

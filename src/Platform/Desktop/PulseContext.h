@@ -56,4 +56,4 @@ private:
     pa_context* m_context = nullptr;
 };
 
-}  // namespace platform
+} // namespace platform

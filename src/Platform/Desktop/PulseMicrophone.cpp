@@ -6,10 +6,10 @@
 namespace platform {
 namespace {
 
-    // Blocks of about 21 ms at 48 kHz: small enough for a live level meter.
-    constexpr uint32_t framesPerBlock = 1024;
+// Blocks of about 21 ms at 48 kHz: small enough for a live level meter.
+constexpr uint32_t framesPerBlock = 1024;
 
-}  // namespace
+} // namespace
 
 struct PulseMicrophone::Session {
     PulseContext pulse { "Tessivar" };
@@ -88,8 +88,7 @@ struct PulseMicrophone::Session {
                 return;
             if (!PA_STREAM_IS_GOOD(state))
                 throw DesktopError(DesktopError::Kind::streamFailed,
-                                   "Cannot record from " + sourceName + ": "
-                                       + pa_strerror(pa_context_errno(pulse.context())));
+                    "Cannot record from " + sourceName + ": " + pa_strerror(pa_context_errno(pulse.context())));
             pa_threaded_mainloop_wait(pulse.loop());
         }
     }
@@ -110,7 +109,10 @@ struct PulseMicrophone::Session {
 
 PulseMicrophone::PulseMicrophone() = default;
 
-PulseMicrophone::~PulseMicrophone() { stop(); }
+PulseMicrophone::~PulseMicrophone()
+{
+    stop();
+}
 
 AudioFormat PulseMicrophone::start(Preparation prepare, EndHandler onEnd)
 {
@@ -122,7 +124,10 @@ AudioFormat PulseMicrophone::start(Preparation prepare, EndHandler onEnd)
     return format;
 }
 
-void PulseMicrophone::stop() { m_session.reset(); }
+void PulseMicrophone::stop()
+{
+    m_session.reset();
+}
 
 AudioFormat PulseMicrophone::defaultSourceFormat()
 {
@@ -132,4 +137,4 @@ AudioFormat PulseMicrophone::defaultSourceFormat()
     return { static_cast<int>(source.sampleSpec.rate), source.sampleSpec.channels };
 }
 
-}  // namespace platform
+} // namespace platform

@@ -26,4 +26,4 @@ private:
     std::unique_ptr<Session> m_session;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -14,42 +14,41 @@
 namespace platform {
 namespace {
 
-    constexpr std::array<std::pair<std::string_view, std::string_view>, 5> themeSounds { {
-        { "Purr", "device-added" },
-        { "Pop", "device-removed" },
-        { "Glass", "complete" },
-        { "Basso", "dialog-warning" },
-        { "beep", "bell" },
-    } };
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> themeSounds { {
+    { "Purr", "device-added" },
+    { "Pop", "device-removed" },
+    { "Glass", "complete" },
+    { "Basso", "dialog-warning" },
+    { "beep", "bell" },
+} };
 
-    void logFailure(const std::string& message)
-    {
-        writeLog(LogLevel::notice, "com.tessivar.core", "Sounds", message);
+void logFailure(const std::string& message)
+{
+    writeLog(LogLevel::notice, "com.tessivar.core", "Sounds", message);
+}
+
+struct DecodedSound {
+    pa_sample_spec spec {};
+    std::vector<float> samples;
+};
+
+std::optional<DecodedSound> decode(const std::filesystem::path& file)
+{
+    SF_INFO info {};
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sound(sf_open(file.c_str(), SFM_READ, &info), sf_close);
+    if (!sound) {
+        logFailure("Cannot read " + file.string() + ": " + sf_strerror(nullptr));
+        return std::nullopt;
     }
+    DecodedSound decoded;
+    decoded.spec = { PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(info.samplerate), static_cast<uint8_t>(info.channels) };
+    decoded.samples.resize(static_cast<size_t>(info.frames) * info.channels);
+    const sf_count_t read = sf_readf_float(sound.get(), decoded.samples.data(), info.frames);
+    decoded.samples.resize(static_cast<size_t>(read) * info.channels);
+    return decoded;
+}
 
-    struct DecodedSound {
-        pa_sample_spec spec {};
-        std::vector<float> samples;
-    };
-
-    std::optional<DecodedSound> decode(const std::filesystem::path& file)
-    {
-        SF_INFO info {};
-        std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sound(sf_open(file.c_str(), SFM_READ, &info), sf_close);
-        if (!sound) {
-            logFailure("Cannot read " + file.string() + ": " + sf_strerror(nullptr));
-            return std::nullopt;
-        }
-        DecodedSound decoded;
-        decoded.spec = { PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(info.samplerate),
-                         static_cast<uint8_t>(info.channels) };
-        decoded.samples.resize(static_cast<size_t>(info.frames) * info.channels);
-        const sf_count_t read = sf_readf_float(sound.get(), decoded.samples.data(), info.frames);
-        decoded.samples.resize(static_cast<size_t>(read) * info.channels);
-        return decoded;
-    }
-
-}  // namespace
+} // namespace
 
 PulseSounds::PulseSounds(std::filesystem::path themeFolder)
     : m_themeFolder(std::move(themeFolder))
@@ -113,8 +112,8 @@ void PulseSounds::playFile(const std::filesystem::path& file)
         return;
     int error = 0;
     std::unique_ptr<pa_simple, void (*)(pa_simple*)> stream(
-        pa_simple_new(nullptr, "Tessivar", PA_STREAM_PLAYBACK, nullptr, "Feedback", &sound->spec, nullptr, nullptr,
-                      &error),
+        pa_simple_new(
+            nullptr, "Tessivar", PA_STREAM_PLAYBACK, nullptr, "Feedback", &sound->spec, nullptr, nullptr, &error),
         pa_simple_free);
     if (!stream) {
         logFailure(std::string("No sound server: ") + pa_strerror(error));
@@ -125,4 +124,4 @@ void PulseSounds::playFile(const std::filesystem::path& file)
         logFailure(std::string("Playing ") + file.filename().string() + " failed: " + pa_strerror(error));
 }
 
-}  // namespace platform
+} // namespace platform

@@ -39,4 +39,4 @@ private:
     std::jthread m_worker;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -7,12 +7,12 @@
 namespace platform {
 namespace {
 
-    QClipboard::Mode modeOf(Selection selection)
-    {
-        return selection == Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
-    }
+QClipboard::Mode modeOf(Selection selection)
+{
+    return selection == Selection::primary ? QClipboard::Selection : QClipboard::Clipboard;
+}
 
-}  // namespace
+} // namespace
 
 PasteboardContents QtPasteboard::contents(Selection selection) const
 {
@@ -52,4 +52,4 @@ std::optional<std::string> QtPasteboard::text(Selection selection) const
     return data->text().toStdString();
 }
 
-}  // namespace platform
+} // namespace platform

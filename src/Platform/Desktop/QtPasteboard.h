@@ -15,4 +15,4 @@ public:
     std::optional<std::string> text(Selection selection) const override;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -18,4 +18,4 @@ struct RunningApplication {
     int processIdentifier = 0;
 };
 
-}  // namespace platform
+} // namespace platform

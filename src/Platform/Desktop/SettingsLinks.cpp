@@ -10,47 +10,43 @@
 namespace platform {
 namespace {
 
-    struct Command {
-        QString desktop;  // empty: any desktop
-        QString program;
-        QStringList arguments;
-    };
+struct Command {
+    QString desktop; // empty: any desktop
+    QString program;
+    QStringList arguments;
+};
 
-    // Candidates in order of preference. A pane no desktop has a page for (the
-    // on-device model is a server the user runs) has no candidate at all.
-    std::vector<Command> candidatesFor(SettingsPane pane)
-    {
-        switch (pane) {
-        case SettingsPane::accessibilityPrivacy:
-            return { { "GNOME", "gnome-control-center", { "universal-access" } },
-                     { "KDE", "systemsettings", { "kcm_access" } } };
-        case SettingsPane::microphonePrivacy:
-            return { { "GNOME", "gnome-control-center", { "sound" } },
-                     { "KDE", "systemsettings", { "kcm_pulseaudio" } },
-                     { "", "pavucontrol", { "--tab=4" } } };
-        case SettingsPane::generalPrivacy:
-            return { { "GNOME", "gnome-control-center", { "privacy" } },
-                     { "KDE", "systemsettings", {} },
-                     { "XFCE", "xfce4-settings-manager", {} } };
-        case SettingsPane::notifications:
-            return { { "GNOME", "gnome-control-center", { "notifications" } },
-                     { "KDE", "systemsettings", { "kcm_notifications" } },
-                     { "XFCE", "xfce4-notifyd-config", {} } };
-        case SettingsPane::softwareUpdate:
-            return { { "GNOME", "gnome-software", { "--mode=updates" } },
-                     { "KDE", "plasma-discover", { "--mode", "update" } },
-                     { "", "update-manager", {} } };
-        case SettingsPane::onDeviceModel: return {};
-        }
-        return {};
+// Candidates in order of preference. A pane no desktop has a page for (the
+// on-device model is a server the user runs) has no candidate at all.
+std::vector<Command> candidatesFor(SettingsPane pane)
+{
+    switch (pane) {
+    case SettingsPane::accessibilityPrivacy:
+        return { { "GNOME", "gnome-control-center", { "universal-access" } },
+            { "KDE", "systemsettings", { "kcm_access" } } };
+    case SettingsPane::microphonePrivacy:
+        return { { "GNOME", "gnome-control-center", { "sound" } }, { "KDE", "systemsettings", { "kcm_pulseaudio" } },
+            { "", "pavucontrol", { "--tab=4" } } };
+    case SettingsPane::generalPrivacy:
+        return { { "GNOME", "gnome-control-center", { "privacy" } }, { "KDE", "systemsettings", {} },
+            { "XFCE", "xfce4-settings-manager", {} } };
+    case SettingsPane::notifications:
+        return { { "GNOME", "gnome-control-center", { "notifications" } },
+            { "KDE", "systemsettings", { "kcm_notifications" } }, { "XFCE", "xfce4-notifyd-config", {} } };
+    case SettingsPane::softwareUpdate:
+        return { { "GNOME", "gnome-software", { "--mode=updates" } },
+            { "KDE", "plasma-discover", { "--mode", "update" } }, { "", "update-manager", {} } };
+    case SettingsPane::onDeviceModel: return {};
     }
+    return {};
+}
 
-    bool runsOn(const Command& command, const QStringList& desktops)
-    {
-        return command.desktop.isEmpty() || desktops.contains(command.desktop, Qt::CaseInsensitive);
-    }
+bool runsOn(const Command& command, const QStringList& desktops)
+{
+    return command.desktop.isEmpty() || desktops.contains(command.desktop, Qt::CaseInsensitive);
+}
 
-}  // namespace
+} // namespace
 
 bool DesktopSettingsLinks::open(SettingsPane pane)
 {
@@ -69,4 +65,4 @@ bool DesktopSettingsLinks::open(SettingsPane pane)
     return false;
 }
 
-}  // namespace platform
+} // namespace platform

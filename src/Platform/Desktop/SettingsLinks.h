@@ -4,7 +4,14 @@
 
 namespace platform {
 
-enum class SettingsPane { accessibilityPrivacy, microphonePrivacy, generalPrivacy, notifications, softwareUpdate, onDeviceModel };
+enum class SettingsPane {
+    accessibilityPrivacy,
+    microphonePrivacy,
+    generalPrivacy,
+    notifications,
+    softwareUpdate,
+    onDeviceModel
+};
 
 class SettingsLinks {
 public:
@@ -20,4 +27,4 @@ public:
     bool open(SettingsPane pane) override;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -19,4 +19,4 @@ public:
     virtual bool play(std::string_view name, FinishedHandler onFinished) = 0;
 };
 
-}  // namespace platform
+} // namespace platform

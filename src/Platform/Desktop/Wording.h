@@ -10,4 +10,4 @@ namespace platform {
 
 std::string reworded(std::string_view text);
 
-}  // namespace platform
+} // namespace platform

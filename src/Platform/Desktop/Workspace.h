@@ -22,4 +22,4 @@ public:
     virtual void setActivationHandler(ActivationHandler handler) = 0;
 };
 
-}  // namespace platform
+} // namespace platform

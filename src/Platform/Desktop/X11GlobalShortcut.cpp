@@ -14,20 +14,20 @@
 namespace platform {
 namespace {
 
-    constexpr std::string_view logCategory = "GlobalShortcut";
+constexpr std::string_view logCategory = "GlobalShortcut";
 
-    void makeAutoRepeatDetectable(xcb_connection_t* connection)
-    {
-        auto useCookie = xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
-        XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(connection, useCookie, nullptr));
-        if (!use || !use->supported)
-            return;
-        const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
-        auto cookie = xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
-        std::free(xcb_xkb_per_client_flags_reply(connection, cookie, nullptr));
-    }
+void makeAutoRepeatDetectable(xcb_connection_t* connection)
+{
+    auto useCookie = xcb_xkb_use_extension(connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
+    XcbReply<xcb_xkb_use_extension_reply_t> use(xcb_xkb_use_extension_reply(connection, useCookie, nullptr));
+    if (!use || !use->supported)
+        return;
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    auto cookie = xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0);
+    std::free(xcb_xkb_per_client_flags_reply(connection, cookie, nullptr));
+}
 
-}  // namespace
+} // namespace
 
 X11GlobalShortcut::X11GlobalShortcut()
 {
@@ -39,10 +39,12 @@ X11GlobalShortcut::X11GlobalShortcut()
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { handleEvents(); });
 }
 
-X11GlobalShortcut::~X11GlobalShortcut() { unbind(); }
+X11GlobalShortcut::~X11GlobalShortcut()
+{
+    unbind();
+}
 
-std::optional<KeyCombination> X11GlobalShortcut::bind(std::span<const KeyCombination> candidates,
-                                                      PressHandler onPress)
+std::optional<KeyCombination> X11GlobalShortcut::bind(std::span<const KeyCombination> candidates, PressHandler onPress)
 {
     unbind();
     for (const KeyCombination& combination : candidates) {
@@ -51,12 +53,13 @@ std::optional<KeyCombination> X11GlobalShortcut::bind(std::span<const KeyCombina
             m_bound = combination;
             m_onPress = std::move(onPress);
             // Waiting for the grab's replies may have queued events the socket no longer announces.
-            QMetaObject::invokeMethod(m_notifier.get(), [this] { handleEvents(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                m_notifier.get(), [this] { handleEvents(); }, Qt::QueuedConnection);
             writeLog(LogLevel::info, "com.tessivar.core", logCategory, "Bound " + combination.description());
             return combination;
         }
         writeLog(LogLevel::notice, "com.tessivar.core", logCategory,
-                 combination.description() + " is held by another program");
+            combination.description() + " is held by another program");
     }
     return std::nullopt;
 }
@@ -94,11 +97,11 @@ std::optional<X11GlobalShortcut::Grab> X11GlobalShortcut::grab(const KeyCombinat
     const Grab made { *keycode, maskOf(combination) };
     // Caps Lock and Num Lock change the state a press reports, so grab every mix of them.
     const std::array<uint16_t, 4> locks { 0, XCB_MOD_MASK_LOCK, m_numLockMask,
-                                          static_cast<uint16_t>(XCB_MOD_MASK_LOCK | m_numLockMask) };
+        static_cast<uint16_t>(XCB_MOD_MASK_LOCK | m_numLockMask) };
     bool refused = false;
     for (uint16_t lock : locks) {
         auto cookie = xcb_grab_key_checked(m_connection.get(), 1, m_connection.root(), made.modifiers | lock,
-                                           made.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+            made.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         if (xcb_generic_error_t* error = xcb_request_check(m_connection.get(), cookie)) {
             std::free(error);
             refused = true;
@@ -116,7 +119,7 @@ void X11GlobalShortcut::ungrab(const Grab& grab)
     // Ungrabbing with any-modifier would also drop grabs of the same key that another
     // binding of ours holds, so name each lock state again.
     for (uint16_t lock : { uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), m_numLockMask,
-                           static_cast<uint16_t>(XCB_MOD_MASK_LOCK | m_numLockMask) })
+             static_cast<uint16_t>(XCB_MOD_MASK_LOCK | m_numLockMask) })
         xcb_ungrab_key(m_connection.get(), grab.keycode, m_connection.root(), grab.modifiers | lock);
     m_connection.flush();
 }
@@ -150,4 +153,4 @@ void X11GlobalShortcut::handleEvent(const xcb_generic_event_t& event)
         m_onPress();
 }
 
-}  // namespace platform
+} // namespace platform

@@ -45,4 +45,4 @@ private:
     bool m_keyHeld = false;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -14,46 +14,47 @@
 namespace platform {
 namespace {
 
-    using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-    // Gaps between synthetic events: some programs drop a chord whose events share a moment.
-    constexpr auto eventGap = 10ms;
-    constexpr auto keyHold = 20ms;
-    // How long a lent keycode keeps its keysym after the press, so that the target has
-    // translated the press before the keyboard map changes back.
-    constexpr auto lentKeyHold = 150ms;
+// Gaps between synthetic events: some programs drop a chord whose events share a moment.
+constexpr auto eventGap = 10ms;
+constexpr auto keyHold = 20ms;
+// How long a lent keycode keeps its keysym after the press, so that the target has
+// translated the press before the keyboard map changes back.
+constexpr auto lentKeyHold = 150ms;
 
-    int currentGroup(xcb_connection_t* connection)
-    {
-        auto cookie = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
-        XcbReply<xcb_xkb_get_state_reply_t> reply(xcb_xkb_get_state_reply(connection, cookie, nullptr));
-        return reply ? reply->group : 0;
-    }
+int currentGroup(xcb_connection_t* connection)
+{
+    auto cookie = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+    XcbReply<xcb_xkb_get_state_reply_t> reply(xcb_xkb_get_state_reply(connection, cookie, nullptr));
+    return reply ? reply->group : 0;
+}
 
-    std::optional<std::string> classOfWindow(const XcbConnection& connection, xcb_window_t window)
-    {
-        auto cookie = xcb_get_property(connection.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
-        XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr));
-        if (!reply || xcb_get_property_value_length(reply.get()) == 0)
-            return std::nullopt;
-        const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        const std::string both(value, xcb_get_property_value_length(reply.get()));
-        // WM_CLASS is the instance name and the class name, each ending in a NUL.
-        const size_t separator = both.find('\0');
-        if (separator == std::string::npos || separator + 1 >= both.size())
-            return both;
-        return std::string(both.c_str() + separator + 1);
-    }
+std::optional<std::string> classOfWindow(const XcbConnection& connection, xcb_window_t window)
+{
+    auto cookie = xcb_get_property(connection.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) == 0)
+        return std::nullopt;
+    const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const std::string both(value, xcb_get_property_value_length(reply.get()));
+    // WM_CLASS is the instance name and the class name, each ending in a NUL.
+    const size_t separator = both.find('\0');
+    if (separator == std::string::npos || separator + 1 >= both.size())
+        return both;
+    return std::string(both.c_str() + separator + 1);
+}
 
-    std::optional<xcb_window_t> parentOf(xcb_connection_t* connection, xcb_window_t window)
-    {
-        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
-        if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root)
-            return std::nullopt;
-        return tree->parent;
-    }
+std::optional<xcb_window_t> parentOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root)
+        return std::nullopt;
+    return tree->parent;
+}
 
-}  // namespace
+} // namespace
 
 XTestKeyInjector::XTestKeyInjector()
 {
@@ -124,8 +125,8 @@ std::optional<xcb_keycode_t> XTestKeyInjector::keycodeFor(xcb_keysym_t keysym, s
         return std::nullopt;
     // Every column gets the keysym, so the key yields it in whichever group is active.
     const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
-    xcb_change_keyboard_mapping(m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode),
-                                keysyms.data());
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
     sync();
     lent = LentKey { *spare };
     return spare;
@@ -135,8 +136,8 @@ void XTestKeyInjector::returnLentKey(const LentKey& lent)
 {
     const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
     const std::vector<xcb_keysym_t> empty(map.keysymsPerKeycode, XKB_KEY_NoSymbol);
-    xcb_change_keyboard_mapping(m_connection.get(), 1, lent.keycode, static_cast<uint8_t>(map.keysymsPerKeycode),
-                                empty.data());
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, lent.keycode, static_cast<uint8_t>(map.keysymsPerKeycode), empty.data());
     sync();
 }
 
@@ -160,9 +161,7 @@ std::vector<xcb_keycode_t> XTestKeyInjector::chordModifierKeycodes(const KeyComb
     const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
     std::vector<xcb_keycode_t> keycodes;
     const std::pair<Modifier, xcb_keysym_t> keys[] { { Modifier::control, XKB_KEY_Control_L },
-                                                     { Modifier::shift, XKB_KEY_Shift_L },
-                                                     { Modifier::alt, XKB_KEY_Alt_L },
-                                                     { Modifier::super, XKB_KEY_Super_L } };
+        { Modifier::shift, XKB_KEY_Shift_L }, { Modifier::alt, XKB_KEY_Alt_L }, { Modifier::super, XKB_KEY_Super_L } };
     for (const auto& [modifier, keysym] : keys) {
         if (!combination.has(modifier))
             continue;
@@ -187,4 +186,4 @@ void XTestKeyInjector::sync()
     std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
 }
 
-}  // namespace platform
+} // namespace platform

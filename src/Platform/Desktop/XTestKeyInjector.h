@@ -37,4 +37,4 @@ private:
     bool m_hasXTest = false;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -24,9 +24,15 @@ XcbConnection::XcbConnection()
     m_screen = iterator.data;
 }
 
-XcbConnection::~XcbConnection() { xcb_disconnect(m_connection); }
+XcbConnection::~XcbConnection()
+{
+    xcb_disconnect(m_connection);
+}
 
-int XcbConnection::fileDescriptor() const { return xcb_get_file_descriptor(m_connection); }
+int XcbConnection::fileDescriptor() const
+{
+    return xcb_get_file_descriptor(m_connection);
+}
 
 xcb_atom_t XcbConnection::atom(std::string_view name) const
 {
@@ -121,4 +127,4 @@ std::vector<xcb_keycode_t> XcbConnection::modifierKeycodes() const
     return result;
 }
 
-}  // namespace platform
+} // namespace platform

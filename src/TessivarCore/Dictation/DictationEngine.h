@@ -18,4 +18,4 @@ public:
     virtual QCoro::Task<void> stopRecording() = 0;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -12,35 +12,38 @@
 namespace tessivar {
 namespace {
 
-    using namespace std::chrono_literals;
-    using platform::KeyCombination;
-    using platform::Modifier;
+using namespace std::chrono_literals;
+using platform::KeyCombination;
+using platform::Modifier;
 
-    constexpr auto debounceInterval = 300ms;
+constexpr auto debounceInterval = 300ms;
 
-    // Option+Space of the product is Alt+Space; most window managers keep that for
-    // their window menu, and then Ctrl+Alt+Space serves.
-    const std::array<KeyCombination, 2> bindings { {
-        { "space", platform::modifiers({ Modifier::alt }) },
-        { "space", platform::modifiers({ Modifier::control, Modifier::alt }) },
-    } };
+// Option+Space of the product is Alt+Space; most window managers keep that for
+// their window menu, and then Ctrl+Alt+Space serves.
+const std::array<KeyCombination, 2> bindings { {
+    { "space", platform::modifiers({ Modifier::alt }) },
+    { "space", platform::modifiers({ Modifier::control, Modifier::alt }) },
+} };
 
-    void print(std::string_view line) { printDiagnostic("GlobalShortcutsManager", line); }
+void print(std::string_view line)
+{
+    printDiagnostic("GlobalShortcutsManager", line);
+}
 
-    std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
-    {
-        try {
-            return std::make_shared<platform::X11GlobalShortcut>();
-        } catch (const platform::DesktopError& error) {
-            print(std::string("[GlobalShortcutsManager] ") + error.what());
-            return nullptr;
-        }
+std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
+{
+    try {
+        return std::make_shared<platform::X11GlobalShortcut>();
+    } catch (const platform::DesktopError& error) {
+        print(std::string("[GlobalShortcutsManager] ") + error.what());
+        return nullptr;
     }
+}
 
-}  // namespace
+} // namespace
 
-GlobalShortcutsManager::GlobalShortcutsManager(std::shared_ptr<platform::GlobalShortcut> shortcut,
-                                               SoundManager& sounds, Clock& clock)
+GlobalShortcutsManager::GlobalShortcutsManager(
+    std::shared_ptr<platform::GlobalShortcut> shortcut, SoundManager& sounds, Clock& clock)
     : m_shortcut(std::move(shortcut))
     , m_sounds(sounds)
     , m_clock(clock)
@@ -64,8 +67,8 @@ std::optional<KeyCombination> GlobalShortcutsManager::boundCombination() const
     return m_shortcut ? m_shortcut->boundCombination() : std::nullopt;
 }
 
-void GlobalShortcutsManager::initialize(std::shared_ptr<DictationEngine> engineCoordinator,
-                                        std::shared_ptr<PermissionManager> permissionManager)
+void GlobalShortcutsManager::initialize(
+    std::shared_ptr<DictationEngine> engineCoordinator, std::shared_ptr<PermissionManager> permissionManager)
 {
     if (m_isInitialized) {
         print("[GlobalShortcutsManager] Already initialized, skipping");
@@ -74,7 +77,7 @@ void GlobalShortcutsManager::initialize(std::shared_ptr<DictationEngine> engineC
     print("[GlobalShortcutsManager] Starting initialization...");
     const QString desktopEntry = QGuiApplication::desktopFileName();
     print("[GlobalShortcutsManager] App bundle ID: "
-          + (desktopEntry.isEmpty() ? std::string("unknown") : desktopEntry.toStdString()));
+        + (desktopEntry.isEmpty() ? std::string("unknown") : desktopEntry.toStdString()));
     m_dependencyHolder = DependencyHolder { std::move(engineCoordinator), std::move(permissionManager) };
     print(std::string("[GlobalShortcutsManager] Shortcut name: ") + shortcutName);
     setupGlobalHotkey();
@@ -153,7 +156,7 @@ QCoro::Task<void> GlobalShortcutsManager::handleShortcutTriggered()
     // Held for the whole press, whatever deinitialize() does meanwhile.
     const DependencyHolder dependencies = *m_dependencyHolder;
     print(std::string("[GlobalShortcutsManager] Keyboard shortcut triggered - isRecording: ")
-          + (dependencies.engineCoordinator->isRecording() ? "true" : "false"));
+        + (dependencies.engineCoordinator->isRecording() ? "true" : "false"));
     if (dependencies.permissionManager->microphoneStatus.get() != PermissionStatus::authorized) {
         print("[GlobalShortcutsManager] Critical permissions not granted");
         m_sounds.beep();
@@ -172,4 +175,4 @@ QCoro::Task<void> GlobalShortcutsManager::handleShortcutTriggered()
     }
 }
 
-}  // namespace tessivar
+} // namespace tessivar

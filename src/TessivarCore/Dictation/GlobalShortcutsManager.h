@@ -32,8 +32,8 @@ public:
     static GlobalShortcutsManager& shared();
 
     bool isInitialized() const { return m_isInitialized; }
-    void initialize(std::shared_ptr<DictationEngine> engineCoordinator,
-                    std::shared_ptr<PermissionManager> permissionManager);
+    void initialize(
+        std::shared_ptr<DictationEngine> engineCoordinator, std::shared_ptr<PermissionManager> permissionManager);
     void deinitialize();
 
     // The keys the shortcut really holds, for the interface to name; none when unbound.
@@ -63,4 +63,4 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
-}  // namespace tessivar
+} // namespace tessivar

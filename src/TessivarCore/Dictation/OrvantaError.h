@@ -22,4 +22,4 @@ private:
     Kind m_kind;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

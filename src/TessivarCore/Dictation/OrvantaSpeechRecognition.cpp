@@ -16,50 +16,54 @@
 namespace tessivar {
 namespace {
 
-    using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-    constexpr auto levelInterval = 100ms;
-    constexpr auto drainInterval = 300ms;
-    constexpr float levelDecay = 0.9f;
-    constexpr float levelFloor = 0.01f;
-    constexpr double activityThreshold = 0.005;
-    constexpr int loggedCharacters = 100;
+constexpr auto levelInterval = 100ms;
+constexpr auto drainInterval = 300ms;
+constexpr float levelDecay = 0.9f;
+constexpr float levelFloor = 0.01f;
+constexpr double activityThreshold = 0.005;
+constexpr int loggedCharacters = 100;
 
-    void print(const std::string& line) { printDiagnostic("OrvantaSpeechRecognition", line); }
+void print(const std::string& line)
+{
+    printDiagnostic("OrvantaSpeechRecognition", line);
+}
 
-    // Numbers as the product prints them: "15.0", "2.5".
-    std::string decimal(double value)
+// Numbers as the product prints them: "15.0", "2.5".
+std::string decimal(double value)
+{
+    return value == std::floor(value) ? fmt::format("{:.1f}", value) : fmt::format("{}", value);
+}
+
+std::string trimmed(const std::string& text)
+{
+    return QString::fromStdString(text).trimmed().toStdString();
+}
+
+std::string firstCharacters(const std::string& text, int count)
+{
+    const QString string = QString::fromStdString(text);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
+    int end = 0;
+    for (int seen = 0; seen < count && end != -1 && end < string.size(); ++seen)
+        end = graphemes.toNextBoundary();
+    return string.left(end == -1 ? string.size() : end).toStdString();
+}
+
+// Resumes a coroutine after every event already posted to the context has been handled.
+struct NextEventLoopTurn {
+    QObject* context;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
     {
-        return value == std::floor(value) ? fmt::format("{:.1f}", value) : fmt::format("{}", value);
+        QMetaObject::invokeMethod(
+            context, [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
+    void await_resume() const noexcept { }
+};
 
-    std::string trimmed(const std::string& text)
-    {
-        return QString::fromStdString(text).trimmed().toStdString();
-    }
-
-    std::string firstCharacters(const std::string& text, int count)
-    {
-        const QString string = QString::fromStdString(text);
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
-        int end = 0;
-        for (int seen = 0; seen < count && end != -1 && end < string.size(); ++seen)
-            end = graphemes.toNextBoundary();
-        return string.left(end == -1 ? string.size() : end).toStdString();
-    }
-
-    // Resumes a coroutine after every event already posted to the context has been handled.
-    struct NextEventLoopTurn {
-        QObject* context;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> handle)
-        {
-            QMetaObject::invokeMethod(context, [handle] { handle.resume(); }, Qt::QueuedConnection);
-        }
-        void await_resume() const noexcept { }
-    };
-
-}  // namespace
+} // namespace
 
 OrvantaSpeechRecognition::OrvantaSpeechRecognition(Dependencies dependencies)
     : m_dependencies(std::move(dependencies))
@@ -97,8 +101,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::startRecording()
     if (!self)
         co_return;
     if (!recognizerReady)
-        throw OrvantaError(OrvantaError::Kind::recognizerUnavailable,
-                           "Orvanta ASR not available. Models may need to be downloaded.");
+        throw OrvantaError(
+            OrvantaError::Kind::recognizerUnavailable, "Orvanta ASR not available. Models may need to be downloaded.");
     if (isRecording) {
         print("[OrvantaSpeechRecognition] Already recording, stopping first...");
         stopRecording();
@@ -132,13 +136,13 @@ void OrvantaSpeechRecognition::openMicrophone()
     };
     const auto prepare = [this, &deliver](platform::AudioFormat format) -> platform::Microphone::BlockHandler {
         print("[OrvantaSpeechRecognition] 📊 Input format: " + decimal(format.sampleRate) + "Hz, "
-              + std::to_string(format.channels) + " channel(s)");
+            + std::to_string(format.channels) + " channel(s)");
         try {
             m_recording.proxy = std::make_shared<OrvantaTapProxy>(format, m_dependencies.makeConverter, deliver);
         } catch (const std::runtime_error&) {
             print("[OrvantaSpeechRecognition] Failed to create audio tap proxy");
             throw OrvantaError(OrvantaError::Kind::microphoneSetupFailed,
-                               "The microphone's audio cannot be converted for recognition");
+                "The microphone's audio cannot be converted for recognition");
         }
         print("[OrvantaSpeechRecognition] Installing audio tap...");
         return [proxy = m_recording.proxy](std::span<const float> block) { proxy->handleTap(block); };
@@ -204,14 +208,14 @@ void OrvantaSpeechRecognition::armSilenceTimer(double timeout, bool heardSpeech)
         if (!isRecording)
             return;
         if (heardSpeech) {
-            print("[OrvantaSpeechRecognition] ⏱️ Silence detected for " + decimal(timeout) + "s, stopping recording");
+            print(
+                "[OrvantaSpeechRecognition] ⏱️ Silence detected for " + decimal(timeout) + "s, stopping recording");
             if (m_dependencies.sendNotification)
                 m_dependencies.sendNotification("Transcription stopped",
-                                                "Transcription automatically stopped after silence detected",
-                                                "silence-timeout");
+                    "Transcription automatically stopped after silence detected", "silence-timeout");
         } else {
             print("[OrvantaSpeechRecognition] ⏱️ Silence timeout reached after " + decimal(timeout)
-                  + "s, stopping recording");
+                + "s, stopping recording");
         }
         stopRecording();
     });
@@ -274,9 +278,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
         co_return;
     }
     transcription = text;
-    print("[OrvantaSpeechRecognition] ✅ Transcription complete: " + firstCharacters(text, loggedCharacters)
-          + "... (" + std::to_string(result.chunkCount) + " chunks, " + fmt::format("{:.1f}", result.totalDurationSeconds)
-          + "s)");
+    print("[OrvantaSpeechRecognition] ✅ Transcription complete: " + firstCharacters(text, loggedCharacters) + "... ("
+        + std::to_string(result.chunkCount) + " chunks, " + fmt::format("{:.1f}", result.totalDurationSeconds) + "s)");
     const bool due = recording.hasCalledCompletion && !recording.hasCalledCompletion->exchange(true);
     if (due && onTranscriptionComplete)
         onTranscriptionComplete(text, result.totalDurationSeconds);
@@ -306,4 +309,4 @@ void OrvantaSpeechRecognition::cleanup()
         Qt::QueuedConnection);
 }
 
-}  // namespace tessivar
+} // namespace tessivar

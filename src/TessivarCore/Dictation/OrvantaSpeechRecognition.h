@@ -89,4 +89,4 @@ private:
     Clock::Timer m_silenceDetectionTimer;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -10,17 +10,23 @@
 namespace tessivar {
 namespace {
 
-    constexpr int loggedFirstTaps = 10;
-    constexpr int logEveryTaps = 10;
+constexpr int loggedFirstTaps = 10;
+constexpr int logEveryTaps = 10;
 
-    void print(const std::string& line) { printDiagnostic("OrvantaTapProxy", line); }
+void print(const std::string& line)
+{
+    printDiagnostic("OrvantaTapProxy", line);
+}
 
-    std::string rate(int sampleRate) { return std::to_string(sampleRate) + ".0Hz"; }
+std::string rate(int sampleRate)
+{
+    return std::to_string(sampleRate) + ".0Hz";
+}
 
-}  // namespace
+} // namespace
 
-OrvantaTapProxy::OrvantaTapProxy(platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter,
-                                 SamplesHandler onSamples)
+OrvantaTapProxy::OrvantaTapProxy(
+    platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples)
     : m_inputFormat(inputFormat)
     , m_onSamples(std::move(onSamples))
 {
@@ -28,11 +34,11 @@ OrvantaTapProxy::OrvantaTapProxy(platform::AudioFormat inputFormat, const Sample
         m_converter = makeConverter(inputFormat.sampleRate, outputSampleRate, 1);
     if (!m_converter) {
         print("[OrvantaTapProxy] Failed to create audio converter from " + rate(inputFormat.sampleRate) + " to "
-              + rate(outputSampleRate));
+            + rate(outputSampleRate));
         throw std::runtime_error("No converter for the microphone's format");
     }
-    print("[OrvantaTapProxy] Initialized - converting " + rate(inputFormat.sampleRate) + " to "
-          + rate(outputSampleRate));
+    print(
+        "[OrvantaTapProxy] Initialized - converting " + rate(inputFormat.sampleRate) + " to " + rate(outputSampleRate));
 }
 
 void OrvantaTapProxy::handleTap(std::span<const float> interleaved)
@@ -79,7 +85,7 @@ void OrvantaTapProxy::logTap(size_t frames, const std::vector<float>& samples) c
         return;
     const std::string tap = "[OrvantaTapProxy] Tap #" + std::to_string(m_tapCount) + ": ";
     print(tap + "buffer frameLength=" + std::to_string(frames) + ", format=" + std::to_string(m_inputFormat.channels)
-          + " ch, " + rate(m_inputFormat.sampleRate) + ", Float32");
+        + " ch, " + rate(m_inputFormat.sampleRate) + ", Float32");
     float peak = 0;
     double squares = 0;
     for (float sample : samples) {
@@ -88,7 +94,7 @@ void OrvantaTapProxy::logTap(size_t frames, const std::vector<float>& samples) c
     }
     const double rms = samples.empty() ? 0 : std::sqrt(squares / static_cast<double>(samples.size()));
     print(tap + std::to_string(samples.size()) + " samples, max amplitude: " + std::to_string(peak)
-          + ", RMS: " + std::to_string(rms));
+        + ", RMS: " + std::to_string(rms));
 }
 
-}  // namespace tessivar
+} // namespace tessivar

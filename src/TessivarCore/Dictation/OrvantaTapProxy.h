@@ -21,8 +21,8 @@ public:
     using SamplesHandler = std::function<void(std::vector<float> samples)>;
 
     // Throws std::runtime_error when the factory cannot make a converter for the format.
-    OrvantaTapProxy(platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter,
-                    SamplesHandler onSamples);
+    OrvantaTapProxy(
+        platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples);
 
     void handleTap(std::span<const float> interleaved);
     // Hands on the converter's tail; later blocks are ignored.
@@ -41,4 +41,4 @@ private:
     bool m_finished = false;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

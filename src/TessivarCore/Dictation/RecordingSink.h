@@ -31,4 +31,4 @@ public:
     virtual QCoro::Task<void> logMetrics(RecordingResult result) = 0;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

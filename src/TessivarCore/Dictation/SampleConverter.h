@@ -20,4 +20,4 @@ public:
 using SampleConverterFactory
     = std::function<std::unique_ptr<SampleConverter>(int sourceRate, int targetRate, int channels)>;
 
-}  // namespace tessivar
+} // namespace tessivar

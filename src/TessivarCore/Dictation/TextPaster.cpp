@@ -11,36 +11,39 @@
 namespace tessivar {
 namespace {
 
-    using namespace std::chrono_literals;
-    using platform::Selection;
+using namespace std::chrono_literals;
+using platform::Selection;
 
-    constexpr auto settleBeforeChord = 50ms;
-    constexpr auto restoreDelay = 500ms;
+constexpr auto settleBeforeChord = 50ms;
+constexpr auto restoreDelay = 500ms;
 
-    void print(std::string_view line) { printDiagnostic("TextPaster", line); }
+void print(std::string_view line)
+{
+    printDiagnostic("TextPaster", line);
+}
 
-    // A key injector for a process without a display: nothing can be pressed.
-    class NoKeyInjector final : public platform::KeyInjector {
-    public:
-        bool canInjectKeys() const override { return false; }
-        std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
-        bool press(const platform::KeyCombination&) override { return false; }
-    };
+// A key injector for a process without a display: nothing can be pressed.
+class NoKeyInjector final : public platform::KeyInjector {
+public:
+    bool canInjectKeys() const override { return false; }
+    std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
+    bool press(const platform::KeyCombination&) override { return false; }
+};
 
-    std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
-    {
-        try {
-            return std::make_shared<platform::XTestKeyInjector>();
-        } catch (const platform::DesktopError& error) {
-            print(std::string("[TextPaster] ") + error.what());
-            return std::make_shared<NoKeyInjector>();
-        }
+std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
+{
+    try {
+        return std::make_shared<platform::XTestKeyInjector>();
+    } catch (const platform::DesktopError& error) {
+        print(std::string("[TextPaster] ") + error.what());
+        return std::make_shared<NoKeyInjector>();
     }
+}
 
-}  // namespace
+} // namespace
 
 TextPaster::TextPaster(platform::Pasteboard& pasteboard, std::shared_ptr<platform::KeyInjector> keys,
-                       platform::AccessibilityTrust& trust, Clock& clock)
+    platform::AccessibilityTrust& trust, Clock& clock)
     : m_pasteboard(pasteboard)
     , m_keys(std::move(keys))
     , m_trust(trust)
@@ -98,7 +101,9 @@ TextPaster::SavedContents TextPaster::saveContents(Selection chordSelection)
     // While an earlier paste waits for its restore, the pasteboard holds that
     // paste's text, not the user's: keep what the earlier paste saved instead.
     const bool earlierPastePending = m_pending && m_pasteboard.text(Selection::clipboard) == m_pending->text;
-    SavedContents saved = earlierPastePending ? m_pending->saved : SavedContents { m_pasteboard.contents(Selection::clipboard), std::nullopt };
+    SavedContents saved = earlierPastePending
+        ? m_pending->saved
+        : SavedContents { m_pasteboard.contents(Selection::clipboard), std::nullopt };
     if (chordSelection == Selection::primary && !saved.primary)
         saved.primary = m_pasteboard.contents(Selection::primary);
     return saved;
@@ -141,4 +146,4 @@ void TextPaster::restore(const PendingRestore& pending)
         print("[TextPaster] Clipboard restored");
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -28,7 +28,7 @@ class TextPaster : public QObject {
 public:
     // The key injector is shared with the worker thread that presses the chord.
     TextPaster(platform::Pasteboard& pasteboard, std::shared_ptr<platform::KeyInjector> keys,
-               platform::AccessibilityTrust& trust, Clock& clock);
+        platform::AccessibilityTrust& trust, Clock& clock);
 
     static TextPaster& shared();
 
@@ -60,4 +60,4 @@ private:
     uint64_t m_generation = 0;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

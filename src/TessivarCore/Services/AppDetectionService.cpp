@@ -11,36 +11,36 @@
 namespace tessivar {
 namespace {
 
-    constexpr int iconSide = 128;
-    constexpr auto ownDesktopEntry = "com.tessivar.Tessivar";
+constexpr int iconSide = 128;
+constexpr auto ownDesktopEntry = "com.tessivar.Tessivar";
 
-    void log(platform::LogLevel level, const std::string& message)
-    {
-        platform::writeLog(level, "com.tessivar.core", "AppDetection", message);
+void log(platform::LogLevel level, const std::string& message)
+{
+    platform::writeLog(level, "com.tessivar.core", "AppDetection", message);
+}
+
+// A workspace that sees nothing, for a process without a display.
+class NoWorkspace final : public platform::Workspace {
+public:
+    std::optional<platform::RunningApplication> frontmostApplication() override { return std::nullopt; }
+    std::vector<platform::RunningApplication> runningApplications() override { return {}; }
+    void setActivationHandler(ActivationHandler) override { }
+};
+
+std::shared_ptr<platform::Workspace> desktopWorkspace()
+{
+    try {
+        return std::make_shared<platform::EwmhWorkspace>();
+    } catch (const platform::DesktopError& error) {
+        log(platform::LogLevel::error, std::string("[AppDetection] ") + error.what());
+        return std::make_shared<NoWorkspace>();
     }
+}
 
-    // A workspace that sees nothing, for a process without a display.
-    class NoWorkspace final : public platform::Workspace {
-    public:
-        std::optional<platform::RunningApplication> frontmostApplication() override { return std::nullopt; }
-        std::vector<platform::RunningApplication> runningApplications() override { return {}; }
-        void setActivationHandler(ActivationHandler) override { }
-    };
+} // namespace
 
-    std::shared_ptr<platform::Workspace> desktopWorkspace()
-    {
-        try {
-            return std::make_shared<platform::EwmhWorkspace>();
-        } catch (const platform::DesktopError& error) {
-            log(platform::LogLevel::error, std::string("[AppDetection] ") + error.what());
-            return std::make_shared<NoWorkspace>();
-        }
-    }
-
-}  // namespace
-
-AppDetectionService::AppDetectionService(std::shared_ptr<platform::Workspace> workspace, std::string ownBundleId,
-                                         int ownProcessIdentifier)
+AppDetectionService::AppDetectionService(
+    std::shared_ptr<platform::Workspace> workspace, std::string ownBundleId, int ownProcessIdentifier)
     : m_workspace(std::move(workspace))
     , m_ownBundleId(std::move(ownBundleId))
     , m_ownProcessIdentifier(ownProcessIdentifier)
@@ -96,4 +96,4 @@ std::optional<std::vector<uint8_t>> AppDetectionService::getIconData(const Detec
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-}  // namespace tessivar
+} // namespace tessivar

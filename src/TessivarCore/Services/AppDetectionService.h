@@ -18,7 +18,8 @@ namespace tessivar {
 class AppDetectionService {
 public:
     // ownBundleId and ownProcessIdentifier name this application, which is never reported.
-    AppDetectionService(std::shared_ptr<platform::Workspace> workspace, std::string ownBundleId, int ownProcessIdentifier);
+    AppDetectionService(
+        std::shared_ptr<platform::Workspace> workspace, std::string ownBundleId, int ownProcessIdentifier);
 
     static AppDetectionService& shared();
 
@@ -34,4 +35,4 @@ private:
     int m_ownProcessIdentifier;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

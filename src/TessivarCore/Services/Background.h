@@ -20,7 +20,7 @@
 
 namespace tessivar {
 
-template<typename Function> auto runInBackground(Function function)
+template <typename Function> auto runInBackground(Function function)
 {
     using Result = std::invoke_result_t<Function>;
     struct State {
@@ -37,8 +37,8 @@ template<typename Function> auto runInBackground(Function function)
         {
             std::thread([state = state, handle] {
                 state->result.emplace(state->function());
-                QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); },
-                                          Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
             }).detach();
         }
         Result await_resume() { return std::move(*state->result); }
@@ -46,4 +46,4 @@ template<typename Function> auto runInBackground(Function function)
     return Awaiter { std::make_shared<State>(State { std::move(function), std::nullopt }) };
 }
 
-}  // namespace tessivar
+} // namespace tessivar

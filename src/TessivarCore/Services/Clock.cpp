@@ -32,4 +32,4 @@ QtClock& QtClock::shared()
     return clock;
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -90,4 +90,4 @@ public:
     static QtClock& shared();
 };
 
-}  // namespace tessivar
+} // namespace tessivar

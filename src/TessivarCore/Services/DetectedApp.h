@@ -17,4 +17,4 @@ struct DetectedApp {
     const std::string& id() const { return bundleId; }
 };
 
-}  // namespace tessivar
+} // namespace tessivar

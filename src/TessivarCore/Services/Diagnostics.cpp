@@ -19,4 +19,4 @@ void printDiagnostic(std::string_view category, std::string_view line)
     platform::writeLog(platform::LogLevel::info, "com.tessivar.core", category, line);
 }
 
-}  // namespace tessivar
+} // namespace tessivar

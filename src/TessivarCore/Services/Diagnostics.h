@@ -8,4 +8,4 @@ namespace tessivar {
 
 void printDiagnostic(std::string_view category, std::string_view line);
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -10,15 +10,18 @@
 namespace tessivar {
 namespace {
 
-    constexpr std::string_view category = "NotificationManager";
-    void print(std::string_view line) { printDiagnostic(category, line); }
+constexpr std::string_view category = "NotificationManager";
+void print(std::string_view line)
+{
+    printDiagnostic(category, line);
+}
 
-    std::string code(platform::NotificationAuthorization authorization)
-    {
-        return std::to_string(static_cast<int>(authorization));
-    }
+std::string code(platform::NotificationAuthorization authorization)
+{
+    return std::to_string(static_cast<int>(authorization));
+}
 
-}  // namespace
+} // namespace
 
 NotificationManager::NotificationManager(std::unique_ptr<platform::Notifications> notifications)
     : m_notifications(std::move(notifications))
@@ -75,9 +78,13 @@ QCoro::Task<bool> NotificationManager::checkPermissionStatus()
 
 void NotificationManager::sendNotification(std::string title, std::string body, std::optional<std::string> identifier)
 {
-    std::string chosen = identifier ? *identifier : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    std::string chosen
+        = identifier ? *identifier : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
     QMetaObject::invokeMethod(
-        this, [this, title = std::move(title), body = std::move(body), chosen = std::move(chosen)] { post(title, body, chosen); },
+        this,
+        [this, title = std::move(title), body = std::move(body), chosen = std::move(chosen)] {
+            post(title, body, chosen);
+        },
         Qt::QueuedConnection);
 }
 
@@ -89,7 +96,7 @@ QCoro::Task<void> NotificationManager::post(std::string title, std::string body,
         co_return;
     if (authorization != platform::NotificationAuthorization::authorized) {
         print("[NotificationManager] ⚠️ Cannot send notification - permissions not granted (status: "
-              + code(authorization) + ")");
+            + code(authorization) + ")");
         co_return;
     }
     try {
@@ -101,4 +108,4 @@ QCoro::Task<void> NotificationManager::post(std::string title, std::string body,
     }
 }
 
-}  // namespace tessivar
+} // namespace tessivar

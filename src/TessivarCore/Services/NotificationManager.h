@@ -42,4 +42,4 @@ private:
     bool m_permissionGranted = false;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -11,31 +11,36 @@
 namespace tessivar {
 namespace {
 
-    using namespace std::chrono_literals;
+using namespace std::chrono_literals;
 
-    constexpr std::string_view category = "PermissionManager";
-    constexpr auto refreshWindow = 30s;
-    constexpr auto refreshInterval = 2s;
+constexpr std::string_view category = "PermissionManager";
+constexpr auto refreshWindow = 30s;
+constexpr auto refreshInterval = 2s;
 
-    void print(std::string_view line) { printDiagnostic(category, line); }
-    std::string text(PermissionStatus status) { return std::string(caseName(status)); }
+void print(std::string_view line)
+{
+    printDiagnostic(category, line);
+}
+std::string text(PermissionStatus status)
+{
+    return std::string(caseName(status));
+}
 
-}  // namespace
+} // namespace
 
 PermissionManager::PermissionManager(std::shared_ptr<platform::MicrophonePermission> microphone,
-                                     platform::AccessibilityTrust& accessibility,
-                                     platform::SettingsLinks& settings, Clock& clock)
+    platform::AccessibilityTrust& accessibility, platform::SettingsLinks& settings, Clock& clock)
     : m_microphone(std::move(microphone))
     , m_accessibility(accessibility)
     , m_settings(settings)
     , m_clock(clock)
 {
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        m_notificationObserver = connect(application, &QGuiApplication::applicationStateChanged, this,
-                                         [this](Qt::ApplicationState state) {
-                                             if (state == Qt::ApplicationActive)
-                                                 applicationDidBecomeActive();
-                                         });
+        m_notificationObserver
+            = connect(application, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+                  if (state == Qt::ApplicationActive)
+                      applicationDidBecomeActive();
+              });
     }
 }
 
@@ -101,7 +106,7 @@ QCoro::Task<void> PermissionManager::checkAccessibilityPermissionOnly()
     accessibilityStatus = accessibilityTrustStatus();
     if (accessibilityStatus.get() != previous)
         print("🔄 [PermissionManager] Accessibility permission status changed: " + text(previous) + " -> "
-              + text(accessibilityStatus));
+            + text(accessibilityStatus));
     co_return;
 }
 
@@ -165,7 +170,8 @@ QCoro::Task<void> PermissionManager::schedulePermissionRefresh()
     while (clock.now() - start < refreshWindow) {
         const PermissionStatus previous = self->accessibilityStatus;
         co_await self->checkAccessibilityPermissionOnly();
-        if (self->accessibilityStatus.get() == PermissionStatus::authorized && previous != PermissionStatus::authorized) {
+        if (self->accessibilityStatus.get() == PermissionStatus::authorized
+            && previous != PermissionStatus::authorized) {
             print("✅ [PermissionManager] Detected accessibility permission granted!");
             break;
         }
@@ -176,4 +182,4 @@ QCoro::Task<void> PermissionManager::schedulePermissionRefresh()
     print("🔐 [PermissionManager] Stopped checking for permission changes");
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -28,7 +28,7 @@ public:
     // The services must outlive the manager. The manager follows the application's
     // activation when a QGuiApplication runs.
     PermissionManager(std::shared_ptr<platform::MicrophonePermission> microphone,
-                      platform::AccessibilityTrust& accessibility, platform::SettingsLinks& settings, Clock& clock);
+        platform::AccessibilityTrust& accessibility, platform::SettingsLinks& settings, Clock& clock);
     ~PermissionManager() override;
 
     Published<PermissionStatus> microphoneStatus { PermissionStatus::notDetermined };
@@ -62,4 +62,4 @@ private:
     QMetaObject::Connection m_notificationObserver;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -18,4 +18,4 @@ constexpr std::string_view caseName(PermissionStatus status)
     return "notDetermined";
 }
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -11,22 +11,25 @@
 namespace tessivar {
 namespace {
 
-    void print(std::string_view line) { printDiagnostic("PrivacyManager", line); }
+void print(std::string_view line)
+{
+    printDiagnostic("PrivacyManager", line);
+}
 
-    std::string stateName(platform::RecordPermission permission)
-    {
-        switch (permission) {
-        case platform::RecordPermission::granted: return "granted";
-        case platform::RecordPermission::denied: return "denied";
-        case platform::RecordPermission::undetermined: return "undetermined";
-        }
-        return "unknown";
+std::string stateName(platform::RecordPermission permission)
+{
+    switch (permission) {
+    case platform::RecordPermission::granted: return "granted";
+    case platform::RecordPermission::denied: return "denied";
+    case platform::RecordPermission::undetermined: return "undetermined";
     }
+    return "unknown";
+}
 
-}  // namespace
+} // namespace
 
 PrivacyManager::PrivacyManager(std::shared_ptr<platform::MicrophonePermission> microphone,
-                               std::shared_ptr<platform::AccessibilityTrust> accessibility)
+    std::shared_ptr<platform::AccessibilityTrust> accessibility)
     : m_microphone(std::move(microphone))
     , m_accessibility(std::move(accessibility))
 {
@@ -34,17 +37,21 @@ PrivacyManager::PrivacyManager(std::shared_ptr<platform::MicrophonePermission> m
 
 PrivacyManager& PrivacyManager::shared()
 {
-    static PrivacyManager& manager = [] () -> PrivacyManager& {
+    static PrivacyManager& manager = []() -> PrivacyManager& {
         static PrivacyManager instance(std::make_shared<platform::PulseMicrophonePermission>(),
-                                       std::make_shared<platform::X11AccessibilityTrust>());
+            std::make_shared<platform::X11AccessibilityTrust>());
         if (auto* application = QCoreApplication::instance())
-            QMetaObject::invokeMethod(application, [] { instance.checkInitialPermissionsSafely(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                application, [] { instance.checkInitialPermissionsSafely(); }, Qt::QueuedConnection);
         return instance;
     }();
     return manager;
 }
 
-void PrivacyManager::initialize() { print("🔐 Privacy manager initialized"); }
+void PrivacyManager::initialize()
+{
+    print("🔐 Privacy manager initialized");
+}
 
 bool PrivacyManager::hasMicrophonePermission()
 {
@@ -89,4 +96,4 @@ QCoro::Task<void> PrivacyManager::requestMicrophonePermissionAsync()
     print(std::string("🎤 Final microphone permission status: ") + (granted ? "true" : "false"));
 }
 
-}  // namespace tessivar
+} // namespace tessivar

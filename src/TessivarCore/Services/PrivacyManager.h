@@ -16,7 +16,7 @@ namespace tessivar {
 class PrivacyManager {
 public:
     PrivacyManager(std::shared_ptr<platform::MicrophonePermission> microphone,
-                   std::shared_ptr<platform::AccessibilityTrust> accessibility);
+        std::shared_ptr<platform::AccessibilityTrust> accessibility);
 
     // Created once; its first check runs on the main thread soon after, never prompting.
     static PrivacyManager& shared();
@@ -40,4 +40,4 @@ private:
     std::atomic<bool> m_accessibilityPermissionGranted = false;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -9,7 +9,7 @@
 
 namespace tessivar {
 
-template<typename T> class Published {
+template <typename T> class Published {
 public:
     using Observer = std::function<void(const T&)>;
 
@@ -74,4 +74,4 @@ private:
     int m_nextIdentifier = 0;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -34,6 +34,9 @@ void SoundManager::playSound(const std::string& name)
         m_playingSounds.insert(name);
 }
 
-void SoundManager::soundDidFinishPlaying(const std::string& name) { m_playingSounds.erase(name); }
+void SoundManager::soundDidFinishPlaying(const std::string& name)
+{
+    m_playingSounds.erase(name);
+}
 
-}  // namespace tessivar
+} // namespace tessivar

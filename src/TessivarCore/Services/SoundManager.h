@@ -38,4 +38,4 @@ private:
     std::set<std::string> m_playingSounds;
 };
 
-}  // namespace tessivar
+} // namespace tessivar

@@ -3,19 +3,18 @@
 namespace tessivar {
 namespace {
 
-    platform::SettingsPane settingsPaneOf(SystemPreferencesHelper::PreferencePane pane)
-    {
-        switch (pane) {
-        case SystemPreferencesHelper::PreferencePane::accessibilityPrivacy:
-            return platform::SettingsPane::accessibilityPrivacy;
-        case SystemPreferencesHelper::PreferencePane::microphonePrivacy:
-            return platform::SettingsPane::microphonePrivacy;
-        case SystemPreferencesHelper::PreferencePane::generalPrivacy: return platform::SettingsPane::generalPrivacy;
-        }
-        return platform::SettingsPane::generalPrivacy;
+platform::SettingsPane settingsPaneOf(SystemPreferencesHelper::PreferencePane pane)
+{
+    switch (pane) {
+    case SystemPreferencesHelper::PreferencePane::accessibilityPrivacy:
+        return platform::SettingsPane::accessibilityPrivacy;
+    case SystemPreferencesHelper::PreferencePane::microphonePrivacy: return platform::SettingsPane::microphonePrivacy;
+    case SystemPreferencesHelper::PreferencePane::generalPrivacy: return platform::SettingsPane::generalPrivacy;
     }
+    return platform::SettingsPane::generalPrivacy;
+}
 
-}  // namespace
+} // namespace
 
 bool SystemPreferencesHelper::open(PreferencePane pane, platform::SettingsLinks& links)
 {
@@ -23,7 +22,7 @@ bool SystemPreferencesHelper::open(PreferencePane pane, platform::SettingsLinks&
 }
 
 void SystemPreferencesHelper::openWithFeedback(PreferencePane pane, const std::function<void()>& onSuccess,
-                                               const std::function<void()>& onFailure, platform::SettingsLinks& links)
+    const std::function<void()>& onFailure, platform::SettingsLinks& links)
 {
     if (open(pane, links)) {
         if (onSuccess)
@@ -57,4 +56,4 @@ void SystemSettingsHelper::openSoftwareUpdate(platform::SettingsLinks& links)
     links.open(platform::SettingsPane::softwareUpdate);
 }
 
-}  // namespace tessivar
+} // namespace tessivar

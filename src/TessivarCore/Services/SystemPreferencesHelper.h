@@ -22,8 +22,7 @@ public:
     // True when the pane was opened. The desktop's own settings serve unless others are given.
     static bool open(PreferencePane pane, platform::SettingsLinks& links = desktopSettings());
     static void openWithFeedback(PreferencePane pane, const std::function<void()>& onSuccess,
-                                 const std::function<void()>& onFailure,
-                                 platform::SettingsLinks& links = desktopSettings());
+        const std::function<void()>& onFailure, platform::SettingsLinks& links = desktopSettings());
 
     // The object that posts systemPreferenceOpenFailed.
     static SystemPreferencesHelper& notifications();
@@ -35,8 +34,9 @@ signals:
 
 // The two further settings pages that the personas view opens.
 struct SystemSettingsHelper {
-    static void openAppleIntelligenceSettings(platform::SettingsLinks& links = SystemPreferencesHelper::desktopSettings());
+    static void openAppleIntelligenceSettings(
+        platform::SettingsLinks& links = SystemPreferencesHelper::desktopSettings());
     static void openSoftwareUpdate(platform::SettingsLinks& links = SystemPreferencesHelper::desktopSettings());
 };
 
-}  // namespace tessivar
+} // namespace tessivar

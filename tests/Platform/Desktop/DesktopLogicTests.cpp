@@ -32,9 +32,10 @@ TEST(Wording, RewordsOnlyWhatWouldMislead)
 TEST(KeyCombination, NamesModifiersInOrderBeforeTheKey)
 {
     EXPECT_EQ((KeyCombination { "space", modifiers({ Modifier::alt }) }.description()), "Alt+Space");
-    EXPECT_EQ((KeyCombination { "space", modifiers({ Modifier::alt, Modifier::control }) }.description()),
-              "Ctrl+Alt+Space");
-    EXPECT_EQ((KeyCombination { "v", modifiers({ Modifier::shift, Modifier::control }) }.description()), "Ctrl+Shift+V");
+    EXPECT_EQ(
+        (KeyCombination { "space", modifiers({ Modifier::alt, Modifier::control }) }.description()), "Ctrl+Alt+Space");
+    EXPECT_EQ(
+        (KeyCombination { "v", modifiers({ Modifier::shift, Modifier::control }) }.description()), "Ctrl+Shift+V");
 }
 
 TEST(PasteChord, TerminalsGetTheirOwnChord)
@@ -91,4 +92,4 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsByStartupClassThenByIdentifier)
     EXPECT_FALSE(index.find("Unknown", "unknown"));
 }
 
-}  // namespace
+} // namespace

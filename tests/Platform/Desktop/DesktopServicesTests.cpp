@@ -51,9 +51,8 @@ TEST_F(WorkspaceOnTheDesktop, NamesTheFrontApplicationByItsDesktopEntryAndFollow
     focusWindow(waitForWindow("Mousepad"));
     if (windowManager() != "none") {
         // Only a window manager announces activations; without one the next read sees the focus.
-        EXPECT_TRUE(spinUntil([&] {
-            return detection.currentApp.get() && detection.currentApp.get()->bundleId == "org.xfce.mousepad";
-        }));
+        EXPECT_TRUE(spinUntil(
+            [&] { return detection.currentApp.get() && detection.currentApp.get()->bundleId == "org.xfce.mousepad"; }));
         EXPECT_EQ(detection.currentApp.get()->name, "Mousepad");
     }
     detection.detectFrontmostApp();
@@ -83,8 +82,8 @@ TEST_F(NotificationsOnTheDesktop, ArriveAndReplaceTheirPredecessor)
     tessivar::NotificationManager manager(std::make_unique<platform::DBusNotifications>());
     EXPECT_TRUE(QCoro::waitFor(manager.requestPermissions()));
 
-    manager.sendNotification("Transcription stopped", "Transcription automatically stopped after silence detected",
-                             "silence-timeout");
+    manager.sendNotification(
+        "Transcription stopped", "Transcription automatically stopped after silence detected", "silence-timeout");
     EXPECT_TRUE(spinUntil([] { return shownNotifications() == 1; }));
     manager.sendNotification("Transcription stopped", "Again", "silence-timeout");
     EXPECT_TRUE(spinUntil([&] { return log.count("Notification sent") == 2; }));
@@ -109,4 +108,4 @@ TEST_F(SoundsOnTheDesktop, PlayTheThemeSoundsToTheEnd)
     EXPECT_FALSE(log.contains("No sound server"));
 }
 
-}  // namespace
+} // namespace

@@ -16,7 +16,7 @@ namespace {
 using namespace testing_support;
 using platform::DesktopError;
 
-template<typename Action> std::optional<DesktopError> errorOf(Action action)
+template <typename Action> std::optional<DesktopError> errorOf(Action action)
 {
     try {
         action();
@@ -50,4 +50,4 @@ TEST_F(WithoutDisplay, TheX11ServicesSayThereIsNoDisplay)
     EXPECT_FALSE(platform::X11AccessibilityTrust().isProcessTrusted());
 }
 
-}  // namespace
+} // namespace

@@ -20,7 +20,7 @@ namespace {
 using namespace testing_support;
 using platform::DesktopError;
 
-template<typename Action> std::optional<DesktopError> errorOf(Action action)
+template <typename Action> std::optional<DesktopError> errorOf(Action action)
 {
     try {
         action();
@@ -43,9 +43,8 @@ protected:
 TEST_F(WithoutServices, TheMicrophoneSaysThereIsNoSoundServer)
 {
     platform::PulseMicrophone microphone;
-    const auto error = errorOf([&] {
-        microphone.start([](platform::AudioFormat) { return platform::Microphone::BlockHandler(); }, nullptr);
-    });
+    const auto error = errorOf(
+        [&] { microphone.start([](platform::AudioFormat) { return platform::Microphone::BlockHandler(); }, nullptr); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DesktopError::Kind::noSoundServer);
     EXPECT_STRNE(error->what(), "");
@@ -66,9 +65,11 @@ TEST_F(WithoutServices, NotificationsAreRefusedWithAReason)
 {
     tessivar::NotificationManager manager(std::make_unique<platform::DBusNotifications>());
     EXPECT_FALSE(QCoro::waitFor(manager.requestPermissions()));
-    EXPECT_TRUE(log.contains("[NotificationManager] ❌ Failed to request notification permissions: No notification service"));
+    EXPECT_TRUE(
+        log.contains("[NotificationManager] ❌ Failed to request notification permissions: No notification service"));
     manager.sendNotification("Transcription stopped", "body", "silence-timeout");
-    EXPECT_TRUE(spinUntil([&] { return log.contains("Cannot send notification - permissions not granted (status: 0)"); }));
+    EXPECT_TRUE(
+        spinUntil([&] { return log.contains("Cannot send notification - permissions not granted (status: 0)"); }));
 }
 
-}  // namespace
+} // namespace
