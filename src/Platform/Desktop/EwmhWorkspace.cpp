@@ -162,7 +162,8 @@ QImage EwmhWorkspace::windowIcon(xcb_window_t window)
         if (static_cast<int>(width) > best.width()) {
             best = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
             for (uint32_t row = 0; row < height; ++row)
-                std::copy_n(&data[offset + 2 + row * width], width, reinterpret_cast<uint32_t*>(best.scanLine(row)));
+                std::copy_n(&data[offset + 2 + static_cast<size_t>(row) * width], width,
+                    reinterpret_cast<uint32_t*>(best.scanLine(static_cast<int>(row))));
         }
         offset += 2 + pixels;
     }

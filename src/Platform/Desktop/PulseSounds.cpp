@@ -52,7 +52,7 @@ std::optional<DecodedSound> decode(const std::filesystem::path& file)
 
 PulseSounds::PulseSounds(std::filesystem::path themeFolder)
     : m_themeFolder(std::move(themeFolder))
-    , m_worker([this](std::stop_token stop) { run(stop); })
+    , m_worker([this](const std::stop_token& stop) { run(stop); })
 {
 }
 
@@ -88,7 +88,7 @@ bool PulseSounds::play(std::string_view name, FinishedHandler onFinished)
     return true;
 }
 
-void PulseSounds::run(std::stop_token stop)
+void PulseSounds::run(const std::stop_token& stop)
 {
     for (;;) {
         Request request;

@@ -29,7 +29,7 @@ private:
         FinishedHandler onFinished;
     };
 
-    void run(std::stop_token stop);
+    void run(const std::stop_token& stop);
     static void playFile(const std::filesystem::path& file);
 
     std::filesystem::path m_themeFolder;

@@ -3,6 +3,7 @@
 #include "Platform/Desktop/DesktopError.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 
 namespace platform {
@@ -64,7 +65,8 @@ std::vector<xcb_keysym_t> XcbConnection::KeyboardMap::keysymsOf(xcb_keycode_t ke
     const size_t start = static_cast<size_t>(keycode - minimumKeycode) * keysymsPerKeycode;
     if (start + keysymsPerKeycode > keysyms.size())
         return {};
-    return { keysyms.begin() + start, keysyms.begin() + start + keysymsPerKeycode };
+    const auto first = keysyms.begin() + static_cast<std::ptrdiff_t>(start);
+    return { first, first + keysymsPerKeycode };
 }
 
 std::optional<xcb_keycode_t> XcbConnection::KeyboardMap::keycodeOf(xcb_keysym_t keysym) const
@@ -86,7 +88,7 @@ std::optional<xcb_keycode_t> XcbConnection::KeyboardMap::unusedKeycode() const
     const size_t keycodes = keysymsPerKeycode ? keysyms.size() / keysymsPerKeycode : 0;
     // Search from the top: the highest keycodes are the ones no keyboard has.
     for (size_t offset = keycodes; offset-- > 0;) {
-        auto begin = keysyms.begin() + offset * keysymsPerKeycode;
+        auto begin = keysyms.begin() + static_cast<std::ptrdiff_t>(offset * keysymsPerKeycode);
         if (std::all_of(begin, begin + keysymsPerKeycode, [](xcb_keysym_t keysym) { return keysym == 0; }))
             return static_cast<xcb_keycode_t>(minimumKeycode + offset);
     }

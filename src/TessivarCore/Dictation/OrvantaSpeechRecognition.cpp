@@ -45,7 +45,7 @@ std::string firstCharacters(const std::string& text, int count)
 {
     const QString string = QString::fromStdString(text);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
-    int end = 0;
+    qsizetype end = 0;
     for (int seen = 0; seen < count && end != -1 && end < string.size(); ++seen)
         end = graphemes.toNextBoundary();
     return string.left(end == -1 ? string.size() : end).toStdString();
