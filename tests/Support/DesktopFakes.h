@@ -58,6 +58,13 @@ public:
         pressingThreads.push_back(std::this_thread::get_id());
         return injectable;
     }
+    std::vector<std::string> typed;
+    bool type(const std::string& text) override
+    {
+        typed.push_back(text);
+        pressingThreads.push_back(std::this_thread::get_id());
+        return injectable;
+    }
 };
 
 class FakeAccessibilityTrust final : public platform::AccessibilityTrust {

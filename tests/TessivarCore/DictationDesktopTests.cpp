@@ -183,6 +183,26 @@ INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
         PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PasteOnTheDesktop, TypesTextWithoutThePasteboardUnderAnyLayout)
+{
+    const std::string typed = "Grüße, мир 👋";
+    const auto file = folder.path() / "typed.txt";
+    const QString script
+        = "IFS= read -r line && printf '%s' \"$line\" > '" + QString::fromStdString(file.string()) + "'";
+    programs.start("env", { "LC_ALL=C.UTF-8", "xterm", "-u8", "-e", "sh", "-c", script });
+    focusWindow(waitForWindow("XTerm"));
+    run("setxkbmap", { "ru" });
+    pasteboard.writeText(platform::Selection::clipboard, "untouched");
+    run("xdotool", { "keydown", "alt" });
+
+    tessivar::TextPaster paster(pasteboard, keys, trust, tessivar::QtClock::shared());
+    QCoro::waitFor(paster.typeText(typed));
+    run("xdotool", { "keyup", "alt" });
+    keys->press({ "Return", 0 });
+    EXPECT_EQ(readWhenWritten(file), typed);
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "untouched");
+}
+
 // --- The microphone -----------------------------------------------------------------
 
 class RecordingSinkOfSamples final : public tessivar::RecordingSink {

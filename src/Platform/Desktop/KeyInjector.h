@@ -22,6 +22,9 @@ public:
     // between the events, so call it off the main thread. False when the keys
     // could not be sent.
     virtual bool press(const KeyCombination& combination) = 0;
+    // Types the text character by character as key presses, without the pasteboard.
+    // Blocks like press(); false when a character could not be typed.
+    virtual bool type(const std::string& text) = 0;
 };
 
 } // namespace platform

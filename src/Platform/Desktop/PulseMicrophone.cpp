@@ -62,22 +62,22 @@ struct PulseMicrophone::Session {
     {
         PulseContext::Lock lock(pulse.loop());
         const auto source = pulse.defaultSource();
-        const pa_sample_spec spec { PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels };
+        const pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels };
         // Read callbacks need the lock held here, so the handler is in place before the first block.
-        onBlock = prepare({ static_cast<int>(spec.rate), spec.channels });
-        stream = pa_stream_new(pulse.context(), "Dictation", &spec, &source.channelMap);
+        onBlock = prepare({ static_cast<int>(sampleFormat.rate), sampleFormat.channels });
+        stream = pa_stream_new(pulse.context(), "Dictation", &sampleFormat, &source.channelMap);
         if (!stream)
             throw DesktopError(DesktopError::Kind::streamFailed, "Cannot open a recording stream");
         pa_stream_set_read_callback(stream, onRead, this);
         pa_stream_set_state_callback(stream, onStreamState, this);
         pa_context_set_state_callback(pulse.context(), onContextState, this);
-        const uint32_t blockBytes = static_cast<uint32_t>(pa_frame_size(&spec) * framesPerBlock);
+        const uint32_t blockBytes = static_cast<uint32_t>(pa_frame_size(&sampleFormat) * framesPerBlock);
         const pa_buffer_attr attributes { static_cast<uint32_t>(-1), 0, 0, 0, blockBytes };
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         if (pa_stream_connect_record(stream, source.name.c_str(), &attributes, flags) < 0)
             throw DesktopError(DesktopError::Kind::streamFailed, "Cannot record from " + source.name);
         waitUntilReady(source.name);
-        return { static_cast<int>(spec.rate), spec.channels };
+        return { static_cast<int>(sampleFormat.rate), sampleFormat.channels };
     }
 
     void waitUntilReady(const std::string& sourceName)

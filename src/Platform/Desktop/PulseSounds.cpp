@@ -28,7 +28,7 @@ void logFailure(const std::string& message)
 }
 
 struct DecodedSound {
-    pa_sample_spec spec {};
+    pa_sample_spec sampleFormat {};
     std::vector<float> samples;
 };
 
@@ -41,7 +41,8 @@ std::optional<DecodedSound> decode(const std::filesystem::path& file)
         return std::nullopt;
     }
     DecodedSound decoded;
-    decoded.spec = { PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(info.samplerate), static_cast<uint8_t>(info.channels) };
+    decoded.sampleFormat
+        = { PA_SAMPLE_FLOAT32NE, static_cast<uint32_t>(info.samplerate), static_cast<uint8_t>(info.channels) };
     decoded.samples.resize(static_cast<size_t>(info.frames) * info.channels);
     const sf_count_t read = sf_readf_float(sound.get(), decoded.samples.data(), info.frames);
     decoded.samples.resize(static_cast<size_t>(read) * info.channels);
@@ -112,8 +113,8 @@ void PulseSounds::playFile(const std::filesystem::path& file)
         return;
     int error = 0;
     std::unique_ptr<pa_simple, void (*)(pa_simple*)> stream(
-        pa_simple_new(
-            nullptr, "Tessivar", PA_STREAM_PLAYBACK, nullptr, "Feedback", &sound->spec, nullptr, nullptr, &error),
+        pa_simple_new(nullptr, "Tessivar", PA_STREAM_PLAYBACK, nullptr, "Feedback", &sound->sampleFormat, nullptr,
+            nullptr, &error),
         pa_simple_free);
     if (!stream) {
         logFailure(std::string("No sound server: ") + pa_strerror(error));

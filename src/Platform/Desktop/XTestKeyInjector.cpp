@@ -9,6 +9,7 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -52,6 +53,31 @@ std::optional<xcb_window_t> parentOf(xcb_connection_t* connection, xcb_window_t 
     if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root)
         return std::nullopt;
     return tree->parent;
+}
+
+// The code points of UTF-8 text; a malformed byte becomes U+FFFD.
+std::u32string codePointsOf(const std::string& text)
+{
+    std::u32string codePoints;
+    for (size_t index = 0; index < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        const size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6          ? 2
+            : (lead >> 4) == 0xe          ? 3
+            : (lead >> 3) == 0x1e         ? 4
+                                          : 0;
+        if (length == 0 || index + length > text.size()) {
+            codePoints.push_back(U'\uFFFD');
+            ++index;
+            continue;
+        }
+        char32_t codePoint = length == 1 ? lead : lead & (0x3f >> (length - 1));
+        for (size_t continuation = 1; continuation < length; ++continuation)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[index + continuation]) & 0x3f);
+        codePoints.push_back(codePoint);
+        index += length;
+    }
+    return codePoints;
 }
 
 } // namespace
@@ -105,6 +131,42 @@ bool XTestKeyInjector::press(const KeyCombination& combination)
         std::this_thread::sleep_for(lentKeyHold);
         returnLentKey(*lent);
     }
+    return true;
+}
+
+bool XTestKeyInjector::type(const std::string& text)
+{
+    if (!m_hasXTest)
+        return false;
+    bool typedAll = true;
+    // Every code point becomes the keysym of that character on a lent key, so no
+    // layout and no held modifier can change what arrives.
+    const auto held = heldModifierKeycodes();
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_RELEASE, modifier);
+    for (char32_t codePoint : codePointsOf(text))
+        typedAll = typeKeysym(xkb_utf32_to_keysym(codePoint)) && typedAll;
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_PRESS, modifier);
+    return typedAll;
+}
+
+bool XTestKeyInjector::typeKeysym(xcb_keysym_t keysym)
+{
+    if (keysym == XKB_KEY_NoSymbol)
+        return false;
+    const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
+    const auto spare = map.unusedKeycode();
+    if (!spare)
+        return false;
+    const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
+    sync();
+    send(XCB_KEY_PRESS, *spare);
+    send(XCB_KEY_RELEASE, *spare);
+    std::this_thread::sleep_for(lentKeyHold);
+    returnLentKey(LentKey { *spare });
     return true;
 }
 

@@ -20,6 +20,7 @@ public:
     bool canInjectKeys() const override { return m_hasXTest; }
     std::optional<std::string> focusedWindowClass() override;
     bool press(const KeyCombination& combination) override;
+    bool type(const std::string& text) override;
 
 private:
     struct LentKey {
@@ -28,6 +29,7 @@ private:
 
     std::optional<xcb_keycode_t> keycodeFor(xcb_keysym_t keysym, std::optional<LentKey>& lent);
     void returnLentKey(const LentKey& lent);
+    bool typeKeysym(xcb_keysym_t keysym);
     std::vector<xcb_keycode_t> heldModifierKeycodes();
     std::vector<xcb_keycode_t> chordModifierKeycodes(const KeyCombination& combination);
     void send(uint8_t type, xcb_keycode_t keycode);

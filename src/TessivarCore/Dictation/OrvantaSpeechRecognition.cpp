@@ -131,7 +131,7 @@ void OrvantaSpeechRecognition::openMicrophone()
     const uint64_t generation = m_recording.generation;
     const auto deliver = [this](std::vector<float> samples) {
         QMetaObject::invokeMethod(
-            this, [this, samples = std::move(samples)]() mutable { processAudioBuffer(0, std::move(samples)); },
+            this, [this, samples = std::move(samples)]() mutable { processAudioBuffer(std::move(samples)); },
             Qt::QueuedConnection);
     };
     const auto prepare = [this, &deliver](platform::AudioFormat format) -> platform::Microphone::BlockHandler {
@@ -161,7 +161,7 @@ void OrvantaSpeechRecognition::openMicrophone()
     print("[OrvantaSpeechRecognition] ✅ Audio engine started successfully");
 }
 
-void OrvantaSpeechRecognition::processAudioBuffer(uint64_t, std::vector<float> samples)
+void OrvantaSpeechRecognition::processAudioBuffer(std::vector<float> samples)
 {
     const double rms = rootMeanSquare(samples);
     audioLevel = levelOf(rms);

@@ -70,7 +70,7 @@ private:
     };
 
     void openMicrophone();
-    void processAudioBuffer(uint64_t generation, std::vector<float> samples);
+    void processAudioBuffer(std::vector<float> samples);
     void startAudioLevelMonitoring();
     void startSilenceDetectionTimer();
     void resetSilenceDetectionTimer();

@@ -28,6 +28,7 @@ public:
     bool canInjectKeys() const override { return false; }
     std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
     bool press(const platform::KeyCombination&) override { return false; }
+    bool type(const std::string&) override { return false; }
 };
 
 std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
@@ -89,6 +90,15 @@ QCoro::Task<void> TextPaster::pasteText(std::string text)
     print(std::string("[TextPaster] Paste simulation: ") + (pressed ? "SUCCESS" : "FAILED"));
     if (self)
         self->restoreLater(generation);
+}
+
+QCoro::Task<void> TextPaster::typeText(std::string text)
+{
+    if (text.empty())
+        co_return;
+    print("[TextPaster] Typing text character by character: " + text);
+    auto typing = runInBackground([keys = m_keys, text] { return keys->type(text); });
+    co_await typing;
 }
 
 platform::PasteChord TextPaster::chordForFocusedWindow()

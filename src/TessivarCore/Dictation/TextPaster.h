@@ -34,6 +34,9 @@ public:
 
     // Returns once the chord has been pressed; the restore follows on its own.
     QCoro::Task<void> pasteText(std::string text);
+    // Types the text as key presses instead, without the pasteboard; nothing calls it
+    // today. Unlike the paste it works without a trusted pasteboard target.
+    QCoro::Task<void> typeText(std::string text);
 
 private:
     struct SavedContents {
