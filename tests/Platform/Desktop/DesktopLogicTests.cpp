@@ -1,12 +1,16 @@
 #include "Platform/Desktop/DesktopEntryIndex.h"
 #include "Platform/Desktop/KeyCombination.h"
 #include "Platform/Desktop/PasteChord.h"
+#include "Platform/Desktop/SettingsLinks.h"
 #include "Platform/Desktop/Wording.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -90,6 +94,49 @@ TEST_F(DesktopEntryIndexTest, MatchesWindowsByStartupClassThenByIdentifier)
     EXPECT_FALSE(index.find("Hidden", "hidden"));
     EXPECT_FALSE(index.find("notes", "notes"));
     EXPECT_FALSE(index.find("Unknown", "unknown"));
+}
+
+class SettingsLinksTest : public testing::Test {
+protected:
+    // A settings program that writes its arguments where the test can read them.
+    void installProgram(const std::string& name)
+    {
+        const auto program = folder.path() / name;
+        std::ofstream(program) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"" << (folder.path() / "arguments").string()
+                               << "\"\n";
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+
+    std::string argumentsWhenStarted()
+    {
+        const auto file = folder.path() / "arguments";
+        for (int attempt = 0; attempt < 100 && !std::filesystem::exists(file); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::ifstream stream(file);
+        return { std::istreambuf_iterator<char>(stream), {} };
+    }
+
+    testing_support::TemporaryDirectory folder;
+    testing_support::ScopedEnvironment environment;
+};
+
+TEST_F(SettingsLinksTest, StartsTheDesktopsOwnProgramAtThePane)
+{
+    installProgram("gnome-control-center");
+    installProgram("pavucontrol");
+    environment.set("PATH", folder.path().string()).set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    EXPECT_TRUE(DesktopSettingsLinks().open(SettingsPane::microphonePrivacy));
+    EXPECT_EQ(argumentsWhenStarted(), "sound|") << "the arguments arrive as they are, with no shell between";
+}
+
+TEST_F(SettingsLinksTest, FallsBackToAnotherInstalledProgramAndAnswersFalseWithoutAny)
+{
+    installProgram("pavucontrol");
+    environment.set("PATH", folder.path().string()).set("XDG_CURRENT_DESKTOP", "KDE");
+    EXPECT_TRUE(DesktopSettingsLinks().open(SettingsPane::microphonePrivacy));
+    EXPECT_EQ(argumentsWhenStarted(), "--tab=4|");
+    EXPECT_FALSE(DesktopSettingsLinks().open(SettingsPane::accessibilityPrivacy));
+    EXPECT_FALSE(DesktopSettingsLinks().open(SettingsPane::onDeviceModel));
 }
 
 } // namespace
