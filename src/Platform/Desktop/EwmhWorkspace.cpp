@@ -185,6 +185,9 @@ void EwmhWorkspace::handleEvents()
             activated |= reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_activeWindow;
         std::free(event);
     }
+    // A lost display leaves the socket readable for ever: stop listening to it.
+    if (m_connection.hasError())
+        m_notifier->setEnabled(false);
     if (activated && m_onActivation)
         m_onActivation();
 }

@@ -130,6 +130,11 @@ void X11GlobalShortcut::handleEvents()
         handleEvent(*event);
         std::free(event);
     }
+    // A lost display leaves the socket readable for ever: stop listening to it.
+    if (m_connection.hasError()) {
+        m_notifier->setEnabled(false);
+        writeLog(LogLevel::error, "com.tessivar.core", logCategory, "The X display went away; the shortcut is gone");
+    }
 }
 
 void X11GlobalShortcut::handleEvent(const xcb_generic_event_t& event)

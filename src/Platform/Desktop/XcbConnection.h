@@ -25,6 +25,8 @@ public:
     xcb_connection_t* get() const { return m_connection; }
     xcb_window_t root() const { return m_screen->root; }
     int fileDescriptor() const;
+    // True once the connection has broken, for example because the X server ended.
+    bool hasError() const { return xcb_connection_has_error(m_connection) != 0; }
 
     xcb_atom_t atom(std::string_view name) const;
 
