@@ -186,6 +186,8 @@ TEST_F(OrvantaSpeechRecognitionTest, SilenceWithoutSpeechStopsQuietly)
     EXPECT_FALSE(recognition->isRecording);
     EXPECT_TRUE(log.contains("Silence timeout reached after 15.0s, stopping recording"));
     EXPECT_TRUE(notifications.empty());
+    finishStop();
+    EXPECT_EQ(deliveries.size(), 1u) << "a silence stop delivers like any other";
 }
 
 TEST_F(OrvantaSpeechRecognitionTest, SilenceAfterSpeechStopsWithANotification)
@@ -198,6 +200,8 @@ TEST_F(OrvantaSpeechRecognitionTest, SilenceAfterSpeechStopsWithANotification)
     clock.advance(1s);
     EXPECT_FALSE(recognition->isRecording);
     EXPECT_EQ(notifications, std::vector<std::string> { "silence-timeout" });
+    finishStop();
+    EXPECT_EQ(deliveries.size(), 1u);
 }
 
 TEST_F(OrvantaSpeechRecognitionTest, UnlimitedOrMissingTimeoutNeverStops)
