@@ -183,6 +183,25 @@ INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
         PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
+{
+    const auto file = folder.path() / "editor.txt";
+    std::ofstream(file) << "copied in the editor";
+    programs.start("mousepad", { QString::fromStdString(file.string()) });
+    focusWindow(waitForWindow("Mousepad"));
+    keys->press({ "a", platform::modifiers({ Modifier::control }) });
+    keys->press({ "c", platform::modifiers({ Modifier::control }) });
+    ASSERT_TRUE(spinUntil([&] { return pasteboard.text(platform::Selection::clipboard) == "copied in the editor"; }));
+    keys->press({ "End", platform::modifiers({ Modifier::control }) });
+
+    paste(" and dictated");
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "copied in the editor");
+    keys->press({ "s", platform::modifiers({ Modifier::control }) });
+    spinFor(500ms);
+    std::ifstream saved(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
+}
+
 TEST_F(PasteOnTheDesktop, TypesTextWithoutThePasteboardUnderAnyLayout)
 {
     const std::string typed = "Grüße, мир 👋";
