@@ -7,14 +7,14 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
-#include "Support/ManualClock.h"
+#include "Support/ManualPlatformClock.h"
 #include "TessivarCore/Dictation/RecognitionModelLoader.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tessivar::RecognitionModelLoader;
-using testing_support::ManualClock;
+using ManualClock = testing_support::ManualPlatformClock;
 
 // Scripted model operations: which attempts fail, how a download behaves, and what was called.
 struct ScriptedModels {
