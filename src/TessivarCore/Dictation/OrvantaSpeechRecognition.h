@@ -12,7 +12,7 @@
 #include "TessivarCore/Dictation/RecordingSink.h"
 #include "TessivarCore/Dictation/SampleConverter.h"
 #include "TessivarCore/Services/Clock.h"
-#include "TessivarCore/Services/Published.h"
+#include "TessivarCore/Published.h"
 
 #include <QCoroTask>
 #endif

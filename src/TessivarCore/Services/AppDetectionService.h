@@ -5,7 +5,7 @@
 
 #include "Platform/Desktop/Workspace.h"
 #include "TessivarCore/Services/DetectedApp.h"
-#include "TessivarCore/Services/Published.h"
+#include "TessivarCore/Published.h"
 
 #include <cstdint>
 #include <memory>

@@ -11,8 +11,8 @@
 #include "Platform/Desktop/MicrophonePermission.h"
 #include "Platform/Desktop/SettingsLinks.h"
 #include "TessivarCore/Services/Clock.h"
-#include "TessivarCore/Services/PermissionStatus.h"
-#include "TessivarCore/Services/Published.h"
+#include "TessivarCore/State/PermissionStatus.h"
+#include "TessivarCore/Published.h"
 
 #include <QCoroTask>
 #endif
