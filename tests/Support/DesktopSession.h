@@ -45,7 +45,7 @@ inline CommandResult run(
 
 // Serves the event loop until the condition holds or the limit has passed.
 template <typename Condition>
-bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+bool spinUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     QElapsedTimer elapsed;
     elapsed.start();

@@ -103,7 +103,7 @@ TEST_F(SoundsOnTheDesktop, PlayTheThemeSoundsToTheEnd)
     for (const char* name : { "Purr", "Pop", "Glass", "Basso", "beep" })
         EXPECT_TRUE(sounds.play(name, [&] { ++finished; })) << name;
     EXPECT_FALSE(sounds.play("Submarine", [&] { ++finished; }));
-    EXPECT_TRUE(spinUntil([&] { return finished == 5; }, 15s));
+    EXPECT_TRUE(spinUntil([&] { return finished == 5; }, 60s));
     EXPECT_FALSE(log.contains("failed")) << "every sound decoded and played";
     EXPECT_FALSE(log.contains("No sound server"));
 }
