@@ -241,7 +241,7 @@ public:
     QCoro::Task<tessivar::RecordingResult> finalize() override
     {
         ++finalized;
-        co_return tessivar::RecordingResult { "heard", 1, samples.size() / 16000.0 };
+        co_return tessivar::RecordingResult { "heard", 1, samples.size() / 16000.0, {} };
     }
     QCoro::Task<void> reset() override { co_return; }
     QCoro::Task<void> logMetrics(tessivar::RecordingResult) override { co_return; }

@@ -16,24 +16,22 @@ using namespace std::chrono_literals;
 
 class FakeEngine final : public tessivar::DictationEngine {
 public:
-    bool recording = false;
     bool startFails = false;
     int starts = 0;
     int stops = 0;
 
-    bool isRecording() const override { return recording; }
     QCoro::Task<void> startRecording() override
     {
         ++starts;
         if (startFails)
             throw std::runtime_error("Please download the speech recognition model first");
-        recording = true;
+        isRecording = true;
         co_return;
     }
     QCoro::Task<void> stopRecording() override
     {
         ++stops;
-        recording = false;
+        isRecording = false;
         co_return;
     }
 };
@@ -67,9 +65,9 @@ TEST_F(GlobalShortcutsManagerTest, PressesToggleTheRecording)
     manager.initialize(engine, permissions);
     EXPECT_EQ(shortcut->bound->description(), "Alt+Space");
     pressAfter(0ms);
-    EXPECT_TRUE(engine->recording);
+    EXPECT_TRUE(engine->isRecording.get());
     pressAfter(1s);
-    EXPECT_FALSE(engine->recording);
+    EXPECT_FALSE(engine->isRecording.get());
     EXPECT_EQ(engine->starts, 1);
     EXPECT_EQ(engine->stops, 1);
 }
@@ -108,7 +106,7 @@ TEST_F(GlobalShortcutsManagerTest, AFailedStartLeavesTheShortcutWorking)
     EXPECT_TRUE(log.contains("[GlobalShortcutsManager] Failed to start recording: Please download"));
     engine->startFails = false;
     pressAfter(1s);
-    EXPECT_TRUE(engine->recording);
+    EXPECT_TRUE(engine->isRecording.get());
 }
 
 TEST_F(GlobalShortcutsManagerTest, FallsBackWhenTheWindowManagerHoldsAltSpace)

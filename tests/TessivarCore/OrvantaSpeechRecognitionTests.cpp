@@ -23,7 +23,7 @@ public:
     std::vector<float> samples;
     std::vector<bool> activity;
     std::vector<std::string> calls;
-    tessivar::RecordingResult result { "hello world", 1, 2.5 };
+    tessivar::RecordingResult result { "hello world", 1, 2.5, {} };
     int metricsLogged = 0;
 
     QCoro::Task<void> startRecording() override

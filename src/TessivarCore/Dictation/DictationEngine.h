@@ -6,16 +6,20 @@
 #include <QCoroTask>
 #endif
 
+#include "TessivarCore/Published.h"
+
 namespace tessivar {
 
 class DictationEngine {
 public:
     virtual ~DictationEngine() = default;
 
-    virtual bool isRecording() const = 0;
     // Throws std::exception with a description when the recording cannot start.
     virtual QCoro::Task<void> startRecording() = 0;
     virtual QCoro::Task<void> stopRecording() = 0;
+
+    // The engine assigns it; observers follow it.
+    Published<bool> isRecording { false };
 };
 
 } // namespace tessivar

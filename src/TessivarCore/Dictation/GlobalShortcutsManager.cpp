@@ -156,13 +156,13 @@ QCoro::Task<void> GlobalShortcutsManager::handleShortcutTriggered()
     // Held for the whole press, whatever deinitialize() does meanwhile.
     const DependencyHolder dependencies = *m_dependencyHolder;
     print(std::string("[GlobalShortcutsManager] Keyboard shortcut triggered - isRecording: ")
-        + (dependencies.engineCoordinator->isRecording() ? "true" : "false"));
+        + (dependencies.engineCoordinator->isRecording.get() ? "true" : "false"));
     if (dependencies.permissionManager->microphoneStatus.get() != PermissionStatus::authorized) {
         print("[GlobalShortcutsManager] Critical permissions not granted");
         m_sounds.beep();
         co_return;
     }
-    if (dependencies.engineCoordinator->isRecording()) {
+    if (dependencies.engineCoordinator->isRecording.get()) {
         print("[GlobalShortcutsManager] Stopping recording...");
         co_await dependencies.engineCoordinator->stopRecording();
         co_return;

@@ -107,9 +107,10 @@ QCoro::Task<void> OrvantaSpeechRecognition::startRecording()
         print("[OrvantaSpeechRecognition] Already recording, stopping first...");
         stopRecording();
     }
-    // The previous recording keeps its capture and its delivery: it is wound down first.
+    // The previous recording keeps its capture and its delivery: its microphone is
+    // drained and closed and its samples handed over before this one opens it.
     while (m_windDowns > 0) {
-        co_await qCoro(this, &OrvantaSpeechRecognition::windDownFinished);
+        co_await qCoro(this, &OrvantaSpeechRecognition::recordingHandedOver);
         if (!self)
             co_return;
     }
@@ -245,12 +246,12 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
     co_await NextEventLoopTurn { this };
     if (!self)
         co_return;
+    // The sink takes this recording as the finalisation begins; from then on a new
+    // recording may start while this one's last chunk is still being transcribed.
     auto finalizing = finalizeChunkedTranscription(recording);
-    co_await finalizing;
-    if (!self)
-        co_return;
     --m_windDowns;
-    emit windDownFinished();
+    emit recordingHandedOver();
+    co_await finalizing;
 }
 
 void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)

@@ -60,7 +60,7 @@ public:
     static double rootMeanSquare(const std::vector<float>& samples);
 
 signals:
-    void windDownFinished();
+    void recordingHandedOver();
 
 private:
     struct Recording {

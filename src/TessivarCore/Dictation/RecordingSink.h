@@ -1,7 +1,11 @@
 // Where a recording's samples go: the chunked recording manager that transcribes
 // them while the user speaks, and the metrics log of each finished recording.
 // Every call is made from the main thread, in order; the sink serialises its work.
+// finalize() takes the recording that runs when it is called: a startRecording()
+// made while it is still under way begins a new recording and disturbs nothing.
 #pragma once
+
+#include "TessivarCore/History/RecordingMetrics.h"
 
 #ifndef Q_MOC_RUN
 #include <QCoroTask>
@@ -17,6 +21,7 @@ struct RecordingResult {
     std::string text;
     int chunkCount = 0;
     double totalDurationSeconds = 0;
+    RecordingMetrics metrics;
 };
 
 class RecordingSink {
