@@ -32,7 +32,9 @@ using namespace std::chrono_literals;
 using namespace testing_support;
 namespace fs = std::filesystem;
 
-const fs::path speech = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav";
+// A sentence whose first words the recogniser reads the same with or without the
+// room's lead-in of silence (another clip's "Mr" came out as "mister" on its own).
+const fs::path speech = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
 
 // The converted models named by TESSIVAR_REAL_MODELS, linked into this test's own
 // models folder where the recogniser looks for them.
@@ -127,8 +129,14 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
 
     run("xdotool", { "key", chord });
     ASSERT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
+    // Played at the room's own rate, so that the sound server does not resample it.
+    const fs::path played = folder.path() / "speech-48000.wav";
+    ASSERT_EQ(
+        run("sox", { QString::fromStdString(speech.string()), "-r", "48000", QString::fromStdString(played.string()) })
+            .exitCode,
+        0);
     QProcess player;
-    player.start("paplay", { "-d", "room", QString::fromStdString(speech.string()) });
+    player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
     ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
     // The test desktop's microphone hears the room a little late.
     spinFor(1s);
@@ -141,10 +149,12 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
     EXPECT_EQ(*delivered, expected);
     run("xdotool", { "key", "ctrl+a", "ctrl+c" });
     std::string inEditor;
-    spinUntil([&] {
-        inEditor = pasteboard.text(platform::Selection::clipboard).value_or("");
-        return inEditor == expected;
-    }, 10s);
+    spinUntil(
+        [&] {
+            inEditor = pasteboard.text(platform::Selection::clipboard).value_or("");
+            return inEditor == expected;
+        },
+        10s);
     EXPECT_EQ(inEditor, expected);
     shortcuts.deinitialize();
 }
