@@ -177,7 +177,7 @@ std::optional<xcb_keycode_t> XTestKeyInjector::keycodeFor(xcb_keysym_t keysym, s
     // Core columns 0-1 are the first group's levels, 2-3 the second's.
     if (group <= 1 && map.keysymsPerKeycode >= 2 * group + 2) {
         const size_t columns = map.keysymsPerKeycode;
-        for (auto index = static_cast<size_t>(2 * group); index < map.keysyms.size(); index += columns) {
+        for (size_t index = 2 * static_cast<size_t>(group); index < map.keysyms.size(); index += columns) {
             if (map.keysyms[index] == keysym || map.keysyms[index + 1] == keysym)
                 return static_cast<xcb_keycode_t>(map.minimumKeycode + index / columns);
         }
