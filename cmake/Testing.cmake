@@ -1,15 +1,25 @@
 include(GoogleTest)
 
-# The entry point of every test program; it keeps tests out of the user's folders.
+# The entry point of most test programs; it keeps tests out of the user's folders.
+# Programs that run on a Qt event loop take QtTestMain instead, which does the same.
 add_library(TestMain OBJECT ${PROJECT_SOURCE_DIR}/tests/Support/TestMain.cpp)
-target_link_libraries(TestMain PRIVATE GTest::gtest GTest::gmock)
-target_compile_definitions(TestMain PRIVATE TESSIVAR_TEST_HOME="${CMAKE_BINARY_DIR}/test-home")
+target_link_libraries(TestMain PRIVATE TestSupport GTest::gtest GTest::gmock)
 
-# tessivar_add_test(NAME name LABEL label SOURCES ... LIBRARIES ...)
+# tessivar_add_test(NAME name LABEL label SOURCES ... LIBRARIES ... [DESKTOP option...])
 # One GoogleTest program; every test in it becomes a CTest test with the label.
+# With DESKTOP, each test runs inside its own test desktop (tests/Support/test-desktop),
+# given the options that follow, e.g. DESKTOP --window-manager openbox.
 function(tessivar_add_test)
-  cmake_parse_arguments(TEST "" "NAME;LABEL" "SOURCES;LIBRARIES" ${ARGN})
-  add_executable(${TEST_NAME} ${TEST_SOURCES} $<TARGET_OBJECTS:TestMain>)
+  cmake_parse_arguments(TEST "" "NAME;LABEL" "SOURCES;LIBRARIES;DESKTOP" ${ARGN})
+  if("QtTestMain" IN_LIST TEST_LIBRARIES)
+    add_executable(${TEST_NAME} ${TEST_SOURCES})
+  else()
+    add_executable(${TEST_NAME} ${TEST_SOURCES} $<TARGET_OBJECTS:TestMain>)
+  endif()
+  if(DEFINED TEST_DESKTOP OR "DESKTOP" IN_LIST TEST_KEYWORDS_MISSING_VALUES)
+    set_target_properties(${TEST_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/tests/Support/test-desktop;${TEST_DESKTOP};--")
+  endif()
   target_link_libraries(${TEST_NAME} PRIVATE ${TEST_LIBRARIES} TestSupport GTest::gtest GTest::gmock)
   target_compile_definitions(${TEST_NAME} PRIVATE
     TESSIVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIVAR_TEST_PYTHON="${TESSIVAR_TEST_PYTHON}")

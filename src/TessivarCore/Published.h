@@ -55,7 +55,7 @@ public:
     Subscription add(Observer observer)
     {
         auto slot = std::make_shared<Slot>(Slot { std::move(observer), true });
-        m_state->slots.push_back(slot);
+        m_state->entries.push_back(slot);
         std::weak_ptr<State> state = m_state;
         return Subscription([state, weakSlot = std::weak_ptr<Slot>(slot)] {
             auto slot = weakSlot.lock();
@@ -63,20 +63,20 @@ public:
             if (!slot || !owner)
                 return;
             slot->active = false;
-            std::erase(owner->slots, slot);
+            std::erase(owner->entries, slot);
         });
     }
 
     void notify(const Arguments&... arguments) const
     {
-        const auto slots = m_state->slots;
-        for (const auto& slot : slots) {
+        const auto entries = m_state->entries;
+        for (const auto& slot : entries) {
             if (slot->active)
                 slot->observer(arguments...);
         }
     }
 
-    bool isEmpty() const { return m_state->slots.empty(); }
+    bool isEmpty() const { return m_state->entries.empty(); }
 
 private:
     struct Slot {
@@ -84,7 +84,7 @@ private:
         bool active;
     };
     struct State {
-        std::vector<std::shared_ptr<Slot>> slots;
+        std::vector<std::shared_ptr<Slot>> entries;
     };
     std::shared_ptr<State> m_state = std::make_shared<State>();
 };
@@ -104,6 +104,7 @@ public:
     Published& operator=(const Published&) = delete;
 
     const T& get() const { return m_value; }
+    operator const T&() const { return m_value; }
     const T& operator*() const { return m_value; }
     const T* operator->() const { return &m_value; }
 

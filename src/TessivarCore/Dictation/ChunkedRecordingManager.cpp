@@ -267,6 +267,7 @@ ChunkedRecordingManager::FinalizedRecording ChunkedRecordingManager::finishRecor
     auto chunks = recording.completedChunks;
     std::stable_sort(chunks.begin(), chunks.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     std::vector<std::string> texts;
+    texts.reserve(chunks.size());
     for (const auto& chunk : chunks)
         texts.push_back(chunk.text);
     FinalizedRecording finished;

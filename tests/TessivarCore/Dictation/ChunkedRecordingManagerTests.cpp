@@ -6,14 +6,14 @@
 
 #include <fmt/format.h>
 
-#include "Support/ManualClock.h"
+#include "Support/ManualPlatformClock.h"
 #include "TessivarCore/Dictation/ChunkedRecordingManager.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using tessivar::ChunkedRecordingManager;
-using testing_support::ManualClock;
+using ManualClock = testing_support::ManualPlatformClock;
 
 constexpr std::size_t samplesPerBuffer = 8000; // half a second
 constexpr const char* placeholder = ChunkedRecordingManager::failedChunkPlaceholder;

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <memory>
 
+#include "Support/DesktopFakes.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
+#include "Support/ManualClock.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarCore/State/SettingsViewModel.h"
@@ -17,7 +19,10 @@ struct SettingsViewModelTest : testing::Test {
     testing_support::FakeUserDefaults defaults;
     testing_support::FakeLoginItem loginItem;
     tessivar::AppState appState { defaults, loginItem };
-    tessivar::EngineCoordinatorViewModel engine;
+    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
+    tessivar::NotificationManager notifications { std::make_unique<testing_support::FakeNotifications>() };
+    testing_support::ManualClock clock;
+    tessivar::EngineCoordinatorViewModel engine { { {}, sounds, notifications, clock }, std::nullopt };
 };
 
 TranscriptItem lasting(double seconds)

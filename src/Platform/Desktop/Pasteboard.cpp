@@ -1,0 +1,16 @@
+#include "Platform/Desktop/Pasteboard.h"
+
+namespace platform {
+
+std::optional<std::string> PasteboardContents::text() const
+{
+    for (const char* type : { "text/plain;charset=utf-8", "text/plain" }) {
+        for (const auto& [mimeType, data] : items) {
+            if (mimeType == type)
+                return data;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace platform

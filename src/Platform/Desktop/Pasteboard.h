@@ -1,0 +1,37 @@
+// The desktop's clipboard as the paste needs it: everything it holds, in every
+// format, can be taken and put back, and plain text can be written and read.
+// X11 has two: the clipboard proper, and the primary selection that some
+// terminals paste from.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+enum class Selection { clipboard, primary };
+
+// What a pasteboard held: one entry per MIME type, with its bytes.
+struct PasteboardContents {
+    std::vector<std::pair<std::string, std::string>> items;
+
+    bool empty() const { return items.empty(); }
+    std::optional<std::string> text() const;
+
+    friend bool operator==(const PasteboardContents&, const PasteboardContents&) = default;
+};
+
+class Pasteboard {
+public:
+    virtual ~Pasteboard() = default;
+
+    virtual PasteboardContents contents(Selection selection) const = 0;
+    // Replaces the contents with all of the given formats; empty contents clear it.
+    virtual void write(Selection selection, const PasteboardContents& contents) = 0;
+    virtual void writeText(Selection selection, const std::string& text) = 0;
+    virtual std::optional<std::string> text(Selection selection) const = 0;
+};
+
+} // namespace platform

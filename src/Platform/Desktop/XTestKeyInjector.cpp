@@ -1,0 +1,251 @@
+#include "Platform/Desktop/XTestKeyInjector.h"
+
+// The XKB header names a field "explicit", which C++ reserves.
+#define explicit explicitComponents
+#include <xcb/xkb.h>
+#undef explicit
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
+#include <xkbcommon/xkbcommon.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+namespace platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Gaps between synthetic events: some programs drop a chord whose events share a moment.
+constexpr auto eventGap = 10ms;
+constexpr auto keyHold = 20ms;
+// How long a lent keycode keeps its keysym after the press, so that the target has
+// translated the press before the keyboard map changes back.
+constexpr auto lentKeyHold = 150ms;
+
+int currentGroup(xcb_connection_t* connection)
+{
+    auto cookie = xcb_xkb_get_state(connection, XCB_XKB_ID_USE_CORE_KBD);
+    XcbReply<xcb_xkb_get_state_reply_t> reply(xcb_xkb_get_state_reply(connection, cookie, nullptr));
+    return reply ? reply->group : 0;
+}
+
+std::optional<std::string> classOfWindow(const XcbConnection& connection, xcb_window_t window)
+{
+    auto cookie = xcb_get_property(connection.get(), 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256);
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(connection.get(), cookie, nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) == 0)
+        return std::nullopt;
+    const char* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    const std::string both(value, xcb_get_property_value_length(reply.get()));
+    // WM_CLASS is the instance name and the class name, each ending in a NUL.
+    const size_t separator = both.find('\0');
+    if (separator == std::string::npos || separator + 1 >= both.size())
+        return both;
+    return std::string(both.c_str() + separator + 1);
+}
+
+std::optional<xcb_window_t> parentOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    if (!tree || tree->parent == XCB_NONE || tree->parent == tree->root)
+        return std::nullopt;
+    return tree->parent;
+}
+
+// The code points of UTF-8 text; a malformed byte becomes U+FFFD.
+std::u32string codePointsOf(const std::string& text)
+{
+    std::u32string codePoints;
+    for (size_t index = 0; index < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[index]);
+        const size_t length = lead < 0x80 ? 1
+            : (lead >> 5) == 0x6          ? 2
+            : (lead >> 4) == 0xe          ? 3
+            : (lead >> 3) == 0x1e         ? 4
+                                          : 0;
+        if (length == 0 || index + length > text.size()) {
+            codePoints.push_back(U'\uFFFD');
+            ++index;
+            continue;
+        }
+        char32_t codePoint = length == 1 ? lead : lead & (0x3f >> (length - 1));
+        for (size_t continuation = 1; continuation < length; ++continuation)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[index + continuation]) & 0x3f);
+        codePoints.push_back(codePoint);
+        index += length;
+    }
+    return codePoints;
+}
+
+} // namespace
+
+XTestKeyInjector::XTestKeyInjector()
+{
+    const xcb_query_extension_reply_t* xtest = xcb_get_extension_data(m_connection.get(), &xcb_test_id);
+    m_hasXTest = xtest && xtest->present;
+    auto cookie = xcb_xkb_use_extension(m_connection.get(), XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION);
+    std::free(xcb_xkb_use_extension_reply(m_connection.get(), cookie, nullptr));
+}
+
+std::optional<std::string> XTestKeyInjector::focusedWindowClass()
+{
+    auto cookie = xcb_get_input_focus(m_connection.get());
+    XcbReply<xcb_get_input_focus_reply_t> focus(xcb_get_input_focus_reply(m_connection.get(), cookie, nullptr));
+    if (!focus || focus->focus == XCB_NONE || focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT)
+        return std::nullopt;
+    // The focus is often a child of the top-level window that carries WM_CLASS.
+    for (std::optional<xcb_window_t> window = focus->focus; window; window = parentOf(m_connection.get(), *window)) {
+        if (auto name = classOfWindow(m_connection, *window))
+            return name;
+    }
+    return std::nullopt;
+}
+
+bool XTestKeyInjector::press(const KeyCombination& combination)
+{
+    const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
+    if (!m_hasXTest || keysym == XKB_KEY_NoSymbol)
+        return false;
+    std::optional<LentKey> lent;
+    const auto keycode = keycodeFor(keysym, lent);
+    const auto chordModifiers = chordModifierKeycodes(combination);
+    if (!keycode || chordModifiers.empty() != (combination.modifiers == 0))
+        return false;
+    const auto held = heldModifierKeycodes();
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_RELEASE, modifier);
+    for (xcb_keycode_t modifier : chordModifiers)
+        send(XCB_KEY_PRESS, modifier);
+    send(XCB_KEY_PRESS, *keycode);
+    std::this_thread::sleep_for(keyHold);
+    send(XCB_KEY_RELEASE, *keycode);
+    for (auto modifier = chordModifiers.rbegin(); modifier != chordModifiers.rend(); ++modifier)
+        send(XCB_KEY_RELEASE, *modifier);
+    // The user's fingers are still on these keys: the desktop must go on seeing them held.
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_PRESS, modifier);
+    if (lent) {
+        std::this_thread::sleep_for(lentKeyHold);
+        returnLentKey(*lent);
+    }
+    return true;
+}
+
+bool XTestKeyInjector::type(const std::string& text)
+{
+    if (!m_hasXTest)
+        return false;
+    bool typedAll = true;
+    // Every code point becomes the keysym of that character on a lent key, so no
+    // layout and no held modifier can change what arrives.
+    const auto held = heldModifierKeycodes();
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_RELEASE, modifier);
+    for (char32_t codePoint : codePointsOf(text))
+        typedAll = typeKeysym(xkb_utf32_to_keysym(codePoint)) && typedAll;
+    for (xcb_keycode_t modifier : held)
+        send(XCB_KEY_PRESS, modifier);
+    return typedAll;
+}
+
+bool XTestKeyInjector::typeKeysym(xcb_keysym_t keysym)
+{
+    if (keysym == XKB_KEY_NoSymbol)
+        return false;
+    const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
+    const auto spare = map.unusedKeycode();
+    if (!spare)
+        return false;
+    const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
+    sync();
+    send(XCB_KEY_PRESS, *spare);
+    send(XCB_KEY_RELEASE, *spare);
+    std::this_thread::sleep_for(lentKeyHold);
+    returnLentKey(LentKey { *spare });
+    return true;
+}
+
+std::optional<xcb_keycode_t> XTestKeyInjector::keycodeFor(xcb_keysym_t keysym, std::optional<LentKey>& lent)
+{
+    const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
+    const int group = currentGroup(m_connection.get());
+    // Core columns 0-1 are the first group's levels, 2-3 the second's.
+    if (group <= 1 && map.keysymsPerKeycode >= 2 * group + 2) {
+        const size_t columns = map.keysymsPerKeycode;
+        for (size_t index = 2 * static_cast<size_t>(group); index < map.keysyms.size(); index += columns) {
+            if (map.keysyms[index] == keysym || map.keysyms[index + 1] == keysym)
+                return static_cast<xcb_keycode_t>(map.minimumKeycode + index / columns);
+        }
+    }
+    const auto spare = map.unusedKeycode();
+    if (!spare)
+        return std::nullopt;
+    // Every column gets the keysym, so the key yields it in whichever group is active.
+    const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
+    sync();
+    lent = LentKey { *spare };
+    return spare;
+}
+
+void XTestKeyInjector::returnLentKey(const LentKey& lent)
+{
+    const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
+    const std::vector<xcb_keysym_t> empty(map.keysymsPerKeycode, XKB_KEY_NoSymbol);
+    xcb_change_keyboard_mapping(
+        m_connection.get(), 1, lent.keycode, static_cast<uint8_t>(map.keysymsPerKeycode), empty.data());
+    sync();
+}
+
+std::vector<xcb_keycode_t> XTestKeyInjector::heldModifierKeycodes()
+{
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection.get(), xcb_query_keymap(m_connection.get()), nullptr));
+    std::vector<xcb_keycode_t> held;
+    if (!keymap)
+        return held;
+    for (xcb_keycode_t keycode : m_connection.modifierKeycodes()) {
+        const bool down = keymap->keys[keycode / 8] & (1 << (keycode % 8));
+        if (down && std::find(held.begin(), held.end(), keycode) == held.end())
+            held.push_back(keycode);
+    }
+    return held;
+}
+
+std::vector<xcb_keycode_t> XTestKeyInjector::chordModifierKeycodes(const KeyCombination& combination)
+{
+    const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
+    std::vector<xcb_keycode_t> keycodes;
+    const std::pair<Modifier, xcb_keysym_t> keys[] { { Modifier::control, XKB_KEY_Control_L },
+        { Modifier::shift, XKB_KEY_Shift_L }, { Modifier::alt, XKB_KEY_Alt_L }, { Modifier::super, XKB_KEY_Super_L } };
+    for (const auto& [modifier, keysym] : keys) {
+        if (!combination.has(modifier))
+            continue;
+        if (auto keycode = map.keycodeOf(keysym))
+            keycodes.push_back(*keycode);
+        else
+            return {};
+    }
+    return keycodes;
+}
+
+void XTestKeyInjector::send(uint8_t type, xcb_keycode_t keycode)
+{
+    xcb_test_fake_input(m_connection.get(), type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    std::this_thread::sleep_for(eventGap);
+}
+
+void XTestKeyInjector::sync()
+{
+    // A round trip makes sure the server has acted on everything sent before.
+    std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+}
+
+} // namespace platform

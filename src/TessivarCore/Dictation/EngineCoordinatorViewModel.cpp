@@ -1,0 +1,270 @@
+#include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
+
+#include "Platform/Desktop/PulseMicrophone.h"
+#include "TessivarCore/Dictation/ChunkedRecordingManager.h"
+#include "TessivarCore/Dictation/ChunkedRecordingSink.h"
+#include "TessivarCore/Dictation/EngineCoordinatorError.h"
+#include "TessivarCore/Dictation/ResamplingSampleConverter.h"
+#include "TessivarCore/Services/Diagnostics.h"
+
+#include <QCoreApplication>
+
+namespace tessivar {
+namespace {
+
+void print(const std::string& line)
+{
+    printDiagnostic("EngineCoordinatorViewModel", line);
+}
+
+std::string describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+// Reads the loader's readiness off the main thread's recogniser set-up.
+std::function<QCoro::Task<bool>()> recognizerSetup(std::weak_ptr<RecognitionModelLoader> models)
+{
+    return [models]() -> QCoro::Task<bool> {
+        auto loader = models.lock();
+        if (!loader)
+            co_return false;
+        if (!loader->isModelsReady()) {
+            auto settingUp = loader->setupOrvanta();
+            co_await settingUp;
+        }
+        co_return loader->isModelsReady();
+    };
+}
+
+} // namespace
+
+EngineCoordinatorViewModel::RecognizerParts EngineCoordinatorViewModel::RecognizerParts::real()
+{
+    RecognizerParts parts;
+    parts.microphone = std::make_shared<platform::PulseMicrophone>();
+    parts.makeConverter = ResamplingSampleConverter::factory();
+    parts.models = std::make_shared<RecognitionModelLoader>();
+    parts.metrics = &MetricsLogger::shared();
+    return parts;
+}
+
+EngineCoordinatorViewModel::EngineCoordinatorViewModel(Services services, std::optional<RecognizerParts> parts)
+    : m_services(std::move(services))
+{
+    if (parts) {
+        m_models = parts->models;
+        m_chunks = std::make_shared<ChunkedRecordingManager>(parts->chunkClock);
+        m_chunks->configure(parts->transcriber ? std::weak_ptr<ChunkTranscriber>(parts->transcriber)
+                                               : std::weak_ptr<ChunkTranscriber>(m_models));
+        OrvantaSpeechRecognition::Dependencies dependencies;
+        dependencies.microphone = parts->microphone;
+        dependencies.makeConverter = parts->makeConverter;
+        dependencies.sink = std::make_shared<ChunkedRecordingSink>(m_chunks, *parts->metrics);
+        dependencies.silenceTimeoutSeconds = [appState = m_services.appState]() -> std::optional<double> {
+            if (auto state = appState.lock())
+                return state->silenceTimeoutSeconds.get();
+            return std::nullopt;
+        };
+        dependencies.setupRecognizer = recognizerSetup(m_models);
+        dependencies.sendNotification
+            = [&notifications = m_services.notifications](std::string title, std::string body, std::string identifier) {
+                  notifications.sendNotification(std::move(title), std::move(body), std::move(identifier));
+              };
+        dependencies.clock = &m_services.clock;
+        m_recognition = std::make_unique<OrvantaSpeechRecognition>(std::move(dependencies));
+    }
+    setupSubscriptions();
+}
+
+EngineCoordinatorViewModel::~EngineCoordinatorViewModel() = default;
+
+void EngineCoordinatorViewModel::setupSubscriptions()
+{
+    m_relays.clear();
+    if (m_recognition) {
+        m_relays.push_back(audioLevel.follow(m_recognition->audioLevel));
+        m_relays.push_back(currentTranscript.follow(m_recognition->transcription));
+        m_relays.push_back(isRecording.follow(m_recognition->isRecording));
+        m_recognition->onTranscriptionComplete
+            = [this](const std::string& text, double durationSeconds) { relayCompletion(text, durationSeconds); };
+    }
+    engineError = std::nullopt;
+}
+
+// The pipeline runs a turn later, on its own, never inside the recogniser's finalisation.
+void EngineCoordinatorViewModel::relayCompletion(const std::string& text, double durationSeconds)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, alive = std::weak_ptr<bool>(m_alive), text, durationSeconds] {
+            if (alive.expired() || !onTranscriptionComplete)
+                return;
+            onTranscriptionComplete(text, durationSeconds);
+        },
+        Qt::QueuedConnection);
+}
+
+bool EngineCoordinatorViewModel::soundFeedbackEnabled() const
+{
+    const auto state = m_services.appState.lock();
+    return state && state->soundFeedbackEnabled.get();
+}
+
+bool EngineCoordinatorViewModel::isModelDownloaded() const
+{
+    return m_models && m_models->areModelsCached();
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
+{
+    if (!m_recognition) {
+        engineError = std::string("Speech recognition engine not initialized");
+        co_return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    auto loading = loadFromCache();
+    const bool loaded = co_await loading;
+    if (alive.expired() || loaded)
+        co_return;
+    auto downloading = download();
+    const bool downloaded = co_await downloading;
+    if (alive.expired() || !downloaded)
+        co_return;
+    auto announcing = announceModelsReady();
+    co_await announcing;
+}
+
+// True when the models came from the local folder; the outcome is published.
+QCoro::Task<bool> EngineCoordinatorViewModel::loadFromCache()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto loading = m_models->loadModelsIfAvailable();
+        co_await loading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return false;
+    if (failure) {
+        print("[EngineCoordinatorViewModel] Cache load failed, falling back to download: " + describe(failure));
+        co_return false;
+    }
+    print("[EngineCoordinatorViewModel] ✅ Models loaded from cache (fast-path)");
+    isModelsReady = m_models->isModelsReady();
+    engineError = std::nullopt;
+    co_return true;
+}
+
+QCoro::Task<bool> EngineCoordinatorViewModel::download()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto settingUp = m_models->setupOrvanta();
+        co_await settingUp;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return false;
+    if (failure) {
+        engineError = "Model download failed: " + describe(failure);
+        isModelsReady = false;
+        co_return false;
+    }
+    isModelsReady = m_models->isModelsReady();
+    engineError = std::nullopt;
+    co_return true;
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::announceModelsReady()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    auto checking = m_services.notifications.checkPermissionStatus();
+    const bool authorised = co_await checking;
+    if (alive.expired())
+        co_return;
+    if (!authorised) {
+        print("[EngineCoordinatorViewModel] ⏭️ Skipping notification - permissions not granted");
+        co_return;
+    }
+    m_services.notifications.sendNotification(
+        "Models Ready!", "Speech recognition is ready to use", std::string("models-downloaded"));
+    print("[EngineCoordinatorViewModel] ✅ Sent model download completion notification");
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::startRecording()
+{
+    print("[EngineCoordinatorViewModel] Starting recording with Orvanta");
+    if (!m_recognition) {
+        engineError = std::string("Orvanta speech recognition not initialized");
+        throw EngineCoordinatorError(
+            EngineCoordinatorError::Kind::recognizerNotInitialized, "Orvanta speech recognition not initialized");
+    }
+    if (!m_models->isModelsReady()) {
+        print("[EngineCoordinatorViewModel] ⚠️ Models not ready, attempting to initialize...");
+        engineError = std::string("Please download the speech recognition model first");
+        throw EngineCoordinatorError(EngineCoordinatorError::Kind::modelsNotReady,
+            "Speech recognition models not downloaded. Please complete onboarding first.");
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto starting = m_recognition->startRecording();
+        co_await starting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        engineError = "Failed to start Orvanta recognition: " + describe(failure);
+        isRecording = false;
+        if (soundFeedbackEnabled())
+            m_services.sounds.playError();
+        std::rethrow_exception(failure);
+    }
+    isRecording = m_recognition->isRecording.get();
+    if (soundFeedbackEnabled())
+        m_services.sounds.playStartRecording();
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::stopRecording()
+{
+    print("[EngineCoordinatorViewModel] Stopping recording");
+    if (m_recognition) {
+        m_recognition->stopRecording();
+        isRecording = m_recognition->isRecording.get();
+        if (soundFeedbackEnabled())
+            m_services.sounds.playStopRecording();
+    }
+    if (m_stopCallback) {
+        // A copy: the callback may replace the stored ones while it runs.
+        const Callback callback = m_stopCallback;
+        auto stopping = callback();
+        co_await stopping;
+    }
+}
+
+void EngineCoordinatorViewModel::setCallbacks(Callback onStartRecording, Callback onStopRecording)
+{
+    m_recordingCallback = std::move(onStartRecording);
+    m_stopCallback = std::move(onStopRecording);
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::switchEngine(SpeechEngineType)
+{
+    print("[EngineCoordinatorViewModel] Orvanta is the only available engine");
+    co_return;
+}
+
+} // namespace tessivar

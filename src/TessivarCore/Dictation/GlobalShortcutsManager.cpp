@@ -1,0 +1,178 @@
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
+
+#include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/X11GlobalShortcut.h"
+#include "TessivarCore/Services/Diagnostics.h"
+
+#include <QGuiApplication>
+
+#include <array>
+#include <exception>
+
+namespace tessivar {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::KeyCombination;
+using platform::Modifier;
+
+constexpr auto debounceInterval = 300ms;
+
+// Option+Space of the product is Alt+Space; most window managers keep that for
+// their window menu, and then Ctrl+Alt+Space serves.
+const std::array<KeyCombination, 2> bindings { {
+    { "space", platform::modifiers({ Modifier::alt }) },
+    { "space", platform::modifiers({ Modifier::control, Modifier::alt }) },
+} };
+
+void print(std::string_view line)
+{
+    printDiagnostic("GlobalShortcutsManager", line);
+}
+
+std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
+{
+    try {
+        return std::make_shared<platform::X11GlobalShortcut>();
+    } catch (const platform::DesktopError& error) {
+        print(std::string("[GlobalShortcutsManager] ") + error.what());
+        return nullptr;
+    }
+}
+
+} // namespace
+
+GlobalShortcutsManager::GlobalShortcutsManager(
+    std::shared_ptr<platform::GlobalShortcut> shortcut, SoundManager& sounds, Clock& clock)
+    : m_shortcut(std::move(shortcut))
+    , m_sounds(sounds)
+    , m_clock(clock)
+{
+}
+
+GlobalShortcutsManager::~GlobalShortcutsManager()
+{
+    if (m_shortcut)
+        m_shortcut->unbind();
+}
+
+GlobalShortcutsManager& GlobalShortcutsManager::shared()
+{
+    static GlobalShortcutsManager manager(desktopShortcut(), SoundManager::shared(), QtClock::shared());
+    return manager;
+}
+
+std::optional<KeyCombination> GlobalShortcutsManager::boundCombination() const
+{
+    return m_shortcut ? m_shortcut->boundCombination() : std::nullopt;
+}
+
+void GlobalShortcutsManager::initialize(
+    std::shared_ptr<DictationEngine> engineCoordinator, std::shared_ptr<PermissionManager> permissionManager)
+{
+    if (m_isInitialized) {
+        print("[GlobalShortcutsManager] Already initialized, skipping");
+        return;
+    }
+    print("[GlobalShortcutsManager] Starting initialization...");
+    const QString desktopEntry = QGuiApplication::desktopFileName();
+    print("[GlobalShortcutsManager] App bundle ID: "
+        + (desktopEntry.isEmpty() ? std::string("unknown") : desktopEntry.toStdString()));
+    m_dependencyHolder = DependencyHolder { std::move(engineCoordinator), std::move(permissionManager) };
+    print(std::string("[GlobalShortcutsManager] Shortcut name: ") + shortcutName);
+    setupGlobalHotkey();
+    m_isInitialized = true;
+    print("[GlobalShortcutsManager] Keyboard shortcuts initialized successfully");
+}
+
+void GlobalShortcutsManager::setupGlobalHotkey()
+{
+    print("[GlobalShortcutsManager] Setting up global hotkey...");
+    ++m_listener;
+    m_presses.clear();
+    print("[GlobalShortcutsManager] Setting default shortcut (Option+Space)");
+    std::optional<KeyCombination> bound;
+    if (m_shortcut)
+        bound = m_shortcut->bind(bindings, [this] { keyPressed(); });
+    if (bound)
+        print("[GlobalShortcutsManager] Shortcut verified successfully: " + bound->description());
+    else
+        print("[GlobalShortcutsManager] Shortcut verification failed");
+    print("[GlobalShortcutsManager] Starting async event listener...");
+    print("[GlobalShortcutsManager] Global hotkey listener registered");
+}
+
+void GlobalShortcutsManager::deinitialize()
+{
+    print("[GlobalShortcutsManager] Deinitializing...");
+    ++m_listener;
+    m_presses.clear();
+    if (m_shortcut)
+        m_shortcut->unbind();
+    m_dependencyHolder.reset();
+    m_isInitialized = false;
+    print("[GlobalShortcutsManager] Deinitialized");
+}
+
+void GlobalShortcutsManager::keyPressed()
+{
+    m_presses.push_back(m_clock.now());
+    if (!m_listenerRunning)
+        listen(m_listener);
+}
+
+QCoro::Task<void> GlobalShortcutsManager::listen(uint64_t listener)
+{
+    m_listenerRunning = true;
+    std::weak_ptr<bool> alive = m_alive;
+    while (!m_presses.empty()) {
+        if (listener != m_listener) {
+            print("[GlobalShortcutsManager] Listener task cancelled, exiting");
+            break;
+        }
+        const Clock::TimePoint press = m_presses.front();
+        m_presses.pop_front();
+        // Measured between arrivals: a slow start must not let a double press through.
+        if (m_lastAcceptedPress && press - *m_lastAcceptedPress < debounceInterval) {
+            print("[GlobalShortcutsManager] Debounced rapid keypress (within 300ms)");
+            continue;
+        }
+        m_lastAcceptedPress = press;
+        print("[GlobalShortcutsManager] SHORTCUT TRIGGERED!");
+        co_await handleShortcutTriggered();
+        if (alive.expired())
+            co_return;
+    }
+    m_listenerRunning = false;
+}
+
+QCoro::Task<void> GlobalShortcutsManager::handleShortcutTriggered()
+{
+    if (!m_dependencyHolder) {
+        print("[GlobalShortcutsManager] Dependencies not available");
+        m_sounds.beep();
+        co_return;
+    }
+    // Held for the whole press, whatever deinitialize() does meanwhile.
+    const DependencyHolder dependencies = *m_dependencyHolder;
+    print(std::string("[GlobalShortcutsManager] Keyboard shortcut triggered - isRecording: ")
+        + (dependencies.engineCoordinator->isRecording.get() ? "true" : "false"));
+    if (dependencies.permissionManager->microphoneStatus.get() != PermissionStatus::authorized) {
+        print("[GlobalShortcutsManager] Critical permissions not granted");
+        m_sounds.beep();
+        co_return;
+    }
+    if (dependencies.engineCoordinator->isRecording.get()) {
+        print("[GlobalShortcutsManager] Stopping recording...");
+        co_await dependencies.engineCoordinator->stopRecording();
+        co_return;
+    }
+    print("[GlobalShortcutsManager] Starting recording...");
+    try {
+        co_await dependencies.engineCoordinator->startRecording();
+    } catch (const std::exception& error) {
+        print(std::string("[GlobalShortcutsManager] Failed to start recording: ") + error.what());
+    }
+}
+
+} // namespace tessivar

@@ -1,0 +1,213 @@
+#include "TessivarCore/Dictation/RecognitionModelLoader.h"
+
+#include <cmath>
+#include <filesystem>
+#include <future>
+#include <stdexcept>
+#include <thread>
+
+#include <QCoroFuture>
+#include <fmt/format.h>
+
+#include "TessivarCore/Console.h"
+
+namespace tessivar {
+namespace {
+
+using orvanta::AsrModels;
+using orvanta::AsrModelVersion;
+
+constexpr std::chrono::milliseconds progressPollInterval { 250 };
+
+void say(std::string_view line)
+{
+    printLine(fmt::format("[OrvantaSpeechRecognition] {}", line));
+}
+
+std::string describe(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
+std::filesystem::path modelFolder()
+{
+    return AsrModels::defaultCacheDirectory(AsrModelVersion::v3);
+}
+
+std::uint64_t bytesBelow(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::uint64_t total = 0;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError))
+            total += it->file_size(sizeError);
+    }
+    return total;
+}
+
+} // namespace
+
+RecognitionModelLoader::Operations RecognitionModelLoader::Operations::real()
+{
+    Operations operations;
+    operations.modelsExist = [] { return AsrModels::modelsExist(modelFolder(), AsrModelVersion::v3); };
+    operations.loadLocal = [](std::stop_token) {
+        if (!AsrModels::modelsExist(modelFolder(), AsrModelVersion::v3))
+            throw std::runtime_error("The speech recognition models are not in " + modelFolder().string());
+        return AsrModels::load(modelFolder(), std::nullopt, AsrModelVersion::v3);
+    };
+    operations.downloadAndLoad = [](std::stop_token) {
+        auto folder = AsrModels::download(std::nullopt, false, AsrModelVersion::v3);
+        return AsrModels::load(folder, std::nullopt, AsrModelVersion::v3);
+    };
+    operations.bytesOnDisk = [] { return bytesBelow(modelFolder()); };
+    operations.makeRecognizer = [](AsrModels models) {
+        auto recognizer = std::make_shared<orvanta::AsrManager>(orvanta::ASRConfig::defaults());
+        recognizer->initialize(std::move(models));
+        return recognizer;
+    };
+    return operations;
+}
+
+RecognitionModelLoader::RecognitionModelLoader(Operations operations, std::shared_ptr<const platform::Clock> clock)
+    : m_operations(std::move(operations))
+    , m_clock(std::move(clock))
+{
+}
+
+RecognitionModelLoader::~RecognitionModelLoader() = default;
+
+bool RecognitionModelLoader::isModelsReady() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_recognizer != nullptr;
+}
+
+bool RecognitionModelLoader::areModelsCached() const
+{
+    return m_operations.modelsExist();
+}
+
+QCoro::Task<void> RecognitionModelLoader::loadModelsIfAvailable()
+{
+    say("Attempting to load cached models...");
+    co_await runExclusively([this] { return loadFromDisk(); });
+    say("✅ Models loaded from cache successfully");
+}
+
+QCoro::Task<void> RecognitionModelLoader::setupOrvanta(ModelDownloadPolicy policy)
+{
+    say("Setting up Orvanta ASR...");
+    co_await runExclusively([this, policy] {
+        auto outcome = downloadWithRetry(policy);
+        if (outcome) {
+            say("❌ Failed to initialize Orvanta: " + *outcome);
+            say("Error details: " + *outcome);
+        }
+        return outcome;
+    });
+}
+
+// Runs a load on the worker; a caller that finds one running awaits that one
+// instead of starting another. Throws the reason of a failure.
+QCoro::Task<void> RecognitionModelLoader::runExclusively(std::function<Outcome()> job)
+{
+    if (!m_running || m_running->isFinished())
+        m_running = m_worker.submit(std::move(job));
+    QFuture<Outcome> running = *m_running;
+    co_await running;
+    const Outcome outcome = running.result();
+    if (outcome)
+        throw std::runtime_error(*outcome);
+}
+
+RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
+{
+    try {
+        install(m_operations.loadLocal({}));
+        return std::nullopt;
+    } catch (...) {
+        auto reason = describe(std::current_exception());
+        say("⚠️ Failed to load cached models: " + reason);
+        return reason;
+    }
+}
+
+RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const ModelDownloadPolicy& policy)
+{
+    if (policy.maxRetries <= 0)
+        return fmt::format("Failed to download models after {} attempts", policy.maxRetries);
+    std::string lastError;
+    for (int attempt = 0; attempt < policy.maxRetries; ++attempt) {
+        try {
+            auto models = attemptWithStallWatch(policy);
+            install(std::move(models));
+            return std::nullopt;
+        } catch (...) {
+            lastError = describe(std::current_exception());
+            say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastError));
+        }
+        if (attempt < policy.maxRetries - 1) {
+            const auto delay = policy.baseDelay * std::pow(2.0, attempt);
+            m_clock->sleepFor(std::chrono::duration_cast<std::chrono::nanoseconds>(delay));
+        }
+    }
+    return lastError;
+}
+
+// One download and load, cancelled once the files on disk stop growing for
+// the policy's stall time.
+orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDownloadPolicy& policy)
+{
+    std::stop_source stop;
+    std::packaged_task<AsrModels()> attempt(
+        [this, token = stop.get_token()] { return m_operations.downloadAndLoad(token); });
+    auto result = attempt.get_future();
+    std::jthread runner(std::move(attempt));
+
+    std::uint64_t lastBytes = m_operations.bytesOnDisk();
+    auto lastProgress = m_clock->now();
+    while (result.wait_for(progressPollInterval) != std::future_status::ready) {
+        const auto bytes = m_operations.bytesOnDisk();
+        const auto now = m_clock->now();
+        if (bytes != lastBytes) {
+            lastBytes = bytes;
+            lastProgress = now;
+        } else if (now - lastProgress >= policy.stallTimeout && !stop.stop_requested()) {
+            say(fmt::format("Model download made no progress for {:.0f}s, cancelling the attempt",
+                std::chrono::duration<double>(policy.stallTimeout).count()));
+            stop.request_stop();
+        }
+    }
+    return result.get();
+}
+
+void RecognitionModelLoader::install(orvanta::AsrModels models)
+{
+    // A recogniser that fails to become ready is not kept: readiness means it can transcribe.
+    auto recognizer = m_operations.makeRecognizer(std::move(models));
+    std::lock_guard lock(m_mutex);
+    m_recognizer = std::move(recognizer);
+}
+
+std::string RecognitionModelLoader::transcribe(std::span<const float> samples)
+{
+    std::shared_ptr<orvanta::AsrManager> recognizer;
+    {
+        std::lock_guard lock(m_mutex);
+        recognizer = m_recognizer;
+    }
+    if (!recognizer)
+        throw std::runtime_error("The speech recogniser is not ready");
+    return recognizer->transcribe(samples, orvanta::AudioSource::system).text;
+}
+
+} // namespace tessivar

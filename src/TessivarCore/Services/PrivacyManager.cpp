@@ -1,0 +1,99 @@
+#include "TessivarCore/Services/PrivacyManager.h"
+
+#include "TessivarCore/Services/Background.h"
+#include "TessivarCore/Services/Diagnostics.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <thread>
+
+namespace tessivar {
+namespace {
+
+void print(std::string_view line)
+{
+    printDiagnostic("PrivacyManager", line);
+}
+
+std::string stateName(platform::RecordPermission permission)
+{
+    switch (permission) {
+    case platform::RecordPermission::granted: return "granted";
+    case platform::RecordPermission::denied: return "denied";
+    case platform::RecordPermission::undetermined: return "undetermined";
+    }
+    return "unknown";
+}
+
+} // namespace
+
+PrivacyManager::PrivacyManager(std::shared_ptr<platform::MicrophonePermission> microphone,
+    std::shared_ptr<platform::AccessibilityTrust> accessibility)
+    : m_microphone(std::move(microphone))
+    , m_accessibility(std::move(accessibility))
+{
+}
+
+PrivacyManager& PrivacyManager::shared()
+{
+    static PrivacyManager& manager = []() -> PrivacyManager& {
+        static PrivacyManager instance(std::make_shared<platform::PulseMicrophonePermission>(),
+            std::make_shared<platform::X11AccessibilityTrust>());
+        if (auto* application = QCoreApplication::instance())
+            QMetaObject::invokeMethod(
+                application, [] { instance.checkInitialPermissionsSafely(); }, Qt::QueuedConnection);
+        return instance;
+    }();
+    return manager;
+}
+
+void PrivacyManager::initialize()
+{
+    print("🔐 Privacy manager initialized");
+}
+
+bool PrivacyManager::hasMicrophonePermission()
+{
+    return m_microphone->recordPermission() == platform::RecordPermission::granted;
+}
+
+bool PrivacyManager::hasAccessibilityPermission()
+{
+    m_accessibilityPermissionGranted = m_accessibility->isProcessTrusted();
+    return m_accessibilityPermissionGranted;
+}
+
+void PrivacyManager::checkInitialPermissionsSafely()
+{
+    // The sound server may be slow to answer: ask it from a worker.
+    std::thread([microphone = m_microphone, granted = m_microphonePermissionGranted] {
+        *granted = microphone->recordPermission() == platform::RecordPermission::granted;
+    }).detach();
+    hasAccessibilityPermission();
+}
+
+QCoro::Task<void> PrivacyManager::requestMicrophonePermissionAsync()
+{
+    auto microphone = m_microphone;
+    auto reading = runInBackground([microphone] { return microphone->recordPermission(); });
+    const platform::RecordPermission before = co_await reading;
+    print("🎤 Current microphone permission before request: " + stateName(before));
+    switch (before) {
+    case platform::RecordPermission::undetermined: {
+        print("🎤 Requesting microphone permission...");
+        auto requesting = runInBackground([microphone] { return microphone->requestRecordPermission(); });
+        const bool granted = co_await requesting;
+        print(std::string("🎤 Microphone permission request completed: ") + (granted ? "true" : "false"));
+        break;
+    }
+    case platform::RecordPermission::granted: print("🎤 Microphone permission already granted"); break;
+    case platform::RecordPermission::denied: print("🎤 Microphone permission was previously denied"); break;
+    }
+    auto rereading = runInBackground([microphone] { return microphone->recordPermission(); });
+    const bool granted = co_await rereading == platform::RecordPermission::granted;
+    *m_microphonePermissionGranted = granted;
+    print(std::string("🎤 Final microphone permission status: ") + (granted ? "true" : "false"));
+}
+
+} // namespace tessivar

@@ -1,0 +1,111 @@
+// The desktop services on the test desktop: the front application through the
+// window manager, notifications shown by a real notification daemon, and the
+// feedback sounds played through the sound server.
+#include "Platform/Desktop/DBusNotifications.h"
+#include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/PulseSounds.h"
+#include "Support/DesktopSession.h"
+#include "Support/LogRecorder.h"
+#include "TessivarCore/Services/AppDetectionService.h"
+#include "TessivarCore/Services/NotificationManager.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop())
+            GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+    }
+};
+
+using WorkspaceOnTheDesktop = DesktopTest;
+
+TEST_F(WorkspaceOnTheDesktop, NamesTheFrontApplicationByItsDesktopEntryAndFollowsActivations)
+{
+    StartedPrograms programs;
+    QProcess& terminal = programs.start("xterm", {});
+    focusWindow(waitForWindow("XTerm"));
+
+    auto workspace = std::make_shared<platform::EwmhWorkspace>();
+    workspace->desktopEntries().waitUntilRead();
+    const auto front = workspace->frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleIdentifier, "debian-xterm");
+    EXPECT_EQ(front->localizedName, "XTerm");
+    EXPECT_EQ(front->processIdentifier, terminal.processId());
+
+    tessivar::AppDetectionService detection(workspace, "com.tessivar.Tessivar", 1);
+    EXPECT_EQ(detection.currentApp.get()->bundleId, "debian-xterm");
+    programs.start("mousepad", {});
+    focusWindow(waitForWindow("Mousepad"));
+    if (windowManager() != "none") {
+        // Only a window manager announces activations; without one the next read sees the focus.
+        EXPECT_TRUE(spinUntil(
+            [&] { return detection.currentApp.get() && detection.currentApp.get()->bundleId == "org.xfce.mousepad"; }));
+        EXPECT_EQ(detection.currentApp.get()->name, "Mousepad");
+    }
+    detection.detectFrontmostApp();
+    EXPECT_EQ(detection.currentApp.get()->bundleId, "org.xfce.mousepad");
+    EXPECT_TRUE(tessivar::AppDetectionService::getIconData(*detection.currentApp.get()))
+        << "the icon of the entry or of the window";
+
+    std::vector<std::string> running;
+    for (const auto& application : workspace->runningApplications())
+        running.push_back(application.bundleIdentifier);
+    EXPECT_NE(std::find(running.begin(), running.end(), "debian-xterm"), running.end());
+    EXPECT_NE(std::find(running.begin(), running.end(), "org.xfce.mousepad"), running.end());
+}
+
+using NotificationsOnTheDesktop = DesktopTest;
+
+int shownNotifications()
+{
+    const auto displayed = run("dunstctl", { "count", "displayed" });
+    const auto waiting = run("dunstctl", { "count", "waiting" });
+    return std::stoi(displayed.output) + std::stoi(waiting.output);
+}
+
+TEST_F(NotificationsOnTheDesktop, ArriveAndReplaceTheirPredecessor)
+{
+    LogRecorder log;
+    tessivar::NotificationManager manager(std::make_unique<platform::DBusNotifications>());
+    EXPECT_TRUE(QCoro::waitFor(manager.requestPermissions()));
+
+    manager.sendNotification(
+        "Transcription stopped", "Transcription automatically stopped after silence detected", "silence-timeout");
+    EXPECT_TRUE(spinUntil([] { return shownNotifications() == 1; }));
+    manager.sendNotification("Transcription stopped", "Again", "silence-timeout");
+    EXPECT_TRUE(spinUntil([&] { return log.count("Notification sent") == 2; }));
+    spinFor(200ms);
+    EXPECT_EQ(shownNotifications(), 1) << "the same identifier replaces the notification";
+    manager.sendNotification("Model ready", "The recognition model is ready", "model-ready");
+    EXPECT_TRUE(spinUntil([] { return shownNotifications() == 2; }));
+}
+
+using SoundsOnTheDesktop = DesktopTest;
+
+TEST_F(SoundsOnTheDesktop, PlayTheThemeSoundsToTheEnd)
+{
+    LogRecorder log;
+    platform::PulseSounds sounds;
+    std::atomic<int> finished = 0;
+    for (const char* name : { "Purr", "Pop", "Glass", "Basso", "beep" })
+        EXPECT_TRUE(sounds.play(name, [&] { ++finished; })) << name;
+    EXPECT_FALSE(sounds.play("Submarine", [&] { ++finished; }));
+    EXPECT_TRUE(spinUntil([&] { return finished == 5; }, 60s));
+    EXPECT_FALSE(log.contains("failed")) << "every sound decoded and played";
+    EXPECT_FALSE(log.contains("No sound server"));
+}
+
+} // namespace

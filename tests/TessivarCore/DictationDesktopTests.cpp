@@ -1,0 +1,357 @@
+// The dictation's desktop back ends on the test desktop: the shortcut pressed in
+// another application, the paste into a GTK editor and a terminal under two
+// keyboard layouts, and the microphone hearing what is played into the room.
+#include "Platform/Desktop/AccessibilityTrust.h"
+#include "Platform/Desktop/PulseMicrophone.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/X11GlobalShortcut.h"
+#include "Platform/Desktop/XTestKeyInjector.h"
+#include "Support/DesktopSession.h"
+#include "Support/LogRecorder.h"
+#include "Support/StepConverter.h"
+#include "Support/TemporaryDirectory.h"
+#include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
+#include "TessivarCore/Dictation/TextPaster.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <array>
+#include <cmath>
+#include <csignal>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+using platform::KeyCombination;
+using platform::Modifier;
+
+class DesktopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop())
+            GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+    }
+};
+
+// --- The global shortcut -------------------------------------------------------
+
+using GlobalShortcutOnTheDesktop = DesktopTest;
+
+TEST_F(GlobalShortcutOnTheDesktop, FiresFromAnotherApplicationWhateverTheLocksAndOnlyOncePerHold)
+{
+    StartedPrograms programs;
+    programs.start("xterm", {});
+    focusWindow(waitForWindow("XTerm"));
+
+    platform::X11GlobalShortcut shortcut;
+    int presses = 0;
+    const std::array<KeyCombination, 2> candidates { { { "space", platform::modifiers({ Modifier::alt }) },
+        { "space", platform::modifiers({ Modifier::control, Modifier::alt }) } } };
+    const auto bound = shortcut.bind(candidates, [&] { ++presses; });
+    ASSERT_TRUE(bound);
+    // Openbox keeps Alt+Space for its window menu; without a window manager it is free.
+    const bool openbox = windowManager() == "openbox";
+    EXPECT_EQ(bound->description(), openbox ? "Ctrl+Alt+Space" : "Alt+Space");
+    const QString keys = openbox ? "ctrl+alt+space" : "alt+space";
+
+    run("xdotool", { "key", keys });
+    EXPECT_TRUE(spinUntil([&] { return presses == 1; }));
+
+    for (const QString lock : { "Caps_Lock", "Num_Lock" }) {
+        run("xdotool", { "key", lock });
+        const int before = presses;
+        run("xdotool", { "key", keys });
+        EXPECT_TRUE(spinUntil([&] { return presses == before + 1; })) << lock.toStdString();
+        run("xdotool", { "key", lock });
+    }
+
+    const int beforeHold = presses;
+    run("xdotool", { "keydown", keys });
+    spinFor(1200ms);
+    run("xdotool", { "keyup", keys });
+    spinFor(300ms);
+    EXPECT_EQ(presses, beforeHold + 1) << "auto-repeat must not press again";
+}
+
+// --- The paste -------------------------------------------------------------------
+
+struct PasteCase {
+    const char* name;
+    const char* program;
+    const char* layout;
+    bool holdShortcutModifiers;
+};
+
+class PasteOnTheDesktop : public DesktopTest, public testing::WithParamInterface<PasteCase> {
+protected:
+    void TearDown() override
+    {
+        run("xdotool", { "keyup", "alt" });
+        run("setxkbmap", { "us" });
+    }
+
+    // The user's clipboard before the dictation: several formats, one of them our own.
+    static platform::PasteboardContents userClipboard()
+    {
+        return { { { "text/plain", "copied before" }, { "text/html", "<b>copied before</b>" },
+            { "application/x-tessivar-test", std::string("\x01\x02\x00\x03", 4) } } };
+    }
+
+    void paste(const std::string& text)
+    {
+        tessivar::TextPaster paster(pasteboard, keys, trust, tessivar::QtClock::shared());
+        QCoro::waitFor(paster.pasteText(text));
+        // The restore follows half a second later; serve the clipboard meanwhile.
+        spinFor(900ms);
+    }
+
+    void screenshot(const std::string& name)
+    {
+        const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
+        if (!folder.isEmpty())
+            run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
+    }
+
+    std::string readWhenWritten(const std::filesystem::path& file)
+    {
+        std::string content;
+        spinUntil([&] {
+            std::ifstream stream(file);
+            std::stringstream buffer;
+            buffer << stream.rdbuf();
+            content = buffer.str();
+            return !content.empty();
+        });
+        return content;
+    }
+
+    LogRecorder log;
+    TemporaryDirectory folder;
+    StartedPrograms programs;
+    platform::QtPasteboard pasteboard;
+    std::shared_ptr<platform::XTestKeyInjector> keys = std::make_shared<platform::XTestKeyInjector>();
+    platform::X11AccessibilityTrust trust;
+};
+
+TEST_P(PasteOnTheDesktop, InsertsUnicodeAndGivesTheClipboardBack)
+{
+    const PasteCase& testCase = GetParam();
+    const std::string dictated = "Grüße — привет, 東京 ✓";
+    const auto file = folder.path() / "received.txt";
+    const bool terminal = std::string(testCase.program) == "xterm";
+    if (terminal) {
+        const QString script
+            = "IFS= read -r line && printf '%s' \"$line\" > '" + QString::fromStdString(file.string()) + "'";
+        programs.start("env", { "LC_ALL=C.UTF-8", "xterm", "-u8", "-e", "sh", "-c", script });
+    } else {
+        std::ofstream(file).flush();
+        programs.start("mousepad", { QString::fromStdString(file.string()) });
+    }
+    focusWindow(waitForWindow(terminal ? "XTerm" : "Mousepad"));
+    run("setxkbmap", { testCase.layout });
+    pasteboard.write(platform::Selection::clipboard, userClipboard());
+    if (testCase.holdShortcutModifiers)
+        run("xdotool", { "keydown", "alt" });
+
+    paste(dictated);
+    screenshot(std::string("paste-") + testCase.name);
+    EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: SUCCESS"));
+    EXPECT_EQ(pasteboard.contents(platform::Selection::clipboard), userClipboard()) << "every format comes back";
+
+    if (testCase.holdShortcutModifiers)
+        run("xdotool", { "keyup", "alt" });
+    if (terminal)
+        keys->press({ "Return", 0 });
+    else
+        keys->press({ "s", platform::modifiers({ Modifier::control }) });
+    EXPECT_EQ(readWhenWritten(file), dictated);
+}
+
+INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
+    testing::Values(PasteCase { "mousepad", "mousepad", "us", false },
+        PasteCase { "mousepadRussianWithAltHeld", "mousepad", "ru", true }, PasteCase { "xterm", "xterm", "us", false },
+        PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
+{
+    const auto file = folder.path() / "editor.txt";
+    std::ofstream(file) << "copied in the editor";
+    programs.start("mousepad", { QString::fromStdString(file.string()) });
+    focusWindow(waitForWindow("Mousepad"));
+    keys->press({ "a", platform::modifiers({ Modifier::control }) });
+    keys->press({ "c", platform::modifiers({ Modifier::control }) });
+    ASSERT_TRUE(spinUntil([&] { return pasteboard.text(platform::Selection::clipboard) == "copied in the editor"; }));
+    keys->press({ "End", platform::modifiers({ Modifier::control }) });
+
+    paste(" and dictated");
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "copied in the editor");
+    keys->press({ "s", platform::modifiers({ Modifier::control }) });
+    spinFor(500ms);
+    std::ifstream saved(file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
+}
+
+TEST_F(PasteOnTheDesktop, TypesTextWithoutThePasteboardUnderAnyLayout)
+{
+    const std::string typed = "Grüße, мир 👋";
+    const auto file = folder.path() / "typed.txt";
+    const QString script
+        = "IFS= read -r line && printf '%s' \"$line\" > '" + QString::fromStdString(file.string()) + "'";
+    programs.start("env", { "LC_ALL=C.UTF-8", "xterm", "-u8", "-e", "sh", "-c", script });
+    focusWindow(waitForWindow("XTerm"));
+    run("setxkbmap", { "ru" });
+    pasteboard.writeText(platform::Selection::clipboard, "untouched");
+    run("xdotool", { "keydown", "alt" });
+
+    tessivar::TextPaster paster(pasteboard, keys, trust, tessivar::QtClock::shared());
+    QCoro::waitFor(paster.typeText(typed));
+    run("xdotool", { "keyup", "alt" });
+    keys->press({ "Return", 0 });
+    EXPECT_EQ(readWhenWritten(file), typed);
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "untouched");
+}
+
+// --- The microphone -----------------------------------------------------------------
+
+class RecordingSinkOfSamples final : public tessivar::RecordingSink {
+public:
+    std::vector<float> samples;
+    int finalized = 0;
+    QCoro::Task<void> startRecording() override
+    {
+        samples.clear();
+        co_return;
+    }
+    QCoro::Task<void> appendSamples(std::vector<float> block, bool) override
+    {
+        samples.insert(samples.end(), block.begin(), block.end());
+        co_return;
+    }
+    QCoro::Task<tessivar::RecordingResult> finalize() override
+    {
+        ++finalized;
+        co_return tessivar::RecordingResult { "heard", 1, samples.size() / 16000.0, {} };
+    }
+    QCoro::Task<void> reset() override { co_return; }
+    QCoro::Task<void> logMetrics(tessivar::RecordingResult) override { co_return; }
+};
+
+std::vector<float> readSound(const std::filesystem::path& file)
+{
+    SF_INFO info {};
+    SNDFILE* sound = sf_open(file.c_str(), SFM_READ, &info);
+    std::vector<float> samples(static_cast<size_t>(info.frames) * info.channels);
+    sf_readf_float(sound, samples.data(), info.frames);
+    sf_close(sound);
+    return samples;
+}
+
+// The loudness of every tenth of a second from the first sound on.
+std::vector<double> envelope(const std::vector<float>& samples)
+{
+    constexpr size_t window = 1600;
+    const auto onset
+        = std::find_if(samples.begin(), samples.end(), [](float sample) { return std::abs(sample) > 0.02f; });
+    std::vector<double> loudness;
+    for (auto start = onset; samples.end() - start >= static_cast<long>(window); start += window) {
+        const double squares = std::inner_product(start, start + window, start, 0.0);
+        loudness.push_back(std::sqrt(squares / window));
+    }
+    return loudness;
+}
+
+double correlation(const std::vector<double>& left, const std::vector<double>& right)
+{
+    const size_t count = std::min(left.size(), right.size());
+    const double leftMean = std::accumulate(left.begin(), left.begin() + count, 0.0) / count;
+    const double rightMean = std::accumulate(right.begin(), right.begin() + count, 0.0) / count;
+    double product = 0, leftSquares = 0, rightSquares = 0;
+    for (size_t index = 0; index < count; ++index) {
+        product += (left[index] - leftMean) * (right[index] - rightMean);
+        leftSquares += (left[index] - leftMean) * (left[index] - leftMean);
+        rightSquares += (right[index] - rightMean) * (right[index] - rightMean);
+    }
+    return product / std::sqrt(leftSquares * rightSquares);
+}
+
+class MicrophoneOnTheDesktop : public DesktopTest {
+protected:
+    std::unique_ptr<tessivar::OrvantaSpeechRecognition> makeRecognition()
+    {
+        tessivar::OrvantaSpeechRecognition::Dependencies dependencies;
+        dependencies.microphone = std::make_shared<platform::PulseMicrophone>();
+        dependencies.makeConverter = stepConverterFactory(std::make_shared<ConverterLog>());
+        dependencies.sink = sink;
+        dependencies.silenceTimeoutSeconds = [] { return std::optional<double>(); };
+        dependencies.setupRecognizer = []() -> QCoro::Task<bool> { co_return true; };
+        dependencies.clock = &tessivar::QtClock::shared();
+        auto recognition = std::make_unique<tessivar::OrvantaSpeechRecognition>(std::move(dependencies));
+        recognition->onTranscriptionComplete = [this](const std::string&, double) { ++deliveries; };
+        return recognition;
+    }
+
+    std::filesystem::path speechAt(int rate)
+    {
+        const auto file = folder.path() / ("speech-" + std::to_string(rate) + ".wav");
+        run("sox",
+            { QString::fromStdString(speech.string()), "-r", QString::number(rate),
+                QString::fromStdString(file.string()) });
+        return file;
+    }
+
+    const std::filesystem::path speech
+        = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav";
+    LogRecorder log;
+    TemporaryDirectory folder;
+    std::shared_ptr<RecordingSinkOfSamples> sink = std::make_shared<RecordingSinkOfSamples>();
+    int deliveries = 0;
+};
+
+TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
+{
+    const auto original = envelope(readSound(speech));
+    for (int rate : { 44100, 48000 }) {
+        const auto file = speechAt(rate);
+        auto recognition = makeRecognition();
+        QCoro::waitFor(recognition->startRecording());
+        EXPECT_TRUE(log.contains("Input format: 48000.0Hz, 2 channel(s)"));
+        QProcess& player = *new QProcess(recognition.get());
+        player.start("paplay", { "-d", "room", QString::fromStdString(file.string()) });
+        ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 20s));
+        spinFor(300ms);
+        recognition->stopRecording();
+        ASSERT_TRUE(spinUntil([&] { return sink->finalized == 1; }));
+        const auto heard = envelope(sink->samples);
+        EXPECT_GE(heard.size(), original.size() - 1) << rate << " Hz: the end is missing";
+        EXPECT_GT(correlation(original, heard), 0.95) << rate << " Hz";
+        EXPECT_EQ(deliveries, 1);
+        sink->finalized = 0;
+        deliveries = 0;
+    }
+}
+
+TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
+{
+    auto recognition = makeRecognition();
+    QCoro::waitFor(recognition->startRecording());
+    spinFor(500ms);
+    const char* server = std::getenv("TEST_DESKTOP_SOUND_SERVER_PID");
+    ASSERT_TRUE(server);
+    ::kill(std::atoi(server), SIGTERM);
+    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
+    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
+    EXPECT_TRUE(log.contains("The sound server went away"));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// One whole dictation on the test desktop with the real recognition models:
+// the shortcut pressed in an editor, speech played into the microphone, the
+// shortcut pressed again, and the transcription pasted into the editor. The
+// text in the editor must be what the recogniser makes of the sound file itself.
+#include "Orvanta/Recognition/AsrManager.h"
+#include "Orvanta/Recognition/AsrModels.h"
+#include "Platform/Desktop/AccessibilityTrust.h"
+#include "Platform/Desktop/MicrophonePermission.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/SettingsLinks.h"
+#include "Platform/Desktop/X11GlobalShortcut.h"
+#include "Platform/Desktop/XTestKeyInjector.h"
+#include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/FakeUserDefaults.h"
+#include "Support/TemporaryDirectory.h"
+#include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
+#include "TessivarCore/Dictation/TextPaster.h"
+
+#include <QCoroTask>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+// A sentence whose first words the recogniser reads the same with or without the
+// room's lead-in of silence (another clip's "Mr" came out as "mister" on its own).
+const fs::path speech = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
+
+// The converted models named by TESSIVAR_REAL_MODELS, linked into this test's own
+// models folder where the recogniser looks for them.
+std::optional<std::string> installRealModels()
+{
+    const char* root = std::getenv("TESSIVAR_REAL_MODELS");
+    if (!root)
+        return std::nullopt;
+    const fs::path source = fs::path(root) / "int8" / "parakeet-tdt-0.6b-v3-coreml";
+    const fs::path target = orvanta::AsrModels::defaultCacheDirectory(orvanta::AsrModelVersion::v3);
+    if (!fs::is_directory(source))
+        return "TESSIVAR_REAL_MODELS has no " + source.string();
+    fs::remove_all(target);
+    fs::create_directories(target.parent_path());
+    std::error_code linkError;
+    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::create_hard_links, linkError);
+    if (linkError) {
+        fs::remove_all(target);
+        fs::copy(source, target, fs::copy_options::recursive);
+    }
+    if (!orvanta::AsrModels::modelsExist(target, orvanta::AsrModelVersion::v3))
+        return "the models in " + source.string() + " are incomplete";
+    return std::string();
+}
+
+std::string referenceTranscript()
+{
+    auto models = orvanta::AsrModels::load(orvanta::AsrModels::defaultCacheDirectory(orvanta::AsrModelVersion::v3),
+        std::nullopt, orvanta::AsrModelVersion::v3);
+    orvanta::AsrManager recognizer;
+    recognizer.initialize(std::move(models));
+    return QString::fromStdString(recognizer.transcribe(speech).text).trimmed().toStdString();
+}
+
+void screenshot(const std::string& name)
+{
+    const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
+}
+
+TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
+{
+    if (!onTestDesktop())
+        GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+    const auto installed = installRealModels();
+    if (!installed)
+        GTEST_SKIP() << "TESSIVAR_REAL_MODELS names no converted models";
+    ASSERT_EQ(*installed, "");
+
+    TemporaryDirectory folder;
+    StartedPrograms programs;
+    const fs::path document = folder.path() / "dictated.txt";
+    programs.start("mousepad", { QString::fromStdString(document.string()) });
+    focusWindow(waitForWindow("Mousepad"));
+
+    FakeUserDefaults defaults;
+    FakeLoginItem loginItem;
+    auto appState = std::make_shared<tessivar::AppState>(defaults, loginItem);
+    appState->silenceTimeoutSeconds = 0.0;
+    tessivar::QtClock& clock = tessivar::QtClock::shared();
+    auto coordinator = std::make_shared<tessivar::EngineCoordinatorViewModel>(
+        tessivar::EngineCoordinatorViewModel::Services {
+            appState, tessivar::SoundManager::shared(), tessivar::NotificationManager::shared(), clock },
+        tessivar::EngineCoordinatorViewModel::RecognizerParts::real());
+
+    platform::QtPasteboard pasteboard;
+    auto keys = std::make_shared<platform::XTestKeyInjector>();
+    platform::X11AccessibilityTrust trust;
+    tessivar::TextPaster paster(pasteboard, keys, trust, clock);
+    std::optional<std::string> delivered;
+    coordinator->onTranscriptionComplete = [&](const std::string& text, double) {
+        [](tessivar::TextPaster& paster, std::string text, std::optional<std::string>& delivered) -> QCoro::Task<void> {
+            co_await paster.pasteText(text);
+            delivered = text;
+        }(paster, text, delivered);
+    };
+
+    QCoro::waitFor(coordinator->preInitializeAllModels());
+    ASSERT_TRUE(coordinator->isModelsReady.get()) << coordinator->engineError->value_or("");
+
+    platform::DesktopSettingsLinks settings;
+    auto permissions = std::make_shared<tessivar::PermissionManager>(
+        std::make_shared<platform::PulseMicrophonePermission>(), trust, settings, clock);
+    QCoro::waitFor(permissions->checkPermissions());
+    tessivar::GlobalShortcutsManager shortcuts(
+        std::make_shared<platform::X11GlobalShortcut>(), tessivar::SoundManager::shared(), clock);
+    shortcuts.initialize(coordinator, permissions);
+    const auto bound = shortcuts.boundCombination();
+    ASSERT_TRUE(bound);
+    const QString chord = bound->description() == "Ctrl+Alt+Space" ? "ctrl+alt+space" : "alt+space";
+
+    run("xdotool", { "key", chord });
+    ASSERT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
+    // Played at the room's own rate, so that the sound server does not resample it.
+    const fs::path played = folder.path() / "speech-48000.wav";
+    ASSERT_EQ(
+        run("sox", { QString::fromStdString(speech.string()), "-r", "48000", QString::fromStdString(played.string()) })
+            .exitCode,
+        0);
+    QProcess player;
+    player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
+    ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
+    // The test desktop's microphone hears the room a little late.
+    spinFor(1s);
+    run("xdotool", { "key", chord });
+    ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }, 120s));
+    spinFor(900ms);
+    screenshot("dictation-end-to-end");
+
+    const std::string expected = referenceTranscript();
+    EXPECT_EQ(*delivered, expected);
+    run("xdotool", { "key", "ctrl+a", "ctrl+c" });
+    std::string inEditor;
+    spinUntil(
+        [&] {
+            inEditor = pasteboard.text(platform::Selection::clipboard).value_or("");
+            return inEditor == expected;
+        },
+        10s);
+    EXPECT_EQ(inEditor, expected);
+    shortcuts.deinitialize();
+}
+
+} // namespace
