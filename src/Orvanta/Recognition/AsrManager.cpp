@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "Orvanta/Foundation/AudioConverter.h"
 #include "Orvanta/Foundation/MLArrayCache.h"
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
@@ -44,6 +45,7 @@ std::vector<std::string> sortedNames(const platform::FeatureProvider& provider)
 
 AsrManager::AsrManager(ASRConfig config)
     : m_config(std::move(config))
+    , m_audioConverter(std::make_unique<const AudioConverter>())
     , m_microphoneDecoderState(TdtDecoderState::makeOrStop())
     , m_systemDecoderState(TdtDecoderState::makeOrStop())
     , m_prewarm([] {

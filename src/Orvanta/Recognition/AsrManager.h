@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -15,7 +16,6 @@
 #include <vector>
 
 #include "Orvanta/Foundation/AppLogger.h"
-#include "Orvanta/Foundation/AudioConverter.h"
 #include "Orvanta/Recognition/ASRConfig.h"
 #include "Orvanta/Recognition/ASRResult.h"
 #include "Orvanta/Recognition/AsrModels.h"
@@ -25,6 +25,7 @@
 
 namespace orvanta {
 
+class AudioConverter;
 class PerformanceMonitor;
 
 class AsrManager {
@@ -140,7 +141,9 @@ private:
 
     AppLogger m_logger { "ASR" };
     ASRConfig m_config;
-    AudioConverter m_audioConverter;
+    // Behind a pointer so that users of the recogniser do not see the audio
+    // formats of the platform layer.
+    std::unique_ptr<const AudioConverter> m_audioConverter;
     std::shared_ptr<platform::CompiledModel> m_preprocessorModel;
     std::shared_ptr<platform::CompiledModel> m_encoderModel;
     std::shared_ptr<platform::CompiledModel> m_decoderModel;

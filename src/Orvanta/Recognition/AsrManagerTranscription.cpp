@@ -1,6 +1,7 @@
 // The transcription entry points of the recogniser.
 #include <chrono>
 
+#include "Orvanta/Foundation/AudioConverter.h"
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
@@ -28,7 +29,7 @@ ASRResult AsrManager::transcribe(std::span<const float> samples, AudioSource sou
 
 ASRResult AsrManager::transcribe(const std::filesystem::path& file, AudioSource source, std::stop_token stopToken)
 {
-    const auto samples = m_audioConverter.resampleAudioFile(file);
+    const auto samples = m_audioConverter->resampleAudioFile(file);
     return transcribe(std::span<const float>(samples), source, stopToken);
 }
 
