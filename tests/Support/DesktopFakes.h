@@ -192,7 +192,7 @@ public:
 // A microphone whose blocks the test hands in, on the test's own thread.
 class FakeMicrophone final : public platform::Microphone {
 public:
-    platform::AudioFormat format { 48000, 2 };
+    platform::MicrophoneFormat format { 48000, 2 };
     // When set, start() fails as a missing sound server does, with this description.
     std::optional<std::string> failure;
     BlockHandler onBlock;
@@ -200,7 +200,7 @@ public:
     int starts = 0;
     int stops = 0;
 
-    platform::AudioFormat start(Preparation prepare, EndHandler end) override
+    platform::MicrophoneFormat start(Preparation prepare, EndHandler end) override
     {
         ++starts;
         if (failure)

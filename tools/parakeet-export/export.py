@@ -83,7 +83,9 @@ def model_facts(model, processor) -> dict:
 
 def metadata(facts: dict) -> dict[str, str]:
     return {
-        "vocab_size": str(facts["vocab_size"]),
+        # Published exports count the pieces without the blank, and runtimes
+        # that read this key check the blank against it.
+        "vocab_size": str(facts["vocab_size"] - 1),
         "pred_rnn_layers": str(facts["pred_rnn_layers"]),
         "pred_hidden": str(facts["pred_hidden"]),
         "feat_dim": str(facts["feat_dim"]),

@@ -10,11 +10,12 @@
 
 namespace platform {
 
-struct AudioFormat {
+// The rate and channel count of the source, as it records.
+struct MicrophoneFormat {
     int sampleRate = 0;
     int channels = 0;
 
-    friend bool operator==(const AudioFormat&, const AudioFormat&) = default;
+    friend bool operator==(const MicrophoneFormat&, const MicrophoneFormat&) = default;
 };
 
 class Microphone {
@@ -27,12 +28,12 @@ public:
 
     // Told the source's format before the first block; answers the handler of the
     // blocks. An exception it throws fails the start and passes through start().
-    using Preparation = std::function<BlockHandler(AudioFormat format)>;
+    using Preparation = std::function<BlockHandler(MicrophoneFormat format)>;
 
     virtual ~Microphone() = default;
 
     // Opens the stream; throws DesktopError (noSoundServer, noInputSource, streamFailed).
-    virtual AudioFormat start(Preparation prepare, EndHandler onEnd) = 0;
+    virtual MicrophoneFormat start(Preparation prepare, EndHandler onEnd) = 0;
     // Closes the stream; no handler runs once it has returned. Does nothing when closed.
     virtual void stop() = 0;
 };

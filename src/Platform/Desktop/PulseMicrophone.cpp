@@ -58,7 +58,7 @@ struct PulseMicrophone::Session {
         pa_threaded_mainloop_signal(session->pulse.loop(), 0);
     }
 
-    AudioFormat open(const Preparation& prepare)
+    MicrophoneFormat open(const Preparation& prepare)
     {
         PulseContext::Lock lock(pulse.loop());
         const auto source = pulse.defaultSource();
@@ -114,12 +114,12 @@ PulseMicrophone::~PulseMicrophone()
     stop();
 }
 
-AudioFormat PulseMicrophone::start(Preparation prepare, EndHandler onEnd)
+MicrophoneFormat PulseMicrophone::start(Preparation prepare, EndHandler onEnd)
 {
     stop();
     auto session = std::make_unique<Session>();
     session->onEnd = std::move(onEnd);
-    const AudioFormat format = session->open(prepare);
+    const MicrophoneFormat format = session->open(prepare);
     m_session = std::move(session);
     return format;
 }
@@ -129,7 +129,7 @@ void PulseMicrophone::stop()
     m_session.reset();
 }
 
-AudioFormat PulseMicrophone::defaultSourceFormat()
+MicrophoneFormat PulseMicrophone::defaultSourceFormat()
 {
     PulseContext pulse("Tessivar");
     PulseContext::Lock lock(pulse.loop());

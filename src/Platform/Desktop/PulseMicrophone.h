@@ -14,11 +14,11 @@ public:
     PulseMicrophone();
     ~PulseMicrophone() override;
 
-    AudioFormat start(Preparation prepare, EndHandler onEnd) override;
+    MicrophoneFormat start(Preparation prepare, EndHandler onEnd) override;
     void stop() override;
 
     // The default source's own format; throws DesktopError like start().
-    static AudioFormat defaultSourceFormat();
+    static MicrophoneFormat defaultSourceFormat();
 
     struct Session;
 

@@ -135,7 +135,7 @@ void OrvantaSpeechRecognition::openMicrophone()
             this, [this, samples = std::move(samples)]() mutable { processAudioBuffer(std::move(samples)); },
             Qt::QueuedConnection);
     };
-    const auto prepare = [this, &deliver](platform::AudioFormat format) -> platform::Microphone::BlockHandler {
+    const auto prepare = [this, &deliver](platform::MicrophoneFormat format) -> platform::Microphone::BlockHandler {
         print("[OrvantaSpeechRecognition] 📊 Input format: " + decimal(format.sampleRate) + "Hz, "
             + std::to_string(format.channels) + " channel(s)");
         try {

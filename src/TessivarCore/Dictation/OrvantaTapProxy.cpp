@@ -26,7 +26,7 @@ std::string rate(int sampleRate)
 } // namespace
 
 OrvantaTapProxy::OrvantaTapProxy(
-    platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples)
+    platform::MicrophoneFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples)
     : m_inputFormat(inputFormat)
     , m_onSamples(std::move(onSamples))
 {

@@ -22,7 +22,7 @@ public:
 
     // Throws std::runtime_error when the factory cannot make a converter for the format.
     OrvantaTapProxy(
-        platform::AudioFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples);
+        platform::MicrophoneFormat inputFormat, const SampleConverterFactory& makeConverter, SamplesHandler onSamples);
 
     void handleTap(std::span<const float> interleaved);
     // Hands on the converter's tail; later blocks are ignored.
@@ -34,7 +34,7 @@ private:
     std::vector<float> mixDown(std::span<const float> interleaved) const;
     void logTap(size_t frames, const std::vector<float>& samples) const;
 
-    platform::AudioFormat m_inputFormat;
+    platform::MicrophoneFormat m_inputFormat;
     std::unique_ptr<SampleConverter> m_converter;
     SamplesHandler m_onSamples;
     int m_tapCount = 0;

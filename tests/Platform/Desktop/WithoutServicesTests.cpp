@@ -44,7 +44,7 @@ TEST_F(WithoutServices, TheMicrophoneSaysThereIsNoSoundServer)
 {
     platform::PulseMicrophone microphone;
     const auto error = errorOf(
-        [&] { microphone.start([](platform::AudioFormat) { return platform::Microphone::BlockHandler(); }, nullptr); });
+        [&] { microphone.start([](platform::MicrophoneFormat) { return platform::Microphone::BlockHandler(); }, nullptr); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DesktopError::Kind::noSoundServer);
     EXPECT_STRNE(error->what(), "");
