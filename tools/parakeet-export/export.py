@@ -200,7 +200,7 @@ def main(argv=None) -> int:
     # ---- int8 graphs
     t = time.monotonic()
     for kind in ("encoder", "decoder", "joiner"):
-        graphs.quantize(export_dir / f"{kind}.onnx", export_dir / f"{kind}.int8.onnx")
+        graphs.quantize(export_dir / f"{kind}.onnx", export_dir / f"{kind}.int8.onnx", kind)
         graphs.set_metadata(export_dir / f"{kind}.int8.onnx", props)
         graphs.check_signature(export_dir / f"{kind}.int8.onnx", kind)
         counts = graphs.op_counts(export_dir / f"{kind}.int8.onnx")

@@ -1,7 +1,7 @@
 """Converts NVIDIA's Parakeet TDT 0.6b v3 weights into the ONNX graphs Orvanta loads."""
 
 # Bumped whenever the output folder changes in a way that needs a fresh conversion.
-FORMAT_VERSION = 2
+FORMAT_VERSION = 3
 
 MODEL_ID = "nvidia/parakeet-tdt-0.6b-v3"
 MODEL_REVISION = "541d1f99c6b0c3cd0b11a95167540bb8edefd82b"

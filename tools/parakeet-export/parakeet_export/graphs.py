@@ -243,14 +243,20 @@ def check_signature(path: Path, kind: str) -> None:
     onnx.checker.check_model(str(path))
 
 
-def quantize(source: Path, destination: Path) -> None:
-    """int8 weights on MatMul only, per channel, reduced range. Conv stays float."""
+# The operators whose weights become int8, per graph. Conv stays float
+# everywhere: quantised convolutions cost words. The prediction network runs
+# once per emitted token on one thread; its LSTM in int8 is ten times faster.
+QUANTISED_OPERATORS = {"encoder": ["MatMul"], "decoder": ["MatMul", "LSTM"], "joiner": ["MatMul"]}
+
+
+def quantize(source: Path, destination: Path, kind: str) -> None:
+    """int8 weights, per channel, reduced range, on the graph's quantised operators."""
     from onnxruntime.quantization import QuantType, quantize_dynamic
 
     with atomic_path(destination) as tmp:
         quantize_dynamic(
             model_input=str(source), model_output=str(tmp),
-            op_types_to_quantize=["MatMul"], per_channel=True, reduce_range=True,
+            op_types_to_quantize=QUANTISED_OPERATORS[kind], per_channel=True, reduce_range=True,
             weight_type=QuantType.QInt8, use_external_data_format=False,
         )
 

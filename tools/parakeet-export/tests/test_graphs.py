@@ -52,7 +52,7 @@ class TinyExportTest(unittest.TestCase):
         graphs.export_decoder(cls.model, cls.dir / "decoder.onnx")
         graphs.export_joiner(cls.model, cls.dir / "joiner.onnx")
         for kind in ("encoder", "decoder", "joiner"):
-            graphs.quantize(cls.dir / f"{kind}.onnx", cls.dir / f"{kind}.int8.onnx")
+            graphs.quantize(cls.dir / f"{kind}.onnx", cls.dir / f"{kind}.int8.onnx", kind)
 
     @classmethod
     def tearDownClass(cls):
@@ -112,6 +112,7 @@ class TinyExportTest(unittest.TestCase):
         self.assertGreater(ops.get("MatMulInteger", 0), 0)
         self.assertNotIn("ConvInteger", ops)
         self.assertEqual(ops["Conv"], graphs.op_counts(self.dir / "encoder.onnx")["Conv"])
+        self.assertIn("DynamicQuantizeLSTM", graphs.op_counts(self.dir / "decoder.int8.onnx"))
 
     def test_greedy_decoding_equals_transformers(self):
         from parakeet_export import frontend
