@@ -27,10 +27,10 @@ platform::MultiArray indexedEncoderOutput(int frames);
 struct ScriptedNetworks {
     std::shared_ptr<platform::CompiledModel> decoder;
     std::shared_ptr<platform::CompiledModel> joint;
-    std::shared_ptr<std::vector<int>> decoderLabels;  // every label the prediction network ran on
-    std::shared_ptr<std::vector<int>> jointFrames;    // every frame the joint network read
+    std::shared_ptr<std::vector<int>> decoderLabels; // every label the prediction network ran on
+    std::shared_ptr<std::vector<int>> jointFrames; // every frame the joint network read
 
     static ScriptedNetworks make(JointScript script);
 };
 
-}  // namespace testing_support
+} // namespace testing_support

@@ -19,11 +19,13 @@ std::string describe(DiarizerError::Kind kind, const std::string& message)
     return "Unknown diarization error.";
 }
 
-}  // namespace
+} // namespace
 
 DiarizerError::DiarizerError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message)), m_kind(kind), m_message(std::move(message))
+    : std::runtime_error(describe(kind, message))
+    , m_kind(kind)
+    , m_message(std::move(message))
 {
 }
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -31,4 +31,4 @@ private:
     std::string m_message;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

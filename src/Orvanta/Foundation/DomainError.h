@@ -11,7 +11,9 @@ namespace orvanta {
 class DomainError : public std::runtime_error {
 public:
     DomainError(std::string domain, int code, const std::string& description)
-        : std::runtime_error(description), m_domain(std::move(domain)), m_code(code)
+        : std::runtime_error(description)
+        , m_domain(std::move(domain))
+        , m_code(code)
     {
     }
 
@@ -23,4 +25,4 @@ private:
     int m_code;
 };
 
-}  // namespace orvanta
+} // namespace orvanta

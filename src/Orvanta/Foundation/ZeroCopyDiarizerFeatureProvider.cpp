@@ -21,9 +21,9 @@ std::vector<ZeroCopyDiarizerFeatureProvider> ZeroCopyDiarizerFeatureProvider::ba
     std::vector<ZeroCopyDiarizerFeatureProvider> providers;
     const auto pairs = std::min(waveforms.size(), masks.size());
     for (size_t index = 0; index < pairs; ++index)
-        providers.emplace_back(std::map<std::string, platform::FeatureValue> {{"waveform", waveforms[index]},
-                                                                              {"mask", masks[index]}});
+        providers.emplace_back(std::map<std::string, platform::FeatureValue> {
+            { "waveform", waveforms[index] }, { "mask", masks[index] } });
     return providers;
 }
 
-}  // namespace orvanta
+} // namespace orvanta

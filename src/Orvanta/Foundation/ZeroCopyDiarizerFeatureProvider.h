@@ -20,8 +20,8 @@ public:
 
     // additionalFeatures plus previous's output outputName under to (which
     // replaces an additional feature of that name); nothing when absent.
-    static std::optional<ZeroCopyDiarizerFeatureProvider> chain(
-        const platform::FeatureProvider& previous, const std::string& outputName, const std::string& to,
+    static std::optional<ZeroCopyDiarizerFeatureProvider> chain(const platform::FeatureProvider& previous,
+        const std::string& outputName, const std::string& to,
         std::map<std::string, platform::FeatureValue> additionalFeatures = {});
 
     // "waveform" and "mask" pairs, as many as the shorter list holds.
@@ -29,4 +29,4 @@ public:
         const std::vector<platform::MultiArray>& waveforms, const std::vector<platform::MultiArray>& masks);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -19,8 +19,8 @@ public:
     }
 
     // previous's output outputName under the name to, or nothing when absent.
-    static std::optional<ZeroCopyFeatureProvider> chain(const platform::FeatureProvider& previous,
-                                                        const std::string& outputName, const std::string& to);
+    static std::optional<ZeroCopyFeatureProvider> chain(
+        const platform::FeatureProvider& previous, const std::string& outputName, const std::string& to);
 };
 
-}  // namespace orvanta
+} // namespace orvanta

@@ -11,8 +11,8 @@
 #include "TessivarCore/Dictation/OrvantaTapProxy.h"
 #include "TessivarCore/Dictation/RecordingSink.h"
 #include "TessivarCore/Dictation/SampleConverter.h"
-#include "TessivarCore/Services/Clock.h"
 #include "TessivarCore/Published.h"
+#include "TessivarCore/Services/Clock.h"
 
 #include <QCoroTask>
 #endif

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "Platform/Desktop/Workspace.h"
-#include "TessivarCore/Services/DetectedApp.h"
 #include "TessivarCore/Published.h"
+#include "TessivarCore/Services/DetectedApp.h"
 
 #include <cstdint>
 #include <memory>

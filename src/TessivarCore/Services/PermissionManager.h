@@ -10,9 +10,9 @@
 #include "Platform/Desktop/AccessibilityTrust.h"
 #include "Platform/Desktop/MicrophonePermission.h"
 #include "Platform/Desktop/SettingsLinks.h"
+#include "TessivarCore/Published.h"
 #include "TessivarCore/Services/Clock.h"
 #include "TessivarCore/State/PermissionStatus.h"
-#include "TessivarCore/Published.h"
 
 #include <QCoroTask>
 #endif

@@ -43,8 +43,9 @@ protected:
 TEST_F(WithoutServices, TheMicrophoneSaysThereIsNoSoundServer)
 {
     platform::PulseMicrophone microphone;
-    const auto error = errorOf(
-        [&] { microphone.start([](platform::MicrophoneFormat) { return platform::Microphone::BlockHandler(); }, nullptr); });
+    const auto error = errorOf([&] {
+        microphone.start([](platform::MicrophoneFormat) { return platform::Microphone::BlockHandler(); }, nullptr);
+    });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), DesktopError::Kind::noSoundServer);
     EXPECT_STRNE(error->what(), "");

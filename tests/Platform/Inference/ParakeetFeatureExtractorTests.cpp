@@ -15,8 +15,8 @@ namespace {
 std::vector<float> realSpeech()
 {
     SF_INFO info {};
-    SNDFILE* file = sf_open("/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav",
-                            SFM_READ, &info);
+    SNDFILE* file = sf_open(
+        "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0870.wav", SFM_READ, &info);
     if (file == nullptr)
         return {};
     std::vector<float> samples(static_cast<size_t>(info.frames));
@@ -74,7 +74,7 @@ TEST(ParakeetFeatureExtractor, AgreesWithThePlainReferenceOnRealSpeech)
 {
     auto speech = realSpeech();
     ASSERT_FALSE(speech.empty()) << "pocketsphinx-testdata is not installed";
-    speech.resize(32000);  // two seconds keep the naive transform quick
+    speech.resize(32000); // two seconds keep the naive transform quick
     const auto expected = reference(speech);
     ParakeetFeatureExtractor extractor;
     std::vector<float> actual(expected.size());
@@ -91,12 +91,12 @@ TEST(ParakeetFeatureExtractor, IgnoresThePaddingAfterTheAudioLength)
     ASSERT_GE(speech.size(), 48000u);
     ParakeetPreprocessorAdapter preprocessor;
     const auto melFor = [&](float padding) {
-        auto signal = MultiArray::zeros(ArrayDataType::float32, {1, 240000});
+        auto signal = MultiArray::zeros(ArrayDataType::float32, { 1, 240000 });
         for (std::int64_t index = 0; index < 240000; ++index)
             signal.setValue(index, index < 48000 ? speech[static_cast<size_t>(index)] : padding * ((index % 7) - 3));
-        auto length = MultiArray::zeros(ArrayDataType::int32, {1});
+        auto length = MultiArray::zeros(ArrayDataType::int32, { 1 });
         length.setValue(0, 48000);
-        DictionaryFeatureProvider input({{"audio_signal", signal}, {"audio_length", length}});
+        DictionaryFeatureProvider input({ { "audio_signal", signal }, { "audio_length", length } });
         const auto output = preprocessor.predict(input, {}, {});
         EXPECT_EQ(output.array("mel_length")->value(0), 300);
         return output.array("mel")->toFloats();
@@ -108,5 +108,5 @@ TEST(ParakeetFeatureExtractor, IgnoresThePaddingAfterTheAudioLength)
         ASSERT_TRUE(std::isfinite(value));
 }
 
-}  // namespace
-}  // namespace platform
+} // namespace
+} // namespace platform
