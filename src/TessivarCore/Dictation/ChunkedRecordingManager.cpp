@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "Platform/Base/UnicodeText.h"
-#include "TessivarCore/Console.h"
+#include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::size_t minimumOverlapWords = 2;
 
 void say(std::string_view line)
 {
-    printLine(fmt::format("[ChunkedRecordingManager] {}", line));
+    printDiagnostic("ChunkedRecordingManager", fmt::format("[ChunkedRecordingManager] {}", line));
 }
 
 double seconds(std::chrono::nanoseconds duration)

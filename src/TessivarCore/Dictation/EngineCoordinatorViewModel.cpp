@@ -17,17 +17,6 @@ void print(const std::string& line)
     printDiagnostic("EngineCoordinatorViewModel", line);
 }
 
-std::string describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-
 // Reads the loader's readiness off the main thread's recogniser set-up.
 std::function<QCoro::Task<bool>()> recognizerSetup(std::weak_ptr<RecognitionModelLoader> models)
 {
@@ -155,7 +144,7 @@ QCoro::Task<bool> EngineCoordinatorViewModel::loadFromCache()
     if (alive.expired())
         co_return false;
     if (failure) {
-        print("[EngineCoordinatorViewModel] Cache load failed, falling back to download: " + describe(failure));
+        print("[EngineCoordinatorViewModel] Cache load failed, falling back to download: " + describeFailure(failure));
         co_return false;
     }
     print("[EngineCoordinatorViewModel] ✅ Models loaded from cache (fast-path)");
@@ -177,7 +166,7 @@ QCoro::Task<bool> EngineCoordinatorViewModel::download()
     if (alive.expired())
         co_return false;
     if (failure) {
-        engineError = "Model download failed: " + describe(failure);
+        engineError = "Model download failed: " + describeFailure(failure);
         isModelsReady = false;
         co_return false;
     }
@@ -227,7 +216,7 @@ QCoro::Task<void> EngineCoordinatorViewModel::startRecording()
     if (alive.expired())
         co_return;
     if (failure) {
-        engineError = "Failed to start Orvanta recognition: " + describe(failure);
+        engineError = "Failed to start Orvanta recognition: " + describeFailure(failure);
         isRecording = false;
         if (soundFeedbackEnabled())
             m_services.sounds.playError();

@@ -9,7 +9,7 @@
 #include <QCoroFuture>
 #include <fmt/format.h>
 
-#include "TessivarCore/Console.h"
+#include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
 namespace {
@@ -21,18 +21,7 @@ constexpr std::chrono::milliseconds progressPollInterval { 250 };
 
 void say(std::string_view line)
 {
-    printLine(fmt::format("[OrvantaSpeechRecognition] {}", line));
-}
-
-std::string describe(std::exception_ptr failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& error) {
-        return error.what();
-    } catch (...) {
-        return "Unknown error";
-    }
+    printDiagnostic("OrvantaSpeechRecognition", fmt::format("[OrvantaSpeechRecognition] {}", line));
 }
 
 std::filesystem::path modelFolder()
@@ -135,7 +124,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
         install(m_operations.loadLocal({}));
         return std::nullopt;
     } catch (...) {
-        auto reason = describe(std::current_exception());
+        auto reason = describeFailure(std::current_exception());
         say("⚠️ Failed to load cached models: " + reason);
         return reason;
     }
@@ -152,7 +141,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const 
             install(std::move(models));
             return std::nullopt;
         } catch (...) {
-            lastError = describe(std::current_exception());
+            lastError = describeFailure(std::current_exception());
             say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastError));
         }
         if (attempt < policy.maxRetries - 1) {

@@ -1,22 +1,23 @@
 #include "TessivarCore/Services/Diagnostics.h"
 
-#include "Platform/Base/Log.h"
-
-#include <cstdio>
-#include <mutex>
+#include "TessivarCore/CoreLog.h"
 
 namespace tessivar {
 
 void printDiagnostic(std::string_view category, std::string_view line)
 {
-    static std::mutex outputMutex;
-    {
-        std::lock_guard lock(outputMutex);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fputc('\n', stdout);
-        std::fflush(stdout);
+    coreLog(platform::LogLevel::info, category, line);
+}
+
+std::string describeFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "Unknown error";
     }
-    platform::writeLog(platform::LogLevel::info, "com.tessivar.core", category, line);
 }
 
 } // namespace tessivar
