@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <exception>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -81,20 +84,35 @@ double peakMemoryMegabytes()
 
 // The wall-clock time in which some network was running (the encoder of
 // one window runs while the previous window decodes; that time counts
-// once), and the feature frames the encoder was given.
+// once), the feature frames the encoder was given, and each graph's runs.
 struct NetworkFigures {
     std::chrono::nanoseconds time { 0 };
     std::int64_t encoderFrames = 0;
+    std::map<std::string, platform::OnnxGraph::Statistics> graphs;
 };
 
 NetworkFigures networkFigures()
 {
-    NetworkFigures figures { platform::OnnxGraph::busyTime() };
+    NetworkFigures figures;
+    figures.time = platform::OnnxGraph::busyTime();
     for (const auto& [file, statistics] : platform::OnnxGraph::allStatistics()) {
-        if (file.filename().string().starts_with("encoder"))
+        const auto name = file.filename().string();
+        if (name.starts_with("encoder"))
             figures.encoderFrames += statistics.firstInputSteps;
+        figures.graphs[name] = statistics;
     }
     return figures;
+}
+
+nlohmann::json graphFigures(const NetworkFigures& before, const NetworkFigures& after)
+{
+    auto graphs = nlohmann::json::object();
+    for (const auto& [name, statistics] : after.graphs) {
+        const auto earlier = before.graphs.contains(name) ? before.graphs.at(name) : platform::OnnxGraph::Statistics {};
+        graphs[name] = { { "runs", statistics.runs - earlier.runs },
+            { "s", std::chrono::duration<double>(statistics.runTime - earlier.runTime).count() } };
+    }
+    return graphs;
 }
 
 nlohmann::json measure(orvanta::AsrManager& manager, const std::vector<float>& samples)
@@ -107,7 +125,26 @@ nlohmann::json measure(orvanta::AsrManager& manager, const std::vector<float>& s
     const auto after = networkFigures();
     return { { "text", result.text }, { "audio_s", result.duration }, { "total_s", total.count() },
         { "networks_s", std::chrono::duration<double>(after.time - before.time).count() },
-        { "feature_frames", after.encoderFrames - before.encoderFrames }, { "peak_rss_mb", peakMemoryMegabytes() } };
+        { "feature_frames", after.encoderFrames - before.encoderFrames }, { "peak_rss_mb", peakMemoryMegabytes() },
+        { "graphs", graphFigures(before, after) } };
+}
+
+std::chrono::duration<double, std::milli> processorTime()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Processor time the whole process spends while nothing is transcribed: the
+// networks' threads must sleep between dictations.
+nlohmann::json measureIdle()
+{
+    constexpr std::chrono::seconds pause { 1 };
+    const auto before = processorTime();
+    std::this_thread::sleep_for(pause);
+    return { { "idle_s", std::chrono::duration<double>(pause).count() },
+        { "idle_cpu_ms", (processorTime() - before).count() } };
 }
 
 } // namespace
@@ -132,6 +169,7 @@ int runTranscribeBenchmark(int argc, char** argv)
             std::printf("%s\n", line.dump().c_str());
             std::fflush(stdout);
         }
+        std::printf("%s\n", measureIdle().dump().c_str());
 
     } catch (const std::exception& error) {
         std::fprintf(stderr, "tessivar-bench transcribe: %s\n", error.what());

@@ -160,8 +160,13 @@ std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, in
         options.SetInterOpNumThreads(1);
         options.SetExecutionMode(ExecutionMode::ORT_SEQUENTIAL);
         options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
-        // Idle threads sleep instead of spinning: dictation leaves the machine idle most of the time.
-        options.AddConfigEntry("session.intra_op.allow_spinning", "0");
+        // A graph with a thread pool lets its threads spin between the parallel
+        // steps of one run (waking a sleeping thread costs more than a small
+        // matrix product), and stops them the moment the run returns: a
+        // dictation machine is idle most of the time, and idle threads sleep.
+        const bool pooled = threads > 1;
+        options.AddConfigEntry("session.intra_op.allow_spinning", pooled ? "1" : "0");
+        options.AddConfigEntry("session.force_spinning_stop", "1");
         options.AddConfigEntry("session.inter_op.allow_spinning", "0");
         runtime->session = Ort::Session(environment(), canonical.c_str(), options);
     } catch (const Ort::Exception& exception) {

@@ -1,6 +1,7 @@
 #include "Platform/Inference/ParakeetFeatureExtractor.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -75,10 +76,8 @@ ParakeetFeatureExtractor::ParakeetFeatureExtractor()
     : m_window(centredHann())
     , m_filterBank(slaneyFilterBank())
     , m_frame(fftLength)
-    , m_spectrum(spectrumBins)
     , m_power(spectrumBins)
 {
-    m_fft.SetFlag(Eigen::FFT<double>::HalfSpectrum);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         FilterSpan span { spectrumBins, -1 };
@@ -119,9 +118,7 @@ void ParakeetFeatureExtractor::computeLogMel(const std::vector<double>& padded, 
     const double* start = padded.data() + frame * hopLength;
     for (int index = 0; index < fftLength; ++index)
         m_frame[index] = start[index] * m_window[index];
-    m_fft.fwd(m_spectrum, m_frame);
-    for (int bin = 0; bin < spectrumBins; ++bin)
-        m_power[bin] = std::norm(m_spectrum[bin]);
+    m_transform.powerSpectrum(m_frame, m_power);
     for (int band = 0; band < melBands; ++band) {
         const double* row = &m_filterBank[static_cast<size_t>(band) * spectrumBins];
         double energy = 0.0;
@@ -133,22 +130,34 @@ void ParakeetFeatureExtractor::computeLogMel(const std::vector<double>& padded, 
 
 void ParakeetFeatureExtractor::normalise(std::vector<double>& logMel, std::int64_t frames, std::span<float> output)
 {
-    for (int band = 0; band < melBands; ++band) {
-        double sum = 0.0;
-        for (std::int64_t frame = 0; frame < frames; ++frame)
-            sum += logMel[frame * melBands + band];
-        const double mean = sum / static_cast<double>(frames);
-        double squares = 0.0;
-        for (std::int64_t frame = 0; frame < frames; ++frame) {
-            const double deviation = logMel[frame * melBands + band] - mean;
-            squares += deviation * deviation;
+    // Frame by frame, so that every pass reads the frame-major table in order.
+    std::array<double, melBands> mean {};
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        const double* bands = &logMel[static_cast<size_t>(frame) * melBands];
+        for (int band = 0; band < melBands; ++band)
+            mean[band] += bands[band];
+    }
+    for (auto& value : mean)
+        value /= static_cast<double>(frames);
+    std::array<double, melBands> squares {};
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        const double* bands = &logMel[static_cast<size_t>(frame) * melBands];
+        for (int band = 0; band < melBands; ++band) {
+            const double deviation = bands[band] - mean[band];
+            squares[band] += deviation * deviation;
         }
-        // One frame has no spread; it normalises to zero rather than to NaN.
-        const double deviation = frames > 1 ? std::sqrt(squares / static_cast<double>(frames - 1)) : 0.0;
-        float* row = output.data() + static_cast<size_t>(band) * frames;
-        for (std::int64_t frame = 0; frame < frames; ++frame)
-            row[frame]
-                = static_cast<float>((logMel[frame * melBands + band] - mean) / (deviation + normalisationGuard));
+    }
+    // One frame has no spread; it normalises to zero rather than to NaN.
+    std::array<double, melBands> scale {};
+    for (int band = 0; band < melBands; ++band) {
+        const double deviation = frames > 1 ? std::sqrt(squares[band] / static_cast<double>(frames - 1)) : 0.0;
+        scale[band] = 1.0 / (deviation + normalisationGuard);
+    }
+    for (std::int64_t frame = 0; frame < frames; ++frame) {
+        const double* bands = &logMel[static_cast<size_t>(frame) * melBands];
+        for (int band = 0; band < melBands; ++band)
+            output[static_cast<size_t>(band) * frames + frame]
+                = static_cast<float>((bands[band] - mean[band]) * scale[band]);
     }
 }
 

@@ -11,12 +11,11 @@
 // one extractor serves one call at a time (it keeps its scratch buffers).
 #pragma once
 
-#include <complex>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include <unsupported/Eigen/FFT>
+#include "Platform/Inference/RealFourierTransform.h"
 
 namespace platform {
 
@@ -57,9 +56,8 @@ private:
     std::vector<double> m_window; // fftLength, the Hann of 400 centred
     std::vector<double> m_filterBank; // melBands * spectrumBins
     std::vector<FilterSpan> m_spans;
-    Eigen::FFT<double> m_fft;
+    RealFourierTransform m_transform { fftLength };
     std::vector<double> m_frame;
-    std::vector<std::complex<double>> m_spectrum;
     std::vector<double> m_power;
     std::vector<double> m_padded; // the pre-emphasised samples with the zeros of both sides
     std::vector<double> m_logMel; // frames * melBands, frame-major
