@@ -5,7 +5,14 @@
 // outputs land in scratch arrays first and reach the caller's backings only
 // after the run, because "h_out" may be backed by the very array given as
 // "h_in". One thread: the step runs once per emitted token.
+//
+// Every pass of the recogniser starts from the blank on zeroed states, and
+// after each transcription it primes two states from token 0 on zeroed
+// states: those steps always give the same results, so each runs once and
+// is kept.
 #pragma once
+
+#include <vector>
 
 #include "Platform/Inference/ModelAdapter.h"
 
@@ -27,6 +34,12 @@ private:
     MultiArray m_targetLength;
     MultiArray m_hidden;
     MultiArray m_cell;
+
+    struct ZeroedStateStep {
+        std::int32_t target;
+        std::vector<MultiArray> outputs; // the graph's four, in its order
+    };
+    std::vector<ZeroedStateStep> m_zeroedStateSteps; // the latest, a few at most
 };
 
 } // namespace platform

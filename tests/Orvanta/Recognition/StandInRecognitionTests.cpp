@@ -16,6 +16,7 @@
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Orvanta/Recognition/PerformanceMonitor.h"
 #include "Platform/Inference/ModelError.h"
+#include "Platform/Inference/OnnxGraph.h"
 
 namespace orvanta {
 namespace {
@@ -182,6 +183,45 @@ TEST_P(StandInRecognition, TranscribesUnderAMonitorAsWithoutOne)
 
 INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),
     [](const auto& info) { return info.param == AsrModelVersion::v3 ? "v3" : "v2"; });
+
+// The stand-in's step gives the label one-hot, h_in + 1 and c_in * 2.
+TEST(StandInRecognition, KeepsTheStepFromZeroedStatesAndRunsEveryOther)
+{
+    const auto folder = networks / "v3" / "parakeet-tdt-0.6b-v3-coreml";
+    const auto models = AsrModels::load(folder, std::nullopt, AsrModelVersion::v3);
+    const auto runs = [] {
+        std::int64_t total = 0;
+        for (const auto& [file, statistics] : platform::OnnxGraph::allStatistics())
+            total += file.filename() == "decoder.onnx" ? statistics.runs : 0;
+        return total;
+    };
+    const auto step = [&](int label, float state) {
+        auto target = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1, 1 });
+        target.setValue(0, label);
+        auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
+        length.setValue(0, 1);
+        auto hidden = platform::MultiArray::zeros(platform::ArrayDataType::float32, { 2, 1, 640 });
+        auto cell = platform::MultiArray::zeros(platform::ArrayDataType::float32, { 2, 1, 640 });
+        hidden.setValue(7, state);
+        platform::DictionaryFeatureProvider input(
+            { { "targets", target }, { "target_length", length }, { "h_in", hidden }, { "c_in", cell } });
+        return models.decoder->prediction(input, {}, {});
+    };
+    const auto before = runs();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        auto result = step(5, 0.0f);
+        EXPECT_EQ(result.array("decoder")->value(5), 1.0) << attempt;
+        EXPECT_EQ(result.array("decoder")->value(4), 0.0) << attempt;
+        EXPECT_EQ(result.array("h_out")->value(7), 1.0) << attempt;
+        // What the caller does with its result never reaches the kept one.
+        result.array("decoder")->setValue(5, 9.0);
+        result.array("h_out")->setValue(7, 9.0);
+    }
+    EXPECT_EQ(runs() - before, 1);
+    EXPECT_EQ(step(6, 0.0f).array("decoder")->value(6), 1.0);
+    EXPECT_EQ(step(5, 0.5f).array("h_out")->value(7), 1.5);
+    EXPECT_EQ(runs() - before, 3);
+}
 
 TEST(StandInRecognition, RefusesAGraphWithAnotherSignature)
 {
