@@ -99,7 +99,7 @@ void ParakeetFeatureExtractor::extract(std::span<const float> samples, std::span
     // The pre-emphasised signal with the zeros of both sides, in scratch
     // that one call after another reuses.
     auto& padded = m_padded;
-    padded.assign(samples.size() + 2 * sideZeros, 0.0);
+    padded.assign(samples.size() + 2 * static_cast<size_t>(sideZeros), 0.0);
     double previous = 0.0;
     for (size_t index = 0; index < samples.size(); ++index) {
         const double sample = readable(samples[index]);

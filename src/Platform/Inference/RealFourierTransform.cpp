@@ -73,7 +73,7 @@ void RealFourierTransform::powerSpectrum(std::span<const double> signal, std::sp
     if (static_cast<int>(signal.size()) != m_length || static_cast<int>(power.size()) != m_half + 1)
         throw std::invalid_argument("the signal or the spectrum has the wrong length");
     // Even samples become the real parts, odd ones the imaginary parts.
-    for (int index = 0; index < m_half; ++index) {
+    for (size_t index = 0; index < static_cast<size_t>(m_half); ++index) {
         const int target = m_bitReversed[index];
         m_real[target] = signal[2 * index];
         m_imaginary[target] = signal[2 * index + 1];
