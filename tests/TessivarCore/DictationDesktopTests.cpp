@@ -341,6 +341,26 @@ TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
     }
 }
 
+TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenItsSourceGoesAway)
+{
+    auto recognition = makeRecognition();
+    QCoro::waitFor(recognition->startRecording());
+    spinFor(500ms);
+    // The test desktop's microphone is the source of a module of its own.
+    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+    std::string line;
+    std::string module;
+    while (std::getline(modules, line)) {
+        if (line.find("module-remap-source") != std::string::npos)
+            module = line.substr(0, line.find('\t'));
+    }
+    ASSERT_FALSE(module.empty());
+    run("pactl", { "unload-module", QString::fromStdString(module) });
+    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
+    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
+    EXPECT_TRUE(log.contains("The input source went away"));
+}
+
 TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
 {
     auto recognition = makeRecognition();

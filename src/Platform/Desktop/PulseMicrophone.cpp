@@ -14,6 +14,7 @@ constexpr uint32_t framesPerBlock = 1024;
 struct PulseMicrophone::Session {
     PulseContext pulse { "Tessivar" };
     pa_stream* stream = nullptr;
+    pa_operation* probe = nullptr; // the question asked when the stream ended
     BlockHandler onBlock;
     EndHandler onEnd;
     bool ended = false;
@@ -46,8 +47,29 @@ struct PulseMicrophone::Session {
         auto* session = static_cast<Session*>(data);
         const pa_stream_state_t state = pa_stream_get_state(stream);
         if (state == PA_STREAM_FAILED || state == PA_STREAM_TERMINATED)
-            session->end("The input source went away");
+            session->askWhetherTheServerIsThere();
         pa_threaded_mainloop_signal(session->pulse.loop(), 0);
+    }
+
+    // A server that shuts down may end the stream before it drops the
+    // connection. Which of the two went away is known once the server
+    // answers a question, or never does.
+    void askWhetherTheServerIsThere()
+    {
+        if (ended || stopping || probe)
+            return;
+        probe = pa_context_get_server_info(pulse.context(), onServerAnswer, this);
+        if (!probe)
+            end("The sound server went away");
+    }
+
+    static void onServerAnswer(pa_context* context, const pa_server_info* info, void* data)
+    {
+        auto* session = static_cast<Session*>(data);
+        pa_operation_unref(session->probe);
+        session->probe = nullptr;
+        const bool serverThere = info || PA_CONTEXT_IS_GOOD(pa_context_get_state(context));
+        session->end(serverThere ? "The input source went away" : "The sound server went away");
     }
 
     static void onContextState(pa_context* context, void* data)
@@ -98,6 +120,10 @@ struct PulseMicrophone::Session {
         PulseContext::Lock lock(pulse.loop());
         stopping = true;
         pa_context_set_state_callback(pulse.context(), nullptr, nullptr);
+        if (probe) {
+            pa_operation_cancel(probe);
+            pa_operation_unref(probe);
+        }
         if (stream) {
             pa_stream_set_read_callback(stream, nullptr, nullptr);
             pa_stream_set_state_callback(stream, nullptr, nullptr);
