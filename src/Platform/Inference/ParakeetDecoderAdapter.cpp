@@ -64,13 +64,14 @@ DictionaryFeatureProvider ParakeetDecoderAdapter::predict(
 {
     const auto target = static_cast<std::int32_t>(requireScalar(input, "targets"));
     m_targets.setValue(0, target);
-    m_targetLength.setValue(0, static_cast<double>(requireScalar(input, "target_length")));
+    const auto targetLength = static_cast<std::int32_t>(requireScalar(input, "target_length"));
+    m_targetLength.setValue(0, targetLength);
     packInto(requireArray(input, "h_in", ArrayDataType::float32, 3), m_hidden);
     packInto(requireArray(input, "c_in", ArrayDataType::float32, 3), m_cell);
 
     const bool fromZeroedStates = isZero(m_hidden) && isZero(m_cell);
     const auto kept = std::find_if(m_zeroedStateSteps.begin(), m_zeroedStateSteps.end(),
-        [&](const ZeroedStateStep& step) { return step.target == target; });
+        [&](const ZeroedStateStep& step) { return step.target == target && step.targetLength == targetLength; });
     std::vector<MultiArray> outputs;
     if (fromZeroedStates && kept != m_zeroedStateSteps.end()) {
         for (const auto& output : kept->outputs)
@@ -83,7 +84,7 @@ DictionaryFeatureProvider ParakeetDecoderAdapter::predict(
         if (fromZeroedStates) {
             if (m_zeroedStateSteps.size() == keptZeroedStateSteps)
                 m_zeroedStateSteps.erase(m_zeroedStateSteps.begin());
-            ZeroedStateStep step { target, {} };
+            ZeroedStateStep step { target, targetLength, {} };
             for (const auto& output : outputs)
                 step.outputs.push_back(ownCopy(output));
             m_zeroedStateSteps.push_back(std::move(step));

@@ -37,6 +37,7 @@ private:
 
     struct ZeroedStateStep {
         std::int32_t target;
+        std::int32_t targetLength;
         std::vector<MultiArray> outputs; // the graph's four, in its order
     };
     std::vector<ZeroedStateStep> m_zeroedStateSteps; // the latest, a few at most
