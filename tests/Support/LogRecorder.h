@@ -30,13 +30,14 @@ public:
         return m_records;
     }
 
-    // True when a line contains text (at the given level, when one is given).
+    // True when a line contains text (at the given level, when one is given),
+    // with the user's private words shown.
     bool contains(std::string_view text) const { return count(text) > 0; }
     bool contains(platform::LogLevel level, std::string_view text) const
     {
         std::lock_guard lock(m_mutex);
         return std::any_of(m_records.begin(), m_records.end(), [&](const auto& record) {
-            return record.level == level && record.message.find(text) != std::string::npos;
+            return record.level == level && record.revealed.find(text) != std::string::npos;
         });
     }
 
@@ -44,7 +45,15 @@ public:
     {
         std::lock_guard lock(m_mutex);
         return static_cast<size_t>(std::count_if(m_records.begin(), m_records.end(),
-            [&](const auto& record) { return record.message.find(text) != std::string::npos; }));
+            [&](const auto& record) { return record.revealed.find(text) != std::string::npos; }));
+    }
+
+    // True when a line, as the journal has it, contains text.
+    bool journalContains(std::string_view text) const
+    {
+        std::lock_guard lock(m_mutex);
+        return std::any_of(m_records.begin(), m_records.end(),
+            [&](const auto& record) { return record.message.find(text) != std::string::npos; });
     }
 
 private:

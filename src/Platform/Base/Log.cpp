@@ -14,6 +14,12 @@
 namespace platform {
 namespace {
 
+// Private words travel between these two characters, which never appear in a
+// message of ours: ASCII's start-of-text and end-of-text controls.
+constexpr char privateBegin = '\x02';
+constexpr char privateEnd = '\x03';
+constexpr std::string_view privatePlaceholder = "<private>";
+
 struct Capture {
     int identifier;
     LogCapture::Observer observer;
@@ -62,7 +68,7 @@ public:
             "SYSLOG_IDENTIFIER=tessivar", nullptr);
         if (m_standardErrorLevel && record.level >= *m_standardErrorLevel) {
             std::fprintf(stderr, "%s [%s:%s] %s\n", logLevelName(record.level).data(), record.subsystem.c_str(),
-                record.category.c_str(), record.message.c_str());
+                record.category.c_str(), record.revealed.c_str());
         }
         std::lock_guard lock(m_mutex);
         for (const auto& capture : m_captures) {
@@ -125,6 +131,45 @@ std::string_view logLevelName(LogLevel level)
     return "info";
 }
 
+std::string privateText(std::string_view words)
+{
+    std::string marked;
+    marked.reserve(words.size() + 2);
+    marked += privateBegin;
+    for (char character : words) {
+        if (character != privateBegin && character != privateEnd)
+            marked += character;
+    }
+    marked += privateEnd;
+    return marked;
+}
+
+std::string journalForm(std::string_view message)
+{
+    std::string form;
+    form.reserve(message.size());
+    bool inside = false;
+    for (char character : message) {
+        if (character == privateBegin) {
+            if (!inside)
+                form += privatePlaceholder;
+            inside = true;
+        } else if (character == privateEnd) {
+            inside = false;
+        } else if (!inside) {
+            form += character;
+        }
+    }
+    return form;
+}
+
+std::string revealedForm(std::string_view message)
+{
+    std::string form(message);
+    std::erase_if(form, [](char character) { return character == privateBegin || character == privateEnd; });
+    return form;
+}
+
 bool isLogLevelEnabled(LogLevel level)
 {
     return Sink::shared().isEnabled(level);
@@ -133,7 +178,8 @@ bool isLogLevelEnabled(LogLevel level)
 void writeLog(LogLevel level, std::string_view subsystem, std::string_view category, std::string_view message)
 {
     try {
-        Sink::shared().write({ level, std::string(subsystem), std::string(category), std::string(message) });
+        Sink::shared().write(
+            { level, std::string(subsystem), std::string(category), journalForm(message), revealedForm(message) });
     } catch (...) {
         // Logging must never take its caller down.
     }
