@@ -80,7 +80,7 @@ tessivar::TranscriptItem item(std::string text, std::chrono::minutes age,
 struct PopoverShot {
     const char* name;
     std::function<void(ViewFixture&)> arrange;
-    std::function<void(tessivar::MenuBarView&)> touch = nullptr;
+    std::function<void(tessivar::MenuBarView&, ViewFixture&)> touch = nullptr;
 };
 
 void ready(ViewFixture& fixture)
@@ -133,8 +133,17 @@ TEST_F(GalleryTest, Popover)
                 fixture.appState->status = tessivar::AppStatus::processing;
             } },
         { "popover-transcripts", withTranscripts },
+        { "popover-transcript-arrives", ready,
+            [](tessivar::MenuBarView&, ViewFixture& fixture) {
+                // The list changes while the popover is open.
+                fixture.appState->recentTranscripts = std::vector { item(
+                    "Had he married a more amiable woman, he might have been made still more respectable than he "
+                    "was, and might even have been made amiable himself.",
+                    0min) };
+                ViewFixture::settle();
+            } },
         { "popover-transcripts-hovered-expanded", withTranscripts,
-            [](tessivar::MenuBarView& view) {
+            [](tessivar::MenuBarView& view, ViewFixture&) {
                 auto rows = view.transcriptRows();
                 rows.at(0)->toggleExpanded();
                 rows.at(1)->setHovered(true);
@@ -152,7 +161,7 @@ TEST_F(GalleryTest, Popover)
             [&] { return fixture.permissions.microphoneStatus.get() != tessivar::PermissionStatus::notDetermined; });
         ViewFixture::settle();
         if (shot.touch)
-            shot.touch(view);
+            shot.touch(view, fixture);
         photograph(view, shot.name);
     }
 }

@@ -4,6 +4,7 @@
 // its copy buttons, and Quit.
 #include "TessivarUI/Popover/MenuBarView.h"
 
+#include "Support/LogRecorder.h"
 #include "Support/RecordingPopoverController.h"
 #include "Support/ViewFixture.h"
 #include "TessivarCore/Services/NotificationCenter.h"
@@ -46,16 +47,14 @@ protected:
         showAgain();
         return *view;
     }
-    // Each showing re-reads the permissions on a worker thread.
+    // Each showing re-reads the permissions on a worker thread, then acts on them.
     void showAgain()
     {
+        const auto routinesBefore = log.count("[MenuBarView] Initial permission check:");
         view->hide();
         view->show();
         QApplication::setActiveWindow(view.get());
-        const auto expected = fixture.microphonePermission->permission == platform::RecordPermission::granted
-            ? tessivar::PermissionStatus::authorized
-            : tessivar::PermissionStatus::denied;
-        ViewFixture::settleUntil([&] { return fixture.permissions.microphoneStatus.get() == expected; });
+        ViewFixture::settleUntil([&] { return log.count("[MenuBarView] Initial permission check:") > routinesBefore; });
         ViewFixture::settle();
     }
     void grantAndLoad()
@@ -70,6 +69,7 @@ protected:
         ViewFixture::settle();
     }
 
+    testing_support::LogRecorder log;
     ViewFixture fixture;
     RecordingController controller;
     std::unique_ptr<tessivar::MenuBarView> view;
