@@ -7,6 +7,7 @@
 #include <set>
 
 #include <Eigen/Core>
+#include <cblas.h>
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
@@ -22,6 +23,7 @@ using RowVector = Eigen::RowVectorXd;
 
 constexpr double logTwoPi = 1.8378770664093453;
 constexpr double smallestPhi = 1e-12;
+constexpr double smallestPrecision = 1e-12;
 constexpr double largestInverse = 1e12;
 constexpr double smallestWeight = 1e-8;
 constexpr double warmStartSmoothing = 7.0;
@@ -67,10 +69,22 @@ void checkRange(std::int64_t value, const char* message)
         throw ASRError::processingFailed(message);
 }
 
+// A size that the range guards have checked against the BLAS interface's
+// 32-bit integers.
+int blasSize(Eigen::Index size)
+{
+    return static_cast<int>(size);
+}
+
 // The iterations of one inference and the work arrays they share, all made
-// before the first iteration.
+// before the first iteration. Each iteration makes one pass over the frames,
+// a block at a time: the block's likelihoods ραᵀ, its responsibilities, and
+// its share γᵀρ of the next iteration's speaker means, while its rho rows are
+// still in the cache.
 class VBxIterations {
 public:
+    static constexpr Eigen::Index blockFrames = 128;
+
     VBxIterations(Matrix rho, Vector constants, RowVector phi, Matrix gamma, double Fa, double Fb)
         : m_rho(std::move(rho))
         , m_constants(std::move(constants))
@@ -79,22 +93,35 @@ public:
         , m_Fa(Fa)
         , m_Fb(Fb)
         , m_pi(RowVector::Constant(m_gamma.cols(), 1.0 / static_cast<double>(m_gamma.cols())))
-        , m_counts(m_gamma.cols())
+        , m_counts(m_gamma.colwise().sum())
+        , m_weighted(m_gamma.cols(), m_rho.cols())
+        , m_nextWeighted(m_gamma.cols(), m_rho.cols())
         , m_inverseL(m_gamma.cols(), m_rho.cols())
         , m_alpha(m_gamma.cols(), m_rho.cols())
         , m_spread(m_gamma.cols())
         , m_logLikelihood(m_gamma.rows(), m_gamma.cols())
         , m_logPi(m_gamma.cols())
-        , m_scratch(m_gamma.cols())
+        , m_maxima(m_gamma.rows())
+        , m_sums(m_gamma.rows())
     {
+        m_weighted.setZero();
+        accumulateWeighted(m_weighted, 0, m_gamma.rows());
     }
 
     // One iteration; returns its ELBO.
     double step()
     {
         updateSpeakers();
-        updateLikelihoods();
-        const double evidence = updateResponsibilities();
+        m_logPi = m_pi.array().max(smallestWeight).log().matrix();
+        m_nextWeighted.setZero();
+        double evidence = 0.0;
+        for (Eigen::Index first = 0; first < m_gamma.rows(); first += blockFrames) {
+            const auto rows = std::min(blockFrames, m_gamma.rows() - first);
+            updateLikelihoods(first, rows);
+            evidence += updateResponsibilities(first, rows);
+            accumulateWeighted(m_nextWeighted, first, rows);
+        }
+        std::swap(m_weighted, m_nextWeighted);
         updateWeights();
         const double speakers = m_inverseL.array().log().sum() - m_inverseL.sum() - m_alpha.squaredNorm()
             + static_cast<double>(m_alpha.size());
@@ -105,49 +132,64 @@ public:
     const RowVector& pi() const { return m_pi; }
 
 private:
-    // The posterior of each speaker's factor: variance invL and mean α.
+    // weighted += γᵀρ over rows frames from first (K × D), through the machine's tuned BLAS.
+    void accumulateWeighted(Matrix& weighted, Eigen::Index first, Eigen::Index rows)
+    {
+        cblas_dgemm(CblasRowMajor, CblasTrans, CblasNoTrans, blasSize(weighted.rows()), blasSize(weighted.cols()),
+            blasSize(rows), 1.0, m_gamma.row(first).data(), blasSize(m_gamma.cols()), m_rho.row(first).data(),
+            blasSize(m_rho.cols()), 1.0, weighted.data(), blasSize(weighted.cols()));
+    }
+
+    // The posterior of each speaker's factor: variance invL and mean α, from
+    // the soft counts and γᵀρ of the previous responsibilities.
     void updateSpeakers()
     {
         const double ratio = m_Fa / m_Fb;
-        m_counts.noalias() = m_gamma.colwise().sum();
         for (Eigen::Index speaker = 0; speaker < m_inverseL.rows(); ++speaker) {
             for (Eigen::Index dimension = 0; dimension < m_inverseL.cols(); ++dimension) {
                 const double precision = ratio * m_counts[speaker] * m_phi[dimension] + 1.0;
-                m_inverseL(speaker, dimension) = precision <= smallestPhi ? largestInverse : 1.0 / precision;
+                m_inverseL(speaker, dimension) = precision <= smallestPrecision ? largestInverse : 1.0 / precision;
             }
         }
-        m_alpha.noalias() = m_gamma.transpose() * m_rho;
-        m_alpha.array() *= ratio * m_inverseL.array();
+        m_alpha.array() = ratio * m_inverseL.array() * m_weighted.array();
         m_spread.noalias()
             = ((m_inverseL.array() + m_alpha.array().square()).rowwise() * m_phi.array()).matrix().rowwise().sum();
     }
 
-    void updateLikelihoods()
+    // log p = Fa · (ραᵀ − s/2 + G) for rows frames from first.
+    void updateLikelihoods(Eigen::Index first, Eigen::Index rows)
     {
-        m_logLikelihood.noalias() = m_rho * m_alpha.transpose();
-        m_logLikelihood.rowwise() -= 0.5 * m_spread.transpose();
-        m_logLikelihood.colwise() += m_constants;
-        m_logLikelihood *= m_Fa;
+        cblas_dgemm(CblasRowMajor, CblasNoTrans, CblasTrans, blasSize(rows), blasSize(m_alpha.rows()),
+            blasSize(m_rho.cols()), 1.0, m_rho.row(first).data(), blasSize(m_rho.cols()), m_alpha.data(),
+            blasSize(m_alpha.cols()), 0.0, m_logLikelihood.row(first).data(), blasSize(m_logLikelihood.cols()));
+        auto block = m_logLikelihood.middleRows(first, rows);
+        block.rowwise() -= 0.5 * m_spread.transpose();
+        block.colwise() += m_constants.segment(first, rows);
+        block *= m_Fa;
     }
 
-    // The responsibilities from the likelihoods and the previous weights;
-    // returns the summed log-evidence of the frames.
-    double updateResponsibilities()
+    // The responsibilities of rows frames from first, from their likelihoods
+    // and the previous weights; returns their summed log-evidence.
+    double updateResponsibilities(Eigen::Index first, Eigen::Index rows)
     {
-        m_logPi = m_pi.array().max(smallestWeight).log().matrix();
+        auto logLikelihood = m_logLikelihood.middleRows(first, rows);
+        auto gamma = m_gamma.middleRows(first, rows);
+        auto maxima = m_maxima.segment(first, rows);
+        auto sums = m_sums.segment(first, rows);
+        logLikelihood.rowwise() += m_logPi;
+        maxima.noalias() = logLikelihood.rowwise().maxCoeff();
+        logLikelihood.colwise() -= maxima;
+        gamma.array() = logLikelihood.array().exp();
+        sums.noalias() = gamma.rowwise().sum();
         const double uniform = 1.0 / static_cast<double>(m_gamma.cols());
         double evidence = 0.0;
-        for (Eigen::Index frame = 0; frame < m_gamma.rows(); ++frame) {
-            m_scratch = m_logLikelihood.row(frame) + m_logPi;
-            const double maximum = m_scratch.maxCoeff();
-            m_scratch = (m_scratch.array() - maximum).exp().matrix();
-            const double sum = m_scratch.sum();
-            if (isPositiveFinite(sum)) {
-                m_gamma.row(frame) = m_scratch / sum;
-                evidence += maximum + std::log(sum);
+        for (Eigen::Index frame = 0; frame < rows; ++frame) {
+            if (isPositiveFinite(sums[frame])) {
+                gamma.row(frame) /= sums[frame];
+                evidence += maxima[frame] + std::log(sums[frame]);
             } else {
-                m_gamma.row(frame).setConstant(uniform);
-                evidence += maximum;
+                gamma.row(frame).setConstant(uniform);
+                evidence += maxima[frame];
             }
         }
         return evidence;
@@ -170,13 +212,16 @@ private:
     double m_Fa;
     double m_Fb;
     RowVector m_pi; // K
-    RowVector m_counts; // K
+    RowVector m_counts; // K: Σ_t γ
+    Matrix m_weighted; // K × D: γᵀρ of the responsibilities in hand
+    Matrix m_nextWeighted; // K × D: the same, gathered during a pass
     Matrix m_inverseL; // K × D
     Matrix m_alpha; // K × D
     Vector m_spread; // K: s
     Matrix m_logLikelihood; // T × K
     RowVector m_logPi; // K
-    RowVector m_scratch; // K
+    Vector m_maxima; // T: the largest log-likelihood of each frame
+    Vector m_sums; // T: the sum of each frame's exponentials
 };
 
 std::vector<double> flatten(const Matrix& matrix)
