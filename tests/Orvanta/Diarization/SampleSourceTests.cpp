@@ -157,6 +157,15 @@ TEST_F(StreamingAudioSourceFactoryTest, AFailedConversionLeavesNothingBehind)
     const auto cutShort = folder() / "cut.wav";
     fs::copy_file(good, cutShort);
     fs::resize_file(cutShort, fs::file_size(good) / 2);
+    // A FLAC whose frames lose their sync a third of the way in.
+    const auto damaged = folder() / "damaged.flac";
+    testing_support::runSox({ good.string(), damaged.string() });
+    {
+        std::fstream bytes(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(static_cast<std::streamoff>(fs::file_size(damaged) / 3));
+        for (int index = 0; index < 4000; ++index)
+            bytes.put(index % 2 ? '\xFF' : '\0');
+    }
 
     struct Case {
         const char* name;
@@ -170,6 +179,8 @@ TEST_F(StreamingAudioSourceFactoryTest, AFailedConversionLeavesNothingBehind)
             "Processing failed: Streaming audio source creation failed: Could not read audio file" },
         { "a file cut short", cutShort,
             "Processing failed: Streaming audio source creation failed: Could not read audio file" },
+        { "a file damaged inside", damaged,
+            "Processing failed: Failed while reading audio: Could not read audio file" },
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
