@@ -93,7 +93,8 @@ public:
         checkCancellation(m_stopToken);
         for (std::int64_t first = 0; first < m_totalSamples; first += m_step * maximumBatch) {
             std::vector<std::int64_t> starts;
-            for (std::int64_t start = first; start < m_totalSamples && starts.size() < maximumBatch; start += m_step)
+            for (std::int64_t start = first;
+                 start < m_totalSamples && static_cast<std::int64_t>(starts.size()) < maximumBatch; start += m_step)
                 starts.push_back(start);
             runBatch(starts);
             checkCancellation(m_stopToken);
@@ -105,7 +106,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t maximumBatch = OfflineSegmentationProcessor::maximumBatchSize;
+    static constexpr std::int64_t maximumBatch = OfflineSegmentationProcessor::maximumBatchSize;
 
     MultiArray batchArray(std::size_t windows)
     {

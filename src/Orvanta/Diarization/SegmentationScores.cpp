@@ -22,6 +22,7 @@ std::optional<std::pair<std::string, platform::MultiArray>> chooseOutput(const p
 std::string quotedNames(const std::vector<std::string>& names)
 {
     std::vector<std::string> quoted;
+    quoted.reserve(names.size());
     for (const auto& name : names)
         quoted.push_back(fmt::format("\"{}\"", name));
     return fmt::format("[{}]", fmt::join(quoted, ", "));

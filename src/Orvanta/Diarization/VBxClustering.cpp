@@ -287,51 +287,71 @@ VBxOutput VBxClustering::refine(
     }
     checkShape(rhoFeatures, initialClusters);
     const auto phi = phiFor(dimension);
-
-    std::map<int, int> histogram;
-    for (const int label : initialClusters)
-        ++histogram[label];
-    const auto speakers = std::max<std::size_t>(histogram.size(), 1);
-    std::vector<std::string> entries;
-    for (const auto& [label, count] : histogram)
-        entries.push_back(fmt::format("{}: {}", label, count));
-    m_logger.debug(fmt::format("VBx warm start clusters: {} histogram: [{}]", speakers, fmt::join(entries, ", ")));
-
+    const int speakers = speakerCount(initialClusters);
     const auto frames = rhoFeatures.size();
     std::vector<double> features;
     features.reserve(frames * dimension);
     for (const auto& row : rhoFeatures)
         features.insert(features.end(), row.begin(), row.end());
-    const auto K = static_cast<int>(speakers);
-    std::vector<double> warmStart(frames * speakers, initialClusters.empty() ? 1.0 / K : 0.0);
-    for (std::size_t frame = 0; frame < initialClusters.size(); ++frame)
-        warmStart[frame * speakers + static_cast<std::size_t>(std::clamp(initialClusters[frame], 0, K - 1))] = 1.0;
+    const auto start = warmStart(initialClusters, frames, speakers);
 
     Inference inference;
     try {
         inference = runVBx(features, static_cast<std::int64_t>(frames), static_cast<std::int64_t>(dimension), phi,
-            warmStart, K, m_config.vbx.maxIterations, m_config.vbx.convergenceTolerance,
+            start, speakers, m_config.vbx.maxIterations, m_config.vbx.convergenceTolerance,
             m_config.clustering.warmStartFa, m_config.clustering.warmStartFb, warmStartSmoothing);
     } catch (const ASRError& error) {
         m_logger.error(fmt::format("VBx failed to prepare BLAS arguments: {}", error.what()));
-        inference = { warmStart, std::vector<double>(speakers, 1.0 / K), {} };
+        inference = { start, std::vector<double>(static_cast<std::size_t>(speakers), 1.0 / speakers), {} };
     }
-
-    VBxOutput output;
-    output.numClusters = K;
-    output.pi = std::move(inference.pi);
-    output.elbos = std::move(inference.elbos);
-    output.hardClusters.emplace_back();
-    for (std::size_t frame = 0; frame < frames; ++frame) {
-        const auto first = inference.gamma.begin() + static_cast<std::ptrdiff_t>(frame * speakers);
-        output.gamma.emplace_back(first, first + static_cast<std::ptrdiff_t>(speakers));
-        // max_element keeps the first of equal values: ties go to the lower index.
-        output.hardClusters.front().push_back(static_cast<int>(
-            std::max_element(output.gamma.back().begin(), output.gamma.back().end()) - output.gamma.back().begin()));
-    }
+    auto output = makeOutput(std::move(inference), frames, speakers);
     const auto [minimum, maximum] = std::minmax_element(output.pi.begin(), output.pi.end());
     m_logger.debug(
         fmt::format("VBx mixture weights – min: {}, max: {}, count: {}", *minimum, *maximum, output.pi.size()));
+    return output;
+}
+
+int VBxClustering::speakerCount(const std::vector<int>& initialClusters) const
+{
+    std::map<int, int> histogram;
+    for (const int label : initialClusters)
+        ++histogram[label];
+    const auto speakers = std::max<std::size_t>(histogram.size(), 1);
+    std::vector<std::string> entries;
+    entries.reserve(histogram.size());
+    for (const auto& [label, count] : histogram)
+        entries.push_back(fmt::format("{}: {}", label, count));
+    m_logger.debug(fmt::format("VBx warm start clusters: {} histogram: [{}]", speakers, fmt::join(entries, ", ")));
+    return static_cast<int>(speakers);
+}
+
+std::vector<double> VBxClustering::warmStart(const std::vector<int>& initialClusters, std::size_t frames, int speakers)
+{
+    // Labels past the last speaker fall into it, negative ones into speaker 0;
+    // frames without a label start all zero, and no labels at all uniform.
+    const auto columns = static_cast<std::size_t>(speakers);
+    std::vector<double> gamma(frames * columns, initialClusters.empty() ? 1.0 / speakers : 0.0);
+    for (std::size_t frame = 0; frame < initialClusters.size(); ++frame)
+        gamma[frame * columns + static_cast<std::size_t>(std::clamp(initialClusters[frame], 0, speakers - 1))] = 1.0;
+    return gamma;
+}
+
+VBxOutput VBxClustering::makeOutput(Inference inference, std::size_t frames, int speakers)
+{
+    const auto columns = static_cast<std::ptrdiff_t>(speakers);
+    VBxOutput output;
+    output.numClusters = speakers;
+    output.pi = std::move(inference.pi);
+    output.elbos = std::move(inference.elbos);
+    output.hardClusters.emplace_back();
+    output.gamma.reserve(frames);
+    output.hardClusters.front().reserve(frames);
+    for (std::size_t frame = 0; frame < frames; ++frame) {
+        const auto first = inference.gamma.begin() + static_cast<std::ptrdiff_t>(frame) * columns;
+        const auto& row = output.gamma.emplace_back(first, first + columns);
+        // max_element keeps the first of equal values: ties go to the lower index.
+        output.hardClusters.front().push_back(static_cast<int>(std::max_element(row.begin(), row.end()) - row.begin()));
+    }
     return output;
 }
 

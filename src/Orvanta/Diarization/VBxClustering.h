@@ -28,8 +28,8 @@ public:
         std::vector<double> elbos; // one per iteration run
     };
 
-    VBxClustering(OfflineDiarizerConfig config, PLDATransform pldaTransform)
-        : m_config(std::move(config))
+    VBxClustering(const OfflineDiarizerConfig& config, PLDATransform pldaTransform)
+        : m_config(config)
         , m_pldaTransform(std::move(pldaTransform))
     {
     }
@@ -52,6 +52,10 @@ public:
 
 private:
     std::vector<double> phiFor(std::size_t dimension) const;
+    // The number of distinct labels, at least 1; logs their histogram.
+    int speakerCount(const std::vector<int>& initialClusters) const;
+    static std::vector<double> warmStart(const std::vector<int>& initialClusters, std::size_t frames, int speakers);
+    static VBxOutput makeOutput(Inference inference, std::size_t frames, int speakers);
     void checkShape(const std::vector<std::vector<double>>& rhoFeatures, const std::vector<int>& initialClusters) const;
 
     OfflineDiarizerConfig m_config;
