@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <numbers>
+#include <numeric>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,8 @@ TEST(ChainedDiarizationStages, FindTwoRealVoicesFromAFile)
     std::vector<int> wrong;
     for (std::size_t index = 0; index < truth.size(); ++index)
         wrong.push_back(index % 3 == 0 ? 1 - truth[index] : truth[index]);
+    ASSERT_GE(
+        std::inner_product(truth.begin(), truth.end(), wrong.begin(), 0, std::plus<>(), std::not_equal_to<>()), 3);
     const auto output = VBxClustering(OfflineDiarizerConfig(), plda).refine(rho, wrong);
 
     ASSERT_GE(std::count(truth.begin(), truth.end(), 0), 3);
