@@ -106,14 +106,8 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
 
     run("xdotool", { "key", chord });
     ASSERT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
-    // Played at the room's own rate, so that the sound server does not resample it.
-    const fs::path played = folder.path() / "speech-48000.wav";
-    ASSERT_EQ(
-        run("sox", { QString::fromStdString(speech.string()), "-r", "48000", QString::fromStdString(played.string()) })
-            .exitCode,
-        0);
     QProcess player;
-    player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
+    ASSERT_TRUE(playIntoRoom(speech.string(), folder.path().string(), player));
     ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
     // The test desktop's microphone hears the room a little late.
     spinFor(1s);

@@ -128,13 +128,8 @@ TEST_F(RealDesktopViewsTest, PopoverRecordsRealSpeechAndListsItsTranscript)
     pointAndClick(*popover.recordButton());
     ASSERT_TRUE(spinUntil([&] { return engine.isRecording.get(); }));
     TemporaryDirectory folder;
-    const fs::path played = folder.path() / "speech-48000.wav";
-    ASSERT_EQ(
-        run("sox", { QString::fromStdString(speech.string()), "-r", "48000", QString::fromStdString(played.string()) })
-            .exitCode,
-        0);
     QProcess player;
-    player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
+    ASSERT_TRUE(playIntoRoom(speech.string(), folder.path().string(), player));
     float loudest = 0;
     bool photographed = false;
     spinUntil(

@@ -65,6 +65,12 @@ protected:
                     / (name + "-" + appearance.name + "-" + std::to_string(static_cast<int>(ratio)) + "x.png");
                 EXPECT_TRUE(testing_support::drawn(view, ratio).save(QString::fromStdString(file.string())));
             }
+            // As the screen shows it, at the screen's own scale (QT_SCALE_FACTOR).
+            const QPixmap onScreen = view.grab();
+            const auto screenFile = folder()
+                / (name + "-" + appearance.name + "-screen-" + std::to_string(onScreen.devicePixelRatio()).substr(0, 3)
+                    + ".png");
+            EXPECT_TRUE(onScreen.save(QString::fromStdString(screenFile.string())));
         }
     }
 
