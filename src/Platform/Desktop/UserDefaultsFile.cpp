@@ -34,6 +34,15 @@ json encodeDouble(double value)
     return value;
 }
 
+// The parser keeps whole numbers from zero up unsigned; those past the
+// signed range are not settings this program wrote.
+bool isInt64(const json& value)
+{
+    if (value.is_number_unsigned())
+        return value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    return value.is_number_integer();
+}
+
 DefaultsValue decodeEntry(const std::string& key, const json& entry)
 {
     if (!entry.is_object() || entry.size() != 1)
@@ -43,7 +52,7 @@ DefaultsValue decodeEntry(const std::string& key, const json& entry)
     const json& stored = member.value();
     if (type == "bool" && stored.is_boolean())
         return stored.get<bool>();
-    if (type == "integer" && stored.is_number_integer())
+    if (type == "integer" && isInt64(stored))
         return stored.get<std::int64_t>();
     if (type == "double" && stored.is_number())
         return stored.get<double>();
