@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const auto document = nlohmann::json::parse(text);
     for (const auto& [key, value] : values) {
         if (const auto* number = std::get_if<std::int64_t>(&value))
-            FUZZ_CHECK(document.at(key).at("integer") == nlohmann::json(*number));
+            FUZZ_CHECK(document.at(key).at("integer").dump() == nlohmann::json(*number).dump());
     }
     const std::string written = UserDefaultsFile::encode(values);
     FUZZ_CHECK(UserDefaultsFile::encode(UserDefaultsFile::decode(written)) == written);
