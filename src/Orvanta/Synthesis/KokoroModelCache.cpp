@@ -46,7 +46,8 @@ void KokoroModelCache::loadLocked(const std::optional<std::set<Variant>>& varian
     if (missing.empty())
         return;
     if (!toFetch.empty()) {
-        for (const auto& [variant, model] : m_downloader(toFetch, stop).kokoroModels())
+        const TtsModels downloaded = m_downloader(toFetch, stop);
+        for (const auto& [variant, model] : downloaded.kokoroModels())
             m_downloadedModels[variant] = model;
     }
     for (Variant variant : missing) {

@@ -85,29 +85,6 @@ std::vector<std::string> whitespaceSeparated(const std::string& text)
 
 } // namespace
 
-KokoroSynthesizer::Context& KokoroSynthesizer::Context::current()
-{
-    thread_local Context context;
-    return context;
-}
-
-KokoroSynthesizer::ScopedContext::ScopedContext(Context context)
-    : m_previous(Context::current())
-{
-    Context::current() = context;
-}
-
-KokoroSynthesizer::ScopedContext::~ScopedContext()
-{
-    Context::current() = m_previous;
-}
-
-MultiArrayPool& KokoroSynthesizer::multiArrayPool()
-{
-    static MultiArrayPool pool;
-    return pool;
-}
-
 void KokoroSynthesizer::loadModel(std::optional<Variant> variant, const std::stop_token& stop)
 {
     KokoroModelCache& cache = boundModelCache();

@@ -92,12 +92,6 @@ KokoroSynthesizer::Diagnostics diagnosticsOf(const KokoroSynthesizer::SynthesisR
 
 } // namespace
 
-const AppLogger& KokoroSynthesizer::logger()
-{
-    static const AppLogger logger("KokoroSynthesizer");
-    return logger;
-}
-
 std::string KokoroSynthesizer::synthesize(std::string_view text, const std::string& voice, float voiceSpeed,
     std::optional<Variant> variantPreference, const std::vector<TtsPhoneticOverride>& phoneticOverrides,
     const std::stop_token& stop)
@@ -143,15 +137,6 @@ KokoroSynthesizer::SynthesisResult KokoroSynthesizer::synthesizeDetailed(std::st
     SynthesisResult result = assemble(std::move(results), entries);
     result.diagnostics = diagnosticsOf(result, entries, metrics);
     return applySpeed(std::move(result), voiceSpeed);
-}
-
-KokoroModelCache& KokoroSynthesizer::boundModelCache()
-{
-    KokoroModelCache* cache = Context::current().modelCache;
-    if (cache == nullptr)
-        throw TTSError::processingFailed(
-            "KokoroSynthesizer requires a model cache context. Use TtSManager or withModelCache(_:operation:).");
-    return *cache;
 }
 
 int KokoroSynthesizer::tokenLength(Variant variant, const std::stop_token& stop)
@@ -307,15 +292,6 @@ std::vector<KokoroSynthesizer::ChunkSynthesisResult> KokoroSynthesizer::runChunk
     if (stop.stop_requested())
         throw TTSError::processingFailed("Synthesis was cancelled");
     return results;
-}
-
-KokoroSynthesizer::Diagnostics KokoroSynthesizer::Diagnostics::updating(
-    std::int64_t newAudioSampleBytes, std::int64_t newOutputWavBytes) const
-{
-    Diagnostics copy = *this;
-    copy.audioSampleBytes = newAudioSampleBytes;
-    copy.outputWavBytes = newOutputWavBytes;
-    return copy;
 }
 
 } // namespace orvanta

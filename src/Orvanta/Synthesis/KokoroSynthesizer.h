@@ -205,8 +205,10 @@ public:
     static MultiArrayPool& multiArrayPool();
     static const AppLogger& logger();
 
-private:
+    // The model cache bound to this thread; throws TTSError processingFailed without one.
     static KokoroModelCache& boundModelCache();
+
+private:
     static std::vector<ChunkSynthesisResult> runChunks(const std::vector<ChunkEntry>& entries,
         const std::map<int, VoiceEmbeddingData>& voices, const std::stop_token& stop);
     static void preparePool(const std::vector<ChunkEntry>& entries, int referenceDimension);

@@ -8,8 +8,6 @@
 #include <vector>
 
 #include <fmt/format.h>
-#include <pwd.h>
-#include <unistd.h>
 
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Orvanta/Synthesis/TTSError.h"
@@ -59,15 +57,6 @@ platform::MultiArray::Shape randomPhasesShape(const platform::CompiledModel& mod
     return shape;
 }
 
-fs::path homeDirectory()
-{
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return home;
-    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-        return entry->pw_dir;
-    throw std::runtime_error("The current user has no home folder");
-}
-
 } // namespace
 
 std::string_view variantLabel(Variant variant)
@@ -104,7 +93,7 @@ const AppLogger& TtsModels::logger()
 
 fs::path TtsModels::cacheDirectoryURL()
 {
-    return homeDirectory() / ".cache" / "orvanta";
+    return platform::userCacheDirectory() / "orvanta";
 }
 
 fs::path TtsModels::getCacheDirectory()

@@ -1,5 +1,6 @@
 // The loaded synthesis models of the two Kokoro variants, and where they come
-// from: the synthesis cache folder (~/.cache/orvanta), the download of the
+// from: the synthesis cache folder ($XDG_CACHE_HOME/orvanta, else
+// ~/.cache/orvanta), the download of the
 // compiled models through the package's hub loader, one warm-up prediction per
 // freshly loaded model, and how a model's token capacity and voice width are
 // read from its input description.
@@ -39,7 +40,7 @@ public:
     std::set<Variant> availableVariants() const;
     const ModelMap& kokoroModels() const { return m_models; }
 
-    // The home folder's ".cache/orvanta"; throws when there is no home folder.
+    // The user's cache folder's "orvanta".
     static std::filesystem::path cacheDirectoryURL();
     // The same, created when nothing is there yet.
     static std::filesystem::path getCacheDirectory();
