@@ -6,9 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Orvanta/Hub/AssetDownloader.h"
+#include "Orvanta/Hub/DownloadUtils.h"
 #include "Orvanta/Hub/ModelRegistry.h"
 #include "Orvanta/Synthesis/TTSError.h"
 #include "Orvanta/Synthesis/TtsConstants.h"
+#include "Orvanta/Synthesis/TtsModels.h"
 #include "Platform/Base/Files.h"
 
 namespace orvanta {
@@ -131,6 +133,12 @@ void KokoroVocabulary::downloadVocabularyFile(const fs::path& cache, const std::
         m_logger.error(std::string("Failed to download vocabulary: ") + error.what());
         throw TTSError::downloadFailed(std::string("Failed to obtain Kokoro vocabulary: ") + error.what());
     }
+}
+
+KokoroVocabulary& KokoroVocabulary::shared()
+{
+    static KokoroVocabulary vocabulary([] { return TtsModels::getCacheDirectory(); }, DownloadUtils::sharedSession());
+    return vocabulary;
 }
 
 } // namespace orvanta
