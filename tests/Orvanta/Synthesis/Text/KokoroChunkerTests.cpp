@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "Orvanta/Synthesis/Text/KokoroChunker.h"
 #include "Orvanta/Synthesis/Text/KokoroChunkerWords.h"
 #include "Orvanta/Synthesis/Text/TtsTextPreprocessor.h"
@@ -178,6 +180,25 @@ TEST(KokoroChunkerTest, WordsFromThePreprocessorKeepTheirOverrides)
         prepared.text, letters(), {}, modelTokens, false, letterTokens(), prepared.phoneticOverrides);
     ASSERT_EQ(chunks.size(), 1u);
     EXPECT_EQ(chunks[0].phonemes, (Tokens { "s", " ", "t", " ", "s", " ", "o", "!" }));
+}
+
+TEST(KokoroChunkerTest, ChunksTheSameOnSeveralThreadsAtOnce)
+{
+    const PhonemeSet allowed = testing_support::englishPhonemes();
+    const std::string text = "Several threads read 42 words, numbers like 1234 and names like Zyxquorp at once. "
+                             "Each must get exactly what one thread alone gets; nothing is shared but espeak-ng.";
+    const auto alone = orvanta::KokoroChunker::chunk(text, {}, {}, 40, false, allowed, {});
+    std::vector<std::vector<TextChunk>> results(4);
+    {
+        std::vector<std::jthread> threads;
+        for (auto& result : results)
+            threads.emplace_back([&] {
+                for (int round = 0; round < 5; ++round)
+                    result = orvanta::KokoroChunker::chunk(text, {}, {}, 40, false, allowed, {});
+            });
+    }
+    for (const auto& result : results)
+        EXPECT_EQ(result, alone);
 }
 
 TEST(KokoroChunkerTest, DamagedAndHostileTextGivesChunksOrNone)

@@ -77,6 +77,10 @@ TEST(KokoroChunkerWordsTest, WordsResolveThroughEachSourceInTurn)
         // The lexicon's word is never guessed at, even when espeak-ng could.
         { "entry without a known token", "hidden", std::nullopt },
         { "espeak-ng", "hello", Tokens { "h", "\u0259", "l", "\u02C8", "o", "\u028A" } },
+        // espeak-ng answers "mp3" in two pieces, which were once lost.
+        { "espeak-ng in pieces", "mp3",
+            Tokens {
+                "\u02CC", "\u025B", "m", "p", "\u02C8", "i", "\u02D0", "\u03B8", "\u0279", "\u02C8", "i", "\u02D0" } },
         { "emoji only", "\U0001F642", std::nullopt },
     };
     for (const auto& [name, word, expected] : cases) {
