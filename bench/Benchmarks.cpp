@@ -3,6 +3,7 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
+#include "bench/SynthesisTextBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
 
 #include <vector>
@@ -16,6 +17,7 @@ std::span<const Benchmark> allBenchmarks()
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
+        { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
     };
     return benchmarks;
 }

@@ -112,8 +112,10 @@ EspeakG2P::Library EspeakG2P::Library::real()
 
 EspeakG2P& EspeakG2P::shared()
 {
-    static EspeakG2P instance(Library::real());
-    return instance;
+    // Never destroyed: terminating the library at exit can wait forever on
+    // its own worker, and the process gives its memory back anyway.
+    static EspeakG2P* instance = new EspeakG2P(Library::real());
+    return *instance;
 }
 
 EspeakG2P::EspeakG2P(Library library)

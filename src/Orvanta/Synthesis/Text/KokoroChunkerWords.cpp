@@ -183,7 +183,8 @@ std::optional<std::vector<std::string>> spelledOutTokens(const std::string& norm
     spelled.toUTF8String(text);
     std::vector<std::string> words;
     std::string piece;
-    for (std::string_view character : TextCharacters::characters(TextCharacters::lowercased(text))) {
+    const std::string lowered = TextCharacters::lowercased(text);
+    for (std::string_view character : TextCharacters::characters(lowered)) {
         if (character == "-" || TextCharacters::isTrimmable(TextCharacters::firstScalar(character))) {
             if (!piece.empty())
                 words.push_back(std::move(piece));
