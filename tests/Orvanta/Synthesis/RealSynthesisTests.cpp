@@ -83,8 +83,11 @@ protected:
     static void SetUpTestSuite()
     {
         realModels = environmentFolder("TESSIVAR_REAL_MODELS");
-        if (!realModels)
+        if (!realModels || !fs::exists(fixtures() / "kokoro" / "voices" / "af_heart.bin")
+            || !fs::exists(fixtures() / "misaki" / "us_gold.json")) {
+            realModels.reset();
             return;
+        }
         upstream = std::make_unique<testing_support::LoopbackHubServer>(upstreamFolder.path());
         const auto voices = fixtures() / "kokoro" / "voices";
         for (const auto& voice : orvanta::TtsConstants::availableVoices) {
@@ -114,7 +117,8 @@ protected:
     void SetUp() override
     {
         if (!realModels)
-            GTEST_SKIP() << "TESSIVAR_REAL_MODELS is not set: the real networks are not converted here";
+            GTEST_SKIP() << "TESSIVAR_REAL_MODELS is not set, or scripts/setup has not fetched the voices and the "
+                            "lexicon";
     }
 
     static std::string heard(const std::string& wav)

@@ -151,6 +151,16 @@ TEST(ChunkInferenceTest, IdsAreFittedAndShortPredictionsLoseTheirTail)
         "No input IDs generated for chunk: two words");
 }
 
+TEST(SynthesisInputTest, FolderSizesCountFilesOnly)
+{
+    testing_support::TemporaryDirectory folder;
+    EXPECT_EQ(KokoroSynthesizer::directorySize(folder.path() / "missing"), 0u);
+    platform::createDirectories(folder.path() / "inner");
+    platform::writeFileAtomically(folder.path() / "a.onnx", std::string(100, 'a'));
+    platform::writeFileAtomically(folder.path() / "inner" / "b.bin", std::string(23, 'b'));
+    EXPECT_EQ(KokoroSynthesizer::directorySize(folder.path()), 123u);
+}
+
 TEST(ChunkInferenceTest, PhonemesBecomeIdsBetweenBoundaries)
 {
     const KokoroSynthesizer::Vocabulary vocabulary { { "a", 5 }, { "b", 7 } };
