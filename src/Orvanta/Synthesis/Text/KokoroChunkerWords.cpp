@@ -3,9 +3,8 @@
 #include <charconv>
 #include <memory>
 
-#include <unicode/rbnf.h>
-
 #include "Orvanta/Synthesis/Text/EspeakG2P.h"
+#include "Orvanta/Synthesis/Text/NumberSpelling.h"
 #include "Orvanta/Synthesis/Text/PhonemeMapper.h"
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
 
@@ -75,18 +74,6 @@ std::optional<std::vector<std::string>> spelledNumberTokens(
     }
     auto kept = filtered(joined, allowed);
     return kept.empty() ? std::nullopt : std::optional(std::move(kept));
-}
-
-icu::RuleBasedNumberFormat* spellOutFormat()
-{
-    // Formatters are not to be shared between threads.
-    thread_local std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made
-            = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("en_US_POSIX"), status);
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return format.get();
 }
 
 } // namespace
@@ -174,16 +161,12 @@ std::optional<std::vector<std::string>> spelledOutTokens(const std::string& norm
     int64_t value = 0;
     const char* end = normalized.data() + normalized.size();
     const auto parsed = std::from_chars(normalized.data(), end, value);
-    icu::RuleBasedNumberFormat* format = spellOutFormat();
-    if (parsed.ec != std::errc() || parsed.ptr != end || format == nullptr)
+    const auto text = parsed.ec == std::errc() && parsed.ptr == end ? NumberSpelling::spelledOut(value) : std::nullopt;
+    if (!text)
         return std::nullopt;
-    icu::UnicodeString spelled;
-    format->format(static_cast<int64_t>(value), spelled);
-    std::string text;
-    spelled.toUTF8String(text);
     std::vector<std::string> words;
     std::string piece;
-    const std::string lowered = TextCharacters::lowercased(text);
+    const std::string lowered = TextCharacters::lowercased(*text);
     for (std::string_view character : TextCharacters::characters(lowered)) {
         if (character == "-" || TextCharacters::isTrimmable(TextCharacters::firstScalar(character))) {
             if (!piece.empty())

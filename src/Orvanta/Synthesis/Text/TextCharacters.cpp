@@ -28,18 +28,24 @@ const icu::Normalizer2& nfcNormalizer()
     return *normalizer;
 }
 
+std::unique_ptr<icu::BreakIterator> makeCharacterBreaks()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !made)
+        throw std::runtime_error("Unicode break rules are missing");
+    return made;
+}
+
 // One per thread: break iterators keep the text they walk.
+thread_local std::unique_ptr<icu::BreakIterator> threadCharacterBreaks;
+
 icu::BreakIterator& characterBreaks()
 {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !made)
-            throw std::runtime_error("Unicode break rules are missing");
-        return made;
-    }();
-    return *iterator;
+    if (!threadCharacterBreaks)
+        threadCharacterBreaks = makeCharacterBreaks();
+    return *threadCharacterBreaks;
 }
 
 template <typename Test> bool everyScalar(std::string_view character, Test test)
