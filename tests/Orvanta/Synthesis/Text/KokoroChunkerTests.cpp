@@ -211,6 +211,11 @@ TEST(KokoroChunkerTest, DamagedAndHostileTextGivesChunksOrNone)
         commas += "a, ";
     const auto chunks = chunkLetters(commas);
     EXPECT_GT(chunks.size(), 1000u);
+    // One endless word goes to espeak-ng whole.
+    const PhonemeSet allowed = testing_support::englishPhonemes();
+    const auto word = orvanta::KokoroChunker::chunk(std::string(1 << 18, 'x'), {}, {}, modelTokens, false, allowed, {});
+    ASSERT_EQ(word.size(), 1u);
+    EXPECT_GT(word[0].phonemes.size(), 110u);
 }
 
 } // namespace
