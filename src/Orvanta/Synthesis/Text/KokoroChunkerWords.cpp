@@ -40,7 +40,7 @@ const std::vector<std::string>* lexiconEntry(const PhonemeLexicon& lexicon, cons
 std::vector<std::string> espeakTokens(const std::string& word, const PhonemeSet& allowed)
 {
     const auto ipa = EspeakG2P::shared().phonemize(word, espeakVoice);
-    return ipa ? PhonemeMapper::mapIPA(*ipa, allowed) : std::vector<std::string>();
+    return ipa ? PhonemeMapper::mapIPAPieces(*ipa, allowed) : std::vector<std::string>();
 }
 
 // Tokens of one spelled-out number word; empty when it fails.

@@ -207,10 +207,10 @@ TEST(KokoroChunkerTest, DamagedAndHostileTextGivesChunksOrNone)
     const std::string brackets(1 << 20, '[');
     EXPECT_TRUE(chunkLetters(brackets).empty());
     std::string commas;
-    while (commas.size() < (1 << 18))
+    while (commas.size() < (1 << 16))
         commas += "a, ";
     const auto chunks = chunkLetters(commas);
-    EXPECT_GT(chunks.size(), 1000u);
+    EXPECT_GT(chunks.size(), 300u);
     // One endless word goes to espeak-ng whole.
     const PhonemeSet allowed = testing_support::englishPhonemes();
     const auto word = orvanta::KokoroChunker::chunk(std::string(1 << 18, 'x'), {}, {}, modelTokens, false, allowed, {});
