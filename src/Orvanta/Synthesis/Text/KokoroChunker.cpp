@@ -447,7 +447,7 @@ std::vector<TextChunk> chunk(std::string_view text, const PhonemeLexicon& wordTo
     if (trimmedText.empty())
         return {};
     const int reserved = boundaryTokens + headroomTokens + (hasLanguageToken ? languageTokens : 0);
-    const int capacity = std::max(1, targetTokens - reserved);
+    const int capacity = targetTokens > reserved ? targetTokens - reserved : 1;
     const Budget budget { capacity, std::max(1, std::min(capacity, TtsConstants::shortSentenceMergeTokenThreshold)) };
 
     Resolution resolution { wordToPhonemes, caseSensitiveLexicon, allowedPhonemes, phoneticOverrides };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "Orvanta/Synthesis/Text/KokoroChunker.h"
@@ -96,6 +97,7 @@ TEST(KokoroChunkerTest, BudgetsFollowTheModelInput)
     // 10 ids hold one token: every word and every mark stands alone.
     EXPECT_EQ(chunkTexts(chunkLetters("A b. C d.", 10)), (Tokens { "A", "b", ".", "C", "d", "." }));
     EXPECT_EQ(orvanta::KokoroChunker::chunk("a b", letters(), {}, 16, true, letterTokens(), {}).size(), 2u);
+    EXPECT_EQ(chunkLetters("a b", std::numeric_limits<int>::min()).size(), 2u);
     EXPECT_TRUE(chunkLetters("  \n\t ").empty());
     EXPECT_TRUE(chunkLetters("").empty());
 }
