@@ -15,6 +15,8 @@ constexpr std::string_view espeakVoice = "en-us";
 
 bool isApostrophe(std::string_view character)
 {
+    if (character.size() == 1)
+        return character[0] == '\'';
     static const std::set<std::string_view> apostrophes { "'", "\u2019", "\u02BC", "\u201B", "\u2035", "\u2032" };
     return apostrophes.contains(character);
 }
