@@ -4,6 +4,7 @@
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/SynthesisTextBenchmark.h"
+#include "bench/SynthesizeBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
 
 #include <vector>
@@ -18,6 +19,8 @@ std::span<const Benchmark> allBenchmarks()
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
+        { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",
+            runSynthesizeBenchmark },
     };
     return benchmarks;
 }

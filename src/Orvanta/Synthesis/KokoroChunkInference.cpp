@@ -117,6 +117,7 @@ void logRange(const std::vector<float>& samples)
 std::string quotedNames(const std::vector<std::string>& names)
 {
     std::vector<std::string> quoted;
+    quoted.reserve(names.size());
     for (const auto& name : names)
         quoted.push_back("\"" + name + "\"");
     return fmt::format("[{}]", fmt::join(quoted, ", "));

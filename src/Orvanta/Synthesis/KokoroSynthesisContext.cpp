@@ -122,7 +122,8 @@ void KokoroSynthesizer::loadSimplePhonemeDictionary(const std::stop_token& stop)
 std::string KokoroSynthesizer::removeDelimiterCharacters(std::string_view text)
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), text.size()));
+    const icu::UnicodeString unicode
+        = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     std::unique_ptr<icu::BreakIterator> characters(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     if (U_FAILURE(status))
@@ -144,7 +145,7 @@ std::string KokoroSynthesizer::sanitizeInput(std::string_view text)
     const std::string trimmed = platform::trimmed(text);
     if (trimmed.empty())
         throw TTSError::processingFailed("Input text is empty");
-    const std::string cleaned = platform::trimmed(collapseWhitespace(removeDelimiterCharacters(trimmed)));
+    std::string cleaned = platform::trimmed(collapseWhitespace(removeDelimiterCharacters(trimmed)));
     if (cleaned.empty())
         throw TTSError::processingFailed("Input text is empty after stripping parentheses");
     return cleaned;

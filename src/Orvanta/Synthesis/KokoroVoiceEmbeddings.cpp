@@ -182,6 +182,7 @@ KokoroSynthesizer::VoiceEmbeddingPayload KokoroSynthesizer::cachedVoiceEmbedding
         return payload;
     }
     std::vector<std::string> paths;
+    paths.reserve(candidates.size());
     for (const auto& candidate : candidates)
         paths.push_back(candidate.string());
     throw TTSError::modelNotFound(

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include "Platform/Inference/MultiArray.h"
@@ -20,7 +21,10 @@ public:
     struct Key {
         platform::ArrayDataType dataType;
         platform::MultiArray::Shape shape;
-        auto operator<=>(const Key&) const = default;
+        bool operator<(const Key& other) const
+        {
+            return std::tie(dataType, shape) < std::tie(other.dataType, other.shape);
+        }
     };
 
     // A pooled array of that shape and type, or a new one; zeroed on request.

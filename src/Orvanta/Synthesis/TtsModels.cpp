@@ -98,7 +98,7 @@ fs::path TtsModels::cacheDirectoryURL()
 
 fs::path TtsModels::getCacheDirectory()
 {
-    const fs::path root = cacheDirectoryURL();
+    fs::path root = cacheDirectoryURL();
     std::error_code error;
     if (!fs::exists(fs::symlink_status(root, error)))
         platform::createDirectories(root);
@@ -117,6 +117,7 @@ TtsModels TtsModels::download(
     const fs::path models = getCacheDirectory() / "Models";
     const auto ordered = orderedVariants(variants);
     std::vector<std::string> names;
+    names.reserve(ordered.size());
     for (Variant variant : ordered)
         names.emplace_back(ModelNames::TTS::fileName(variant));
     const auto loaded = loader.loadModels(Repo::kokoro, names, models, platform::ComputeUnits::cpuAndGPU, {}, stop);
@@ -130,7 +131,9 @@ TtsModels TtsModels::download(
     }
 
     std::vector<std::pair<Variant, std::future<double>>> warmUps;
-    for (const auto& [variant, model] : result) {
+    for (const auto& entry : result) {
+        const Variant variant = entry.first;
+        const Model model = entry.second;
         warmUps.emplace_back(variant, std::async(std::launch::async, [variant, model] {
             const auto start = std::chrono::steady_clock::now();
             warmUpModel(*model, variant);

@@ -49,7 +49,7 @@ fs::path ensureLexiconFile(std::string_view name, const std::stop_token& stop)
 {
     const fs::path folder = kokoroFolder();
     platform::createDirectories(folder);
-    const fs::path local = folder / name;
+    fs::path local = folder / name;
     std::error_code error;
     if (fs::exists(fs::symlink_status(local, error)))
         return local;

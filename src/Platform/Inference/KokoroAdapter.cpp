@@ -75,7 +75,9 @@ std::unique_ptr<ModelAdapter> KokoroAdapter::make(const AdapterContext& context)
         throw ModelError(ModelError::Kind::invalidManifest,
             fmt::format("The model {} declares {} input ids, not 2 to {}", context.bundle.filename().string(),
                 maxInputIds, largestInputIds));
-    return std::make_unique<KokoroAdapter>(context.loadGraph(availablePhysicalCores()), maxInputIds);
+    // The synthesiser speaks two chunks at once: each run takes half the cores.
+    const int threads = std::max(1, availablePhysicalCores() / 2);
+    return std::make_unique<KokoroAdapter>(context.loadGraph(threads), maxInputIds);
 }
 
 DictionaryFeatureProvider KokoroAdapter::predict(

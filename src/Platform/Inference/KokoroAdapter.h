@@ -7,7 +7,7 @@
 // is never spoken, and the graph runs at its own speed of 1.
 //
 // The graph: "input_ids" i64 [1, n + 2], "style" f32 [1, 256], "speed" f32
-// [1] -> "waveform" f32.
+// [1] -> "waveform" f32. Keeps nothing between predictions, which may run at once.
 #pragma once
 
 #include "Platform/Inference/ModelAdapter.h"
@@ -26,6 +26,7 @@ public:
     const ModelDescription& description() const override { return m_description; }
     DictionaryFeatureProvider predict(
         const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) override;
+    bool allowsConcurrentPredictions() const override { return true; }
 
 private:
     std::shared_ptr<OnnxGraph> m_graph;

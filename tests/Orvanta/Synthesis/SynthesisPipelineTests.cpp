@@ -9,6 +9,7 @@
 #include "Orvanta/Synthesis/TtSManager.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Inference/FileConversions.h"
+#include "Support/LogRecorder.h"
 #include "SynthesisTestSupport.h"
 
 namespace {
@@ -131,6 +132,20 @@ TEST_F(SynthesisPipelineTest, InlinePronunciationsAreHeard)
     const auto result = manager->synthesizeDetailed("[Tessivar](/tˈɛsɪvɑɹ/) speaks.");
     ASSERT_EQ(result.chunks.size(), 1u);
     EXPECT_NE(spoken(result.chunks[0]).find("tˈɛsɪvɑɹ"), std::string::npos) << spoken(result.chunks[0]);
+}
+
+TEST_F(SynthesisPipelineTest, TheWordsStayOutOfTheJournalAndAStopEndsTheSynthesis)
+{
+    const auto manager = initializedManager();
+    testing_support::LogRecorder log;
+    manager->synthesize("The secret sky.");
+    EXPECT_TRUE(log.contains("Starting synthesis: 'The secret sky.'"));
+    EXPECT_FALSE(log.journalContains("secret"));
+
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_ANY_THROW(manager->synthesize("The sky is blue.", std::nullopt, 1.0f, 0, std::nullopt, stop.get_token()));
+    EXPECT_EQ(manager->synthesize("The sky is blue.").substr(0, 4), "RIFF");
 }
 
 TEST_F(SynthesisPipelineTest, TheVoiceIsHeardAndTwoManagersSpeakAtOnce)
