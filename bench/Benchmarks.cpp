@@ -1,5 +1,6 @@
 #include "bench/Benchmarks.h"
 
+#include "bench/DiarizationBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
@@ -21,6 +22,8 @@ std::span<const Benchmark> allBenchmarks()
         { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
         { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",
             runSynthesizeBenchmark },
+        { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
+        { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
     };
     return benchmarks;
 }
