@@ -149,7 +149,7 @@ std::optional<std::vector<std::string>> EspeakG2P::phonemize(std::string_view wo
 
 fs::path EspeakG2P::ensureResourcesAvailable()
 {
-    const fs::path folder = dataFolder(loadedLibraryFolder());
+    fs::path folder = dataFolder(loadedLibraryFolder());
     staticLogger().info("eSpeak NG data directory: " + folder.string());
     return folder;
 }
@@ -161,7 +161,7 @@ fs::path EspeakG2P::dataFolder(const std::optional<fs::path>& libraryFolder)
         throw EspeakG2PError::frameworkBundleMissing();
     }
     std::error_code error;
-    const fs::path data = *libraryFolder / "espeak-ng-data";
+    fs::path data = *libraryFolder / "espeak-ng-data";
     if (!fs::is_directory(data, error)) {
         staticLogger().error(
             "espeak-ng-data.bundle missing from ESpeakNG.framework resources at " + libraryFolder->string());

@@ -106,23 +106,28 @@ std::string collapseNewlines(std::string_view text)
     return joined;
 }
 
+std::unique_ptr<icu::BreakIterator> makeBreaks(bool sentences)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    // English rules, which also keep "Mr." and the like inside a sentence.
+    const icu::Locale english("en@ss=standard");
+    std::unique_ptr<icu::BreakIterator> made(sentences ? icu::BreakIterator::createSentenceInstance(english, status)
+                                                       : icu::BreakIterator::createWordInstance(english, status));
+    if (U_FAILURE(status) || !made)
+        throw std::runtime_error("Unicode break rules are missing");
+    return made;
+}
+
 // Break iterators keep the text they walk, so each thread has its own.
+thread_local std::unique_ptr<icu::BreakIterator> threadSentenceBreaks;
+thread_local std::unique_ptr<icu::BreakIterator> threadWordBreaks;
+
 icu::BreakIterator& breaks(bool sentences)
 {
-    auto make = [](bool sentenceUnit) {
-        UErrorCode status = U_ZERO_ERROR;
-        // English rules, which also keep "Mr." and the like inside a sentence.
-        const icu::Locale english("en@ss=standard");
-        std::unique_ptr<icu::BreakIterator> made(sentenceUnit
-                ? icu::BreakIterator::createSentenceInstance(english, status)
-                : icu::BreakIterator::createWordInstance(english, status));
-        if (U_FAILURE(status) || !made)
-            throw std::runtime_error("Unicode break rules are missing");
-        return made;
-    };
-    thread_local std::unique_ptr<icu::BreakIterator> sentenceBreaks = make(true);
-    thread_local std::unique_ptr<icu::BreakIterator> wordBreaks = make(false);
-    return sentences ? *sentenceBreaks : *wordBreaks;
+    auto& iterator = sentences ? threadSentenceBreaks : threadWordBreaks;
+    if (!iterator)
+        iterator = makeBreaks(sentences);
+    return *iterator;
 }
 
 // Calls visit(start, end, ruleStatus) for each piece of text between two breaks.
@@ -442,7 +447,7 @@ std::vector<TextChunk> chunk(std::string_view text, const PhonemeLexicon& wordTo
     if (trimmedText.empty())
         return {};
     const int reserved = boundaryTokens + headroomTokens + (hasLanguageToken ? languageTokens : 0);
-    const int capacity = std::max(1, targetTokens - reserved);
+    const int capacity = targetTokens > reserved ? targetTokens - reserved : 1;
     const Budget budget { capacity, std::max(1, std::min(capacity, TtsConstants::shortSentenceMergeTokenThreshold)) };
 
     Resolution resolution { wordToPhonemes, caseSensitiveLexicon, allowedPhonemes, phoneticOverrides };

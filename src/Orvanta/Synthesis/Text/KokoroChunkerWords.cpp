@@ -3,9 +3,8 @@
 #include <charconv>
 #include <memory>
 
-#include <unicode/rbnf.h>
-
 #include "Orvanta/Synthesis/Text/EspeakG2P.h"
+#include "Orvanta/Synthesis/Text/NumberSpelling.h"
 #include "Orvanta/Synthesis/Text/PhonemeMapper.h"
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
 
@@ -16,6 +15,8 @@ constexpr std::string_view espeakVoice = "en-us";
 
 bool isApostrophe(std::string_view character)
 {
+    if (character.size() == 1)
+        return character[0] == '\'';
     static const std::set<std::string_view> apostrophes { "'", "\u2019", "\u02BC", "\u201B", "\u2035", "\u2032" };
     return apostrophes.contains(character);
 }
@@ -41,7 +42,7 @@ const std::vector<std::string>* lexiconEntry(const PhonemeLexicon& lexicon, cons
 std::vector<std::string> espeakTokens(const std::string& word, const PhonemeSet& allowed)
 {
     const auto ipa = EspeakG2P::shared().phonemize(word, espeakVoice);
-    return ipa ? PhonemeMapper::mapIPA(*ipa, allowed) : std::vector<std::string>();
+    return ipa ? PhonemeMapper::mapIPAPieces(*ipa, allowed) : std::vector<std::string>();
 }
 
 // Tokens of one spelled-out number word; empty when it fails.
@@ -75,18 +76,6 @@ std::optional<std::vector<std::string>> spelledNumberTokens(
     }
     auto kept = filtered(joined, allowed);
     return kept.empty() ? std::nullopt : std::optional(std::move(kept));
-}
-
-icu::RuleBasedNumberFormat* spellOutFormat()
-{
-    // Formatters are not to be shared between threads.
-    thread_local std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made
-            = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("en_US_POSIX"), status);
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return format.get();
 }
 
 } // namespace
@@ -174,16 +163,12 @@ std::optional<std::vector<std::string>> spelledOutTokens(const std::string& norm
     int64_t value = 0;
     const char* end = normalized.data() + normalized.size();
     const auto parsed = std::from_chars(normalized.data(), end, value);
-    icu::RuleBasedNumberFormat* format = spellOutFormat();
-    if (parsed.ec != std::errc() || parsed.ptr != end || format == nullptr)
+    const auto text = parsed.ec == std::errc() && parsed.ptr == end ? NumberSpelling::spelledOut(value) : std::nullopt;
+    if (!text)
         return std::nullopt;
-    icu::UnicodeString spelled;
-    format->format(static_cast<int64_t>(value), spelled);
-    std::string text;
-    spelled.toUTF8String(text);
     std::vector<std::string> words;
     std::string piece;
-    const std::string lowered = TextCharacters::lowercased(text);
+    const std::string lowered = TextCharacters::lowercased(*text);
     for (std::string_view character : TextCharacters::characters(lowered)) {
         if (character == "-" || TextCharacters::isTrimmable(TextCharacters::firstScalar(character))) {
             if (!piece.empty())

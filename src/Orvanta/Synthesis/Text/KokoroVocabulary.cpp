@@ -28,8 +28,12 @@ fs::path kokoroFolder(const fs::path& cache)
 
 std::optional<int32_t> tokenId(const Json& value)
 {
-    constexpr double lowest = std::numeric_limits<int32_t>::min();
-    constexpr double highest = std::numeric_limits<int32_t>::max();
+    constexpr int64_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int64_t highest = std::numeric_limits<int32_t>::max();
+    if (value.is_number_unsigned())
+        return value.get<uint64_t>() <= static_cast<uint64_t>(highest)
+            ? std::optional(static_cast<int32_t>(value.get<uint64_t>()))
+            : std::nullopt;
     if (value.is_number_integer()) {
         const auto id = value.get<int64_t>();
         if (id >= lowest && id <= highest)
@@ -39,7 +43,7 @@ std::optional<int32_t> tokenId(const Json& value)
     if (value.is_number_float()) {
         // Fractions are dropped toward zero; what does not fit an id is skipped.
         const double id = std::trunc(value.get<double>());
-        if (std::isfinite(id) && id >= lowest && id <= highest)
+        if (std::isfinite(id) && id >= static_cast<double>(lowest) && id <= static_cast<double>(highest))
             return static_cast<int32_t>(id);
     }
     return std::nullopt;

@@ -92,15 +92,27 @@ void appendMapped(const std::vector<std::string>& ipa, const PhonemeSet& allowed
         }
         if (const std::string* token = tableToken(piece, allowed))
             result.push_back(*token);
-        else if (auto pieces = scalarPieces(piece); pieces.size() > 1)
-            // A whole IPA word (espeak-ng answers "mp3" in three) is spoken
-            // symbol by symbol rather than lost.
-            appendMapped(pieces, allowed, result);
         ++index;
     }
 }
 
 } // namespace
+
+std::vector<std::string> mapIPAPieces(const std::vector<std::string>& pieces, const PhonemeSet& allowed)
+{
+    std::vector<std::string> ipa;
+    for (const auto& piece : pieces) {
+        if (allowed.contains(piece) || tableToken(piece, allowed) != nullptr) {
+            ipa.push_back(piece);
+        } else {
+            // A whole IPA word (espeak-ng answers "mp3" in two) is spoken
+            // symbol by symbol rather than lost.
+            auto scalars = scalarPieces(piece);
+            ipa.insert(ipa.end(), scalars.begin(), scalars.end());
+        }
+    }
+    return mapIPA(ipa, allowed);
+}
 
 std::vector<std::string> mapIPA(const std::vector<std::string>& ipa, const PhonemeSet& allowed)
 {

@@ -12,10 +12,12 @@ namespace orvanta {
 
 namespace PhonemeMapper {
 
-// Every token of the result is in allowed. A string of several scalars that
-// can be placed neither whole nor in a pair is mapped scalar by scalar.
-// Thread-safe.
+// Every token of the result is in allowed. Thread-safe.
 std::vector<std::string> mapIPA(const std::vector<std::string>& ipa, const PhonemeSet& allowed);
+
+// The same for whole IPA words, as espeak-ng answers a word it reads as
+// several: a word that cannot be placed whole is mapped scalar by scalar.
+std::vector<std::string> mapIPAPieces(const std::vector<std::string>& pieces, const PhonemeSet& allowed);
 
 } // namespace PhonemeMapper
 } // namespace orvanta

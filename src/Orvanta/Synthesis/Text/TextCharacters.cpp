@@ -1,5 +1,6 @@
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -28,18 +29,24 @@ const icu::Normalizer2& nfcNormalizer()
     return *normalizer;
 }
 
+std::unique_ptr<icu::BreakIterator> makeCharacterBreaks()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> made(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !made)
+        throw std::runtime_error("Unicode break rules are missing");
+    return made;
+}
+
 // One per thread: break iterators keep the text they walk.
+thread_local std::unique_ptr<icu::BreakIterator> threadCharacterBreaks;
+
 icu::BreakIterator& characterBreaks()
 {
-    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        std::unique_ptr<icu::BreakIterator> made(
-            icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-        if (U_FAILURE(status) || !made)
-            throw std::runtime_error("Unicode break rules are missing");
-        return made;
-    }();
-    return *iterator;
+    if (!threadCharacterBreaks)
+        threadCharacterBreaks = makeCharacterBreaks();
+    return *threadCharacterBreaks;
 }
 
 template <typename Test> bool everyScalar(std::string_view character, Test test)
@@ -71,11 +78,26 @@ std::string nfc(std::string_view text)
     return validNfc(text);
 }
 
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::vector<std::string_view> characters(std::string_view text)
 {
     std::vector<std::string_view> result;
     if (text.empty())
         return result;
+    if (isAscii(text)) {
+        // Every ASCII character is a cluster of its own, but for CR LF.
+        result.reserve(text.size());
+        for (size_t offset = 0; offset < text.size(); ++offset) {
+            const bool crlf = text[offset] == '\r' && offset + 1 < text.size() && text[offset + 1] == '\n';
+            result.push_back(text.substr(offset, crlf ? 2 : 1));
+            offset += crlf ? 1 : 0;
+        }
+        return result;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UText* utext = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
     icu::BreakIterator& breaks = characterBreaks();
@@ -206,7 +228,12 @@ std::string_view trimmed(std::string_view text)
 
 std::string lowercased(std::string_view text)
 {
-    return platform::lowercased(text);
+    if (!isAscii(text))
+        return platform::lowercased(text);
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return lowered;
 }
 
 } // namespace orvanta::TextCharacters

@@ -10,6 +10,8 @@
 
 namespace orvanta::TextCharacters {
 
+bool isAscii(std::string_view text);
+
 // Valid UTF-8 in normalisation form C; each invalid byte becomes U+FFFD.
 std::string validNfc(std::string_view text);
 std::string nfc(std::string_view text);

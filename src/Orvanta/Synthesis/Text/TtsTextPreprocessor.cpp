@@ -128,8 +128,9 @@ icu::UnicodeString processCommonAbbreviations(const icu::UnicodeString& text)
 {
     static const std::vector<AbbreviationPattern> patterns = compileAbbreviations();
     icu::UnicodeString result = text;
-    for (const auto& [pattern, expansion] : patterns) {
-        result = pattern.rewrite(result, [&](const icu::RegexMatcher& match) {
+    for (const auto& entry : patterns) {
+        const icu::UnicodeString& expansion = entry.expansion;
+        result = entry.pattern.rewrite(result, [&](const icu::RegexMatcher& match) {
             UErrorCode status = U_ZERO_ERROR;
             const int32_t end = match.end(status);
             const icu::UnicodeString& input = match.input();

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include <unicode/rbnf.h>
 #include <unicode/uchar.h>
 
+#include "Orvanta/Synthesis/Text/NumberSpelling.h"
 #include "Orvanta/Synthesis/Text/TextPattern.h"
 #include "Orvanta/Synthesis/Text/TtsTextPreprocessorPasses.h"
 
@@ -70,7 +70,7 @@ icu::UnicodeString readAmount(
 {
     const auto wholeValue = parseInteger(whole);
     const bool wholeIsOne = wholeValue == 1;
-    const icu::UnicodeString bills = whole + u" " + (wholeIsOne ? currency.bill : currency.bills);
+    icu::UnicodeString bills = whole + u" " + (wholeIsOne ? currency.bill : currency.bills);
     if (!fraction)
         return bills;
     if (fraction->length() > 2)
@@ -80,7 +80,7 @@ icu::UnicodeString readAmount(
     const int64_t cents = parseInteger(*fraction).value_or(0) * (fraction->length() == 1 ? 10 : 1);
     if (cents == 0)
         return bills;
-    const icu::UnicodeString centPhrase = amountOf(cents, currency.cent, currency.cents);
+    icu::UnicodeString centPhrase = amountOf(cents, currency.cent, currency.cents);
     if (wholeValue == 0)
         return centPhrase;
     return bills + u" and " + centPhrase;
@@ -142,28 +142,15 @@ std::optional<icu::UnicodeString> readDecimal(const icu::RegexMatcher& match)
     return reading;
 }
 
-icu::RuleBasedNumberFormat* spellOutFormat()
-{
-    // English whatever the process's locale: every fixed word of the readings is English.
-    thread_local std::unique_ptr<icu::RuleBasedNumberFormat> format = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        auto made = std::make_unique<icu::RuleBasedNumberFormat>(icu::URBNF_SPELLOUT, icu::Locale("en"), status);
-        return U_SUCCESS(status) ? std::move(made) : nullptr;
-    }();
-    return format.get();
-}
-
 } // namespace
 
 std::optional<icu::UnicodeString> spelledOut(const icu::UnicodeString& digits)
 {
     const auto value = parseInteger(digits);
-    icu::RuleBasedNumberFormat* format = spellOutFormat();
-    if (!value || format == nullptr)
+    const auto spelled = value ? NumberSpelling::spelledOut(*value) : std::nullopt;
+    if (!spelled)
         return std::nullopt;
-    icu::UnicodeString spelled;
-    format->format(static_cast<int64_t>(*value), spelled);
-    return spelled;
+    return icu::UnicodeString::fromUTF8(*spelled);
 }
 
 icu::UnicodeString processCurrencies(const icu::UnicodeString& text)

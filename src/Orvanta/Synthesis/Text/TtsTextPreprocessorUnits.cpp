@@ -19,6 +19,10 @@ struct Unit {
     const char16_t* plural;
 };
 
+// Where each table ends in the list below: weight, volume, length,
+// temperature, time.
+constexpr std::array<size_t, 5> tableEnds { 8, 19, 27, 32, 37 };
+
 // Applied table by table, in this order, and entry by entry within a table.
 constexpr std::array<Unit, 37> units { {
     // Weight.
@@ -106,28 +110,65 @@ icu::UnicodeString numberWordAlternatives()
     return alternatives;
 }
 
-struct UnitPatterns {
-    const Unit* unit;
+// A run of number words, taken whole from its first word, with the unit after
+// it when there is one: a run without a unit is passed over in one step
+// instead of being tried again from each of its later words, which cost the
+// square of a long run's length.
+icu::UnicodeString numberWordRun(const icu::UnicodeString& words)
+{
+    return u"(?:" + words + u")(?:\\s+(?:" + words + u"))*+";
+}
+
+// One pattern for the digits and one for the number words before any unit of
+// a table; the abbreviation found tells the entry. Each abbreviation must end
+// at a word boundary, so no two entries of a table can match at one place and
+// one search serves them all.
+struct TablePatterns {
+    size_t begin;
+    size_t end;
     TextPattern afterDigits;
-    std::optional<TextPattern> afterWords;
+    TextPattern afterWords;
 };
 
-std::vector<UnitPatterns> compileUnits()
+icu::UnicodeString abbreviationAlternatives(size_t begin, size_t end, bool afterWords)
 {
-    const icu::UnicodeString words = numberWordAlternatives();
-    std::vector<UnitPatterns> patterns;
-    for (const auto& unit : units) {
-        const icu::UnicodeString abbreviation = escapedPattern(unit.abbreviation);
-        const icu::UnicodeString prepositionGuard = isPreposition(unit) ? u"(?!\\s*[\\p{L}\\p{N}])" : u"";
-        std::optional<TextPattern> afterWords;
-        if (!isPreposition(unit))
-            afterWords.emplace(u"\\b((?:" + words + u")(?:\\s+(?:" + words + u"))*+)\\s+" + abbreviation + u"\\b",
-                UREGEX_CASE_INSENSITIVE);
-        patterns.push_back(
-            { &unit, TextPattern(u"\\b(\\d+(?:\\.\\d+)?)\\s*" + abbreviation + u"\\b" + prepositionGuard),
-                std::move(afterWords) });
+    icu::UnicodeString alternatives;
+    for (size_t index = begin; index < end; ++index) {
+        const Unit& unit = units[index];
+        if (afterWords && isPreposition(unit))
+            continue;
+        alternatives += (alternatives.isEmpty() ? u"" : u"|") + escapedPattern(unit.abbreviation) + u"\\b"
+            + (isPreposition(unit) ? u"(?!\\s*[\\p{L}\\p{N}])" : u"");
     }
-    return patterns;
+    return alternatives;
+}
+
+std::vector<TablePatterns> compileTables()
+{
+    const icu::UnicodeString run = numberWordRun(numberWordAlternatives());
+    std::vector<TablePatterns> tables;
+    size_t begin = 0;
+    for (size_t end : tableEnds) {
+        tables.push_back({ begin, end,
+            TextPattern(u"\\b(\\d++(?:\\.\\d+)?)\\s*(" + abbreviationAlternatives(begin, end, false) + u")"),
+            TextPattern(u"\\b(" + run + u")(?:\\s+(" + abbreviationAlternatives(begin, end, true) + u"))?",
+                UREGEX_CASE_INSENSITIVE) });
+        begin = end;
+    }
+    return tables;
+}
+
+const Unit& unitOf(const TablePatterns& table, const icu::UnicodeString& abbreviation)
+{
+    for (size_t index = table.begin; index < table.end; ++index) {
+        if (abbreviation == units[index].abbreviation)
+            return units[index];
+    }
+    for (size_t index = table.begin; index < table.end; ++index) {
+        if (abbreviation.caseCompare(units[index].abbreviation, U_FOLD_CASE_DEFAULT) == 0)
+            return units[index];
+    }
+    return units[table.begin];
 }
 
 // Read in the C locale, whatever the process's locale says.
@@ -141,24 +182,28 @@ bool isOne(const icu::UnicodeString& value)
     return parsed.ec == std::errc() && parsed.ptr == end && number == 1.0;
 }
 
-icu::UnicodeString unitsAfterDigits(const icu::UnicodeString& text, const UnitPatterns& patterns)
+icu::UnicodeString unitsAfterDigits(const icu::UnicodeString& text, const TablePatterns& table)
 {
-    return patterns.afterDigits.rewrite(text, [&](const icu::RegexMatcher& match) -> std::optional<icu::UnicodeString> {
-        if (isDecade(*patterns.unit, match))
-            return std::nullopt;
+    return table.afterDigits.rewrite(text, [&](const icu::RegexMatcher& match) -> std::optional<icu::UnicodeString> {
         UErrorCode status = U_ZERO_ERROR;
+        const Unit& unit = unitOf(table, match.group(2, status));
+        if (isDecade(unit, match))
+            return std::nullopt;
         const icu::UnicodeString value = match.group(1, status);
-        return value + u" " + (isOne(value) ? patterns.unit->singular : patterns.unit->plural);
+        return value + u" " + (isOne(value) ? unit.singular : unit.plural);
     });
 }
 
-icu::UnicodeString unitsAfterWords(const icu::UnicodeString& text, const UnitPatterns& patterns)
+icu::UnicodeString unitsAfterWords(const icu::UnicodeString& text, const TablePatterns& table)
 {
-    return patterns.afterWords->rewrite(text, [&](const icu::RegexMatcher& match) {
+    return table.afterWords.rewrite(text, [&](const icu::RegexMatcher& match) -> std::optional<icu::UnicodeString> {
         UErrorCode status = U_ZERO_ERROR;
+        if (match.start(2, status) < 0)
+            return std::nullopt;
+        const Unit& unit = unitOf(table, match.group(2, status));
         const icu::UnicodeString words = match.group(1, status);
         const bool one = words.caseCompare(u"one", U_FOLD_CASE_DEFAULT) == 0;
-        return std::optional(words + u" " + (one ? patterns.unit->singular : patterns.unit->plural));
+        return words + u" " + (one ? unit.singular : unit.plural);
     });
 }
 
@@ -166,22 +211,10 @@ icu::UnicodeString unitsAfterWords(const icu::UnicodeString& text, const UnitPat
 
 icu::UnicodeString processUnits(const icu::UnicodeString& text)
 {
-    static const std::vector<UnitPatterns> patterns = compileUnits();
+    static const std::vector<TablePatterns> tables = compileTables();
     icu::UnicodeString result = text;
-    icu::UnicodeString folded = icu::UnicodeString(text).foldCase();
-    for (const auto& unitPatterns : patterns) {
-        const icu::UnicodeString abbreviation(unitPatterns.unit->abbreviation);
-        // Most abbreviations are absent from most texts; looking first is cheaper than searching.
-        if (folded.indexOf(icu::UnicodeString(abbreviation).foldCase()) < 0)
-            continue;
-        const icu::UnicodeString before = result;
-        if (result.indexOf(abbreviation) >= 0)
-            result = unitsAfterDigits(result, unitPatterns);
-        if (unitPatterns.afterWords)
-            result = unitsAfterWords(result, unitPatterns);
-        if (result != before)
-            folded = icu::UnicodeString(result).foldCase();
-    }
+    for (const auto& table : tables)
+        result = unitsAfterWords(unitsAfterDigits(result, table), table);
     return result;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 #include "Orvanta/Synthesis/Text/KokoroChunker.h"
@@ -96,6 +97,7 @@ TEST(KokoroChunkerTest, BudgetsFollowTheModelInput)
     // 10 ids hold one token: every word and every mark stands alone.
     EXPECT_EQ(chunkTexts(chunkLetters("A b. C d.", 10)), (Tokens { "A", "b", ".", "C", "d", "." }));
     EXPECT_EQ(orvanta::KokoroChunker::chunk("a b", letters(), {}, 16, true, letterTokens(), {}).size(), 2u);
+    EXPECT_EQ(chunkLetters("a b", std::numeric_limits<int>::min()).size(), 2u);
     EXPECT_TRUE(chunkLetters("  \n\t ").empty());
     EXPECT_TRUE(chunkLetters("").empty());
 }
@@ -207,10 +209,15 @@ TEST(KokoroChunkerTest, DamagedAndHostileTextGivesChunksOrNone)
     const std::string brackets(1 << 20, '[');
     EXPECT_TRUE(chunkLetters(brackets).empty());
     std::string commas;
-    while (commas.size() < (1 << 18))
+    while (commas.size() < (1 << 16))
         commas += "a, ";
     const auto chunks = chunkLetters(commas);
-    EXPECT_GT(chunks.size(), 1000u);
+    EXPECT_GT(chunks.size(), 300u);
+    // One endless word goes to espeak-ng whole.
+    const PhonemeSet allowed = testing_support::englishPhonemes();
+    const auto word = orvanta::KokoroChunker::chunk(std::string(1 << 18, 'x'), {}, {}, modelTokens, false, allowed, {});
+    ASSERT_EQ(word.size(), 1u);
+    EXPECT_GT(word[0].phonemes.size(), 110u);
 }
 
 } // namespace

@@ -131,6 +131,8 @@ TEST(KokoroChunkerWordsTest, OverridesUseTheirTokensThenTheirMappedIpaThenTheirS
         { "allowed tokens", { "s", "u", "\u0283", "i" }, {}, { "s", "u", "\u0283", "i" } },
         { "mapped tokens", { "t\u0283" }, {}, { "\u02A7" } },
         { "scalars", { "\u00F8\u00F8" }, { "\u00F8", "k" }, { "k" } },
+        { "scalars of several words", { "nu", "j\u0254rk" }, { "n", "u", " ", "j", "\u0254", "r", "k" },
+            { "n", "u", " ", "j", "\u0254", "r", "k" } },
         { "nothing usable", { "\u00F8" }, { "\u00F8" }, {} },
     };
     for (const auto& [name, tokens, scalarTokens, expected] : cases) {

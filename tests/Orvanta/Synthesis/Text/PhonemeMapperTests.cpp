@@ -28,17 +28,27 @@ TEST(PhonemeMapperTest, PlacesEachStringAloneInAPairThroughTheTableOrNotAtAll)
             { "r", "t", "l", "\u0251" } },
         { "a single allowed string is taken alone", { "e", "\u026A" }, { "e" }, { "e" } },
         { "unknown symbols leave no trace", { "\u0294", "a" }, { "a" }, { "a" } },
-        // espeak-ng answers some words in several pieces: each piece that
-        // cannot be placed whole is spoken symbol by symbol.
-        { "whole IPA words", { "\u02CC\u025Bmp\u02C8i\u02D0", "\u03B8\u0279\u02C8i\u02D0" },
-            { "\u02CC", "\u025B", "m", "p", "\u02C8", "i", "\u02D0", "\u03B8", "r" },
-            { "\u02CC", "\u025B", "m", "p", "\u02C8", "i", "\u02D0", "\u03B8", "r", "\u02C8", "i", "\u02D0" } },
-        { "pairs inside a word", { "d\u0292i\u02D0" }, { "\u02A4", "i" }, { "\u02A4", "i" } },
+        { "whole words are not split", { "d\u0292i\u02D0" }, { "\u02A4", "i" }, {} },
     };
     for (const auto& [name, ipa, allowed, expected] : cases) {
         SCOPED_TRACE(name);
         EXPECT_EQ(mapIPA(ipa, allowed), expected);
     }
+}
+
+// espeak-ng answers some words in several pieces ("mp3"): each piece that
+// cannot be placed whole is spoken symbol by symbol, with pairs folded.
+TEST(PhonemeMapperTest, PiecesThatCannotBePlacedWholeAreMappedScalarByScalar)
+{
+    using orvanta::PhonemeMapper::mapIPAPieces;
+    const PhonemeSet allowed { "\u02CC", "\u025B", "m", "p", "\u02C8", "i", "\u02D0", "\u03B8", "r", "\u02A4",
+        "\u026A" };
+    EXPECT_EQ(mapIPAPieces({ "\u02CC\u025Bmp\u02C8i\u02D0", "\u03B8\u0279\u02C8i\u02D0" }, allowed),
+        (Tokens { "\u02CC", "\u025B", "m", "p", "\u02C8", "i", "\u02D0", "\u03B8", "r", "\u02C8", "i", "\u02D0" }));
+    EXPECT_EQ(mapIPAPieces({ "d\u0292i\u02D0" }, allowed), (Tokens { "\u02A4", "i", "\u02D0" }));
+    // A piece placed whole stays whole.
+    EXPECT_EQ(mapIPAPieces({ "e\u026A", "m" }, { "e", "m", "\u026A" }), (Tokens { "e", "m" }));
+    EXPECT_EQ(mapIPAPieces({ "\u00F8\u00F8" }, allowed), Tokens {});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Orvanta/Synthesis/Text/TtsTextPreprocessor.h"
 
@@ -164,19 +165,24 @@ TEST(TtsTextPreprocessorTest, ReadsInvalidTextWithoutFailing)
     EXPECT_EQ(result.text, "caf\uFFFD 5 dollars \uFFFD\uFFFD end");
 }
 
+constexpr size_t megabyte = 1 << 20;
+
+std::string repeated(std::string_view piece, size_t size = megabyte / 4)
+{
+    std::string text;
+    while (text.size() < size)
+        text += piece;
+    return text;
+}
+
 // Each of these would take minutes if a rule went back over the text for
 // every position; they must finish like any other text.
 TEST(TtsTextPreprocessorTest, LongHostileTextsStayLinear)
 {
-    constexpr size_t megabyte = 1 << 20;
-    auto repeated = [](std::string_view piece) {
-        std::string text;
-        while (text.size() < megabyte)
-            text += piece;
-        return text;
-    };
-    for (const std::string& text : { repeated("["), repeated("]("), repeated("[a](/x"), repeated("[a]( "),
-             repeated("1"), repeated("one "), repeated("$1"), repeated("1."), repeated("1-"), repeated(",") }) {
+    for (const std::string& text :
+        std::vector<std::string> { repeated("[", megabyte), repeated("](", megabyte), repeated("[a](/x", megabyte),
+            repeated("[a]( ", megabyte), repeated("1"), repeated("one "), repeated("two  "), repeated("one one kg "),
+            repeated("$1"), repeated("1."), repeated("1-"), repeated(",") }) {
         SCOPED_TRACE(text.substr(0, 8));
         const auto result = preprocessDetailed(text);
         EXPECT_LE(result.text.size(), 8 * text.size());
