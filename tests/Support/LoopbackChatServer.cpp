@@ -148,6 +148,19 @@ void LoopbackChatServer::clearMisbehaviour()
     m_silent.clear();
 }
 
+void LoopbackChatServer::acceptKey(const std::string& key)
+{
+    std::lock_guard lock(m_mutex);
+    m_keys.insert(key);
+}
+
+void LoopbackChatServer::issueNext(std::string code, std::string key)
+{
+    std::lock_guard lock(m_mutex);
+    m_nextCode = std::move(code);
+    m_nextKey = std::move(key);
+}
+
 std::vector<LoopbackChatServer::Request> LoopbackChatServer::requests() const
 {
     std::lock_guard lock(m_mutex);
@@ -242,7 +255,9 @@ void LoopbackChatServer::serveKeyExchange(const Request& request, httplib::Respo
         return;
     }
     m_challengeOfCode.erase(challenge); // a code serves once
-    const std::string key = "sk-or-v1-loopback-" + std::to_string(m_keys.size() + 1) + "-" + s256(code).substr(0, 12);
+    const std::string key = m_nextKey
+        ? *std::exchange(m_nextKey, std::nullopt)
+        : "sk-or-v1-loopback-" + std::to_string(m_keys.size() + 1) + "-" + s256(code).substr(0, 12);
     m_keys.insert(key);
     response.set_content(nlohmann::json { { "key", key } }.dump(), "application/json");
 }
@@ -261,7 +276,9 @@ void LoopbackChatServer::route()
             return;
         const std::string callback = raw.get_param_value("callback_url");
         std::lock_guard lock(m_mutex);
-        const std::string code = "code-" + std::to_string(m_codes.size() + 1) + "-" + s256(callback).substr(0, 8);
+        const std::string code = m_nextCode
+            ? *std::exchange(m_nextCode, std::nullopt)
+            : "code-" + std::to_string(m_codes.size() + 1) + "-" + s256(callback).substr(0, 8);
         m_codes.push_back(code);
         m_challengeOfCode[code] = raw.get_param_value("code_challenge");
         response.status = 302;

@@ -66,6 +66,11 @@ public:
     void release();
     void clearMisbehaviour();
 
+    // Takes key as issued, as if a login had handed it out.
+    void acceptKey(const std::string& key);
+    // The login page's next code and the key exchange's next key.
+    void issueNext(std::string code, std::string key);
+
     std::vector<Request> requests() const;
     std::vector<Request> requestsTo(std::string_view path) const;
     // Keys handed out by the key exchange, and the codes of the login page.
@@ -95,6 +100,7 @@ private:
     std::map<std::string, std::string> m_challengeOfCode;
     std::vector<std::string> m_codes;
     std::set<std::string> m_keys;
+    std::optional<std::string> m_nextCode, m_nextKey;
 };
 
 } // namespace testing_support
