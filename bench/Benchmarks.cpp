@@ -3,6 +3,7 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
+#include "bench/RewriteBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
 
 #include <vector>
@@ -16,6 +17,8 @@ std::span<const Benchmark> allBenchmarks()
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
+        { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
+            runRewriteBenchmark },
     };
     return benchmarks;
 }
