@@ -166,8 +166,9 @@ TEST_F(RewritingDesktopTest, KeepsOneKeyringItemPerProviderExactlyAsGiven)
     EXPECT_EQ(read("OpenRouter"), "") << "an empty key is a key";
     EXPECT_TRUE(QCoro::waitFor(keychain.hasAPIKey("OpenRouter")));
     EXPECT_EQ(keyringHolds(), "second");
-    const auto items = testing_support::run("timeout", { "10", "secret-tool", "search", "--all", "service",
-        "com.tessivar.Tessivar", "account", "api-key-openrouter" });
+    const auto items = testing_support::run("timeout",
+        { "10", "secret-tool", "search", "--all", "service", "com.tessivar.Tessivar", "account",
+            "api-key-openrouter" });
     EXPECT_EQ(std::count(items.output.begin(), items.output.end(), '['), 1) << items.output;
 
     QCoro::waitFor(keychain.deleteAPIKey("openrouter"));
