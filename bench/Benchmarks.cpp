@@ -4,6 +4,7 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
+#include "bench/RewriteBenchmark.h"
 #include "bench/SynthesisTextBenchmark.h"
 #include "bench/SynthesizeBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
@@ -24,6 +25,8 @@ std::span<const Benchmark> allBenchmarks()
             runSynthesizeBenchmark },
         { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
         { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
+        { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
+            runRewriteBenchmark },
     };
     return benchmarks;
 }
