@@ -39,8 +39,9 @@ AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const 
         padded.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
     PassOptions options;
     options.originalLength = static_cast<std::int64_t>(samples.size());
+    // The source's state changes only when the window succeeds.
     auto [hypothesis, length] = executeMLInferenceWithTimings(padded, options, state, stopToken);
-    decoderState(source) = state;
+    decoderState(source) = std::move(state);
 
     StreamingChunk chunk { hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences, length };
     if (previousTokens.empty() || hypothesis.ySequence.empty())
