@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Log.h"
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
@@ -230,7 +231,8 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
             auto text = platform::trimmed(transcriber->transcribe(audio));
-            say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex, platform::characterPrefix(text, 50)));
+            say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex,
+                platform::privateText(platform::characterPrefix(text, 50))));
             return { chunkIndex, text, duration, false };
         } catch (const std::exception& error) {
             say(fmt::format("⚠️ Chunk {} transcription attempt {} failed: {}", chunkIndex, attempt, error.what()));
