@@ -291,6 +291,43 @@ double correlation(const std::vector<double>& left, const std::vector<double>& r
     return product / std::sqrt(leftSquares * rightSquares);
 }
 
+// Whatever is said, the recogniser hears these words.
+class FixedTranscriber final : public tessivar::ChunkTranscriber {
+public:
+    explicit FixedTranscriber(std::string words)
+        : m_words(std::move(words))
+    {
+    }
+    std::string transcribe(std::span<const float>) override { return m_words; }
+
+private:
+    std::string m_words;
+};
+
+// Sends what the process writes to standard output into a file while it lives.
+class StandardOutputCapture {
+public:
+    explicit StandardOutputCapture(const std::filesystem::path& file)
+        : m_saved(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(descriptor, STDOUT_FILENO);
+        ::close(descriptor);
+    }
+    ~StandardOutputCapture()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    StandardOutputCapture(const StandardOutputCapture&) = delete;
+    StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
+
+private:
+    int m_saved;
+};
+
 class MicrophoneOnTheDesktop : public DesktopTest {
 protected:
     std::unique_ptr<tessivar::OrvantaSpeechRecognition> makeRecognition()
@@ -347,78 +384,6 @@ TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
     }
 }
 
-TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenItsSourceGoesAway)
-{
-    auto recognition = makeRecognition();
-    QCoro::waitFor(recognition->startRecording());
-    spinFor(500ms);
-    // The test desktop's microphone is the source of a module of its own.
-    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
-    std::string line;
-    std::string module;
-    while (std::getline(modules, line)) {
-        if (line.find("module-remap-source") != std::string::npos)
-            module = line.substr(0, line.find('\t'));
-    }
-    ASSERT_FALSE(module.empty());
-    run("pactl", { "unload-module", QString::fromStdString(module) });
-    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
-    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
-    EXPECT_TRUE(log.contains("The input source went away"));
-}
-
-TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
-{
-    auto recognition = makeRecognition();
-    QCoro::waitFor(recognition->startRecording());
-    spinFor(500ms);
-    const char* server = std::getenv("TEST_DESKTOP_SOUND_SERVER_PID");
-    ASSERT_TRUE(server);
-    ::kill(std::atoi(server), SIGTERM);
-    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
-    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
-    EXPECT_TRUE(log.contains("The sound server went away"));
-}
-
-// --- The journal -------------------------------------------------------------------
-
-// Whatever is said, the recogniser hears these words.
-class FixedTranscriber final : public tessivar::ChunkTranscriber {
-public:
-    explicit FixedTranscriber(std::string words)
-        : m_words(std::move(words))
-    {
-    }
-    std::string transcribe(std::span<const float>) override { return m_words; }
-
-private:
-    std::string m_words;
-};
-
-// Sends what the process writes to standard output into a file while it lives.
-class StandardOutputCapture {
-public:
-    explicit StandardOutputCapture(const std::filesystem::path& file)
-        : m_saved(::dup(STDOUT_FILENO))
-    {
-        std::fflush(stdout);
-        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(descriptor, STDOUT_FILENO);
-        ::close(descriptor);
-    }
-    ~StandardOutputCapture()
-    {
-        std::fflush(stdout);
-        ::dup2(m_saved, STDOUT_FILENO);
-        ::close(m_saved);
-    }
-    StandardOutputCapture(const StandardOutputCapture&) = delete;
-    StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
-
-private:
-    int m_saved;
-};
-
 // A whole dictation (microphone, chunked transcription, paste and typing) logs
 // each step, and the journal, which keeps them, never gets the user's words.
 TEST_F(MicrophoneOnTheDesktop, KeepsTheDictatedWordsOutOfTheJournal)
@@ -471,6 +436,39 @@ TEST_F(MicrophoneOnTheDesktop, KeepsTheDictatedWordsOutOfTheJournal)
         EXPECT_FALSE(log.journalContains(word));
         EXPECT_EQ(standardOutput.find(word), std::string::npos);
     }
+}
+
+TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenItsSourceGoesAway)
+{
+    auto recognition = makeRecognition();
+    QCoro::waitFor(recognition->startRecording());
+    spinFor(500ms);
+    // The test desktop's microphone is the source of a module of its own.
+    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+    std::string line;
+    std::string module;
+    while (std::getline(modules, line)) {
+        if (line.find("module-remap-source") != std::string::npos)
+            module = line.substr(0, line.find('\t'));
+    }
+    ASSERT_FALSE(module.empty());
+    run("pactl", { "unload-module", QString::fromStdString(module) });
+    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
+    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
+    EXPECT_TRUE(log.contains("The input source went away"));
+}
+
+TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
+{
+    auto recognition = makeRecognition();
+    QCoro::waitFor(recognition->startRecording());
+    spinFor(500ms);
+    const char* server = std::getenv("TEST_DESKTOP_SOUND_SERVER_PID");
+    ASSERT_TRUE(server);
+    ::kill(std::atoi(server), SIGTERM);
+    EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
+    EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
+    EXPECT_TRUE(log.contains("The sound server went away"));
 }
 
 } // namespace
