@@ -1,7 +1,8 @@
 // One whole dictation on the test desktop with the real recognition models:
 // the shortcut pressed in an editor, speech played into the microphone, the
 // shortcut pressed again, and the transcription pasted into the editor. The
-// text in the editor must be what the recogniser makes of the sound file itself.
+// text in the editor must be what the recogniser makes of the sound file itself,
+// and the journal must never have been given it.
 #include "Orvanta/Recognition/AsrManager.h"
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Platform/Desktop/AccessibilityTrust.h"
@@ -13,6 +14,7 @@
 #include "Support/DesktopSession.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
+#include "Support/LogRecorder.h"
 #include "Support/RealModels.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
@@ -26,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -62,6 +65,7 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
         GTEST_SKIP() << "TESSIVAR_REAL_MODELS names no converted models";
     ASSERT_EQ(*installed, "");
 
+    LogRecorder log;
     TemporaryDirectory folder;
     StartedPrograms programs;
     const fs::path document = folder.path() / "dictated.txt";
@@ -128,6 +132,14 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
         10s);
     EXPECT_EQ(inEditor, expected);
     shortcuts.deinitialize();
+
+    // The first words as said, which no fixed text of ours holds.
+    std::istringstream spoken(expected);
+    std::string word, opening;
+    for (int count = 0; count < 3 && spoken >> word; ++count)
+        opening += (opening.empty() ? "" : " ") + word;
+    EXPECT_TRUE(log.contains(opening)) << "the dictation's steps name the words";
+    EXPECT_FALSE(log.journalContains(opening)) << opening;
 }
 
 } // namespace

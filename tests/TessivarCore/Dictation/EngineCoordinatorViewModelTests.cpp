@@ -77,7 +77,7 @@ protected:
         parts.makeConverter = tessivar::ResamplingSampleConverter::factory();
         parts.models = std::make_shared<tessivar::RecognitionModelLoader>(models.operations(), platformClock);
         parts.transcriber = transcriber;
-        parts.metrics = &metrics;
+        parts.metrics = keepMetrics ? &metrics : nullptr;
         parts.chunkClock = platformClock;
         return std::make_unique<EngineCoordinatorViewModel>(services, std::move(parts));
     }
@@ -144,6 +144,7 @@ protected:
     std::shared_ptr<testing_support::FakeMicrophone> microphone = std::make_shared<testing_support::FakeMicrophone>();
     std::shared_ptr<FakeTranscriber> transcriber = std::make_shared<FakeTranscriber>();
     tessivar::MetricsLogger metrics { std::nullopt };
+    bool keepMetrics = true;
     ScriptedModels models;
     std::unique_ptr<EngineCoordinatorViewModel> coordinator = makeCoordinator();
 };
@@ -329,6 +330,25 @@ TEST_F(EngineCoordinatorTest, StopThenStartAtOnceLosesNothingAndDeliversInOrder)
     EXPECT_NEAR(static_cast<double>(heard[0]), 47 * 1024 / 3.0, 2);
     EXPECT_NEAR(static_cast<double>(heard[1]), 94 * 1024 / 3.0, 2);
     EXPECT_EQ(playedSounds->played, (Sounds { "Purr", "Pop", "Purr", "Pop" }));
+}
+
+TEST_F(EngineCoordinatorTest, PartsWithoutAMetricsLogStillDeliver)
+{
+    keepMetrics = false;
+    models.filesPresent = true;
+    coordinator = makeCoordinator();
+    preload();
+    transcriber->texts = { "kept nowhere" };
+    std::vector<std::string> delivered;
+    coordinator->onTranscriptionComplete = [&](const std::string& text, double) { delivered.push_back(text); };
+
+    start();
+    speak();
+    QCoro::waitFor(coordinator->stopRecording());
+    finishStop();
+    ASSERT_TRUE(settleUntil([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delivered[0], "kept nowhere");
+    EXPECT_TRUE(metrics.getRecentMetrics().result().empty());
 }
 
 } // namespace
