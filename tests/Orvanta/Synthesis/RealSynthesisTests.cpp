@@ -169,3 +169,24 @@ TEST_F(RealSynthesisTest, EveryVoiceOfTheCatalogueSpeaks)
 }
 
 } // namespace
+
+namespace {
+
+// The readings the preprocessor gives numbers, units and abbreviations, and a
+// word espeak-ng answers in pieces, as a listener hears them.
+TEST_F(RealSynthesisTest, ReadingsOfNumbersUnitsAndAbbreviationsAreHeard)
+{
+    std::string text = heard(manager->synthesize(
+        "It weighs 5 kg, e.g. this one costs $0.01. One in ten people had an mp3 player in the 1990s."));
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* expected : { "kilograms", "for example", "cent", "mp3", "1990s" }) {
+        SCOPED_TRACE(expected);
+        EXPECT_NE(text.find(expected), std::string::npos) << text;
+    }
+    for (const char* wrong : { "inch", "second", "dollars and" }) {
+        SCOPED_TRACE(wrong);
+        EXPECT_EQ(text.find(wrong), std::string::npos) << text;
+    }
+}
+
+} // namespace

@@ -81,6 +81,13 @@ bool isPreposition(const Unit& unit)
     return icu::UnicodeString(unit.abbreviation) == u"in";
 }
 
+// A one-letter abbreviation before a hyphen and a letter begins a word:
+// "3 t-shirts" are no tons.
+bool isLetterOfAWord(const Unit& unit)
+{
+    return icu::UnicodeString(unit.abbreviation).length() == 1;
+}
+
 // "1990s" and "the 90s" are decades, not seconds.
 bool isDecade(const Unit& unit, const icu::RegexMatcher& match)
 {
@@ -138,7 +145,7 @@ icu::UnicodeString abbreviationAlternatives(size_t begin, size_t end, bool after
         if (afterWords && isPreposition(unit))
             continue;
         alternatives += (alternatives.isEmpty() ? u"" : u"|") + escapedPattern(unit.abbreviation) + u"\\b"
-            + (isPreposition(unit) ? u"(?!\\s*[\\p{L}\\p{N}])" : u"");
+            + (isPreposition(unit) ? u"(?!\\s*[\\p{L}\\p{N}])" : u"") + (isLetterOfAWord(unit) ? u"(?!-\\p{L})" : u"");
     }
     return alternatives;
 }

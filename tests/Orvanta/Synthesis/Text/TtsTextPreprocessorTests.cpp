@@ -126,6 +126,8 @@ TEST(TtsTextPreprocessorTest, OrdinaryWordsAndDecadesAreNoUnits)
         { "the 90s", "the 90s" },
         { "the '80s", "the '80s" },
         { "a 30s wait", "a 30 seconds wait" },
+        { "3 t-shirts and two s-bends", "3 t-shirts and two s-bends" },
+        { "a 5 km-long road", "a 5 kilometers-long road" },
     });
 }
 
