@@ -1,0 +1,258 @@
+// The tessivar program as a user meets it, on the test desktop: started with
+// its own home folder, it fetches the speech models from a loopback hub,
+// registers the shortcut and sits in the tray; speech played into the
+// microphone between two presses of the shortcut stands in the editor, in the
+// history and in the metrics, and the clipboard is given back. The models are
+// the stand-in networks, whose words are tones, and the real converted network
+// with recorded speech when TESSIVAR_REAL_MODELS names it.
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Support/DesktopSession.h"
+#include "Support/LoopbackHubServer.h"
+#include "Support/RunningApplication.h"
+#include "Support/TemporaryDirectory.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+constexpr auto repository = "Quenlith/parakeet-tdt-0.6b-v3-coreml";
+const fs::path program = TESSIVAR_PROGRAM;
+const fs::path standInNetworks = TESSIVAR_STAND_IN_NETWORKS;
+
+// What is spoken into the microphone, and what the models make of it.
+struct Speech {
+    fs::path sound;
+    std::string text;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The hub's copy of the published repository: hard links to the models, so
+// that even the real network costs no copy.
+void publish(const fs::path& models, const fs::path& hubRoot)
+{
+    const fs::path target = hubRoot / repository;
+    fs::create_directories(target.parent_path());
+    std::error_code linkError;
+    fs::copy(models, target, fs::copy_options::recursive | fs::copy_options::create_hard_links, linkError);
+    if (linkError)
+        fs::copy(models, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+void screenshot(const std::string& name)
+{
+    const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
+}
+
+class ApplicationOnTheDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop())
+            GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+        publish(standInNetworks / "v3" / "parakeet-tdt-0.6b-v3-coreml", hubFolder.path());
+        speech = { standInNetworks / "tones-44k-stereo.wav", readFile(standInNetworks / "tones-44k-stereo.txt") };
+        while (!speech.text.empty() && std::isspace(static_cast<unsigned char>(speech.text.back())))
+            speech.text.pop_back();
+    }
+
+    std::unique_ptr<RunningApplication> startTessivar(std::map<QString, QString> environment = {})
+    {
+        environment.emplace("REGISTRY_URL", QString::fromStdString(hub->baseUrl()));
+        auto application = std::make_unique<RunningApplication>(program, home.path(), environment);
+        application->start();
+        return application;
+    }
+
+    // Writes the settings of a user who went through the onboarding before.
+    void seedReturningUser()
+    {
+        const fs::path settings = home.path() / ".config" / "Tessivar" / "settings.json";
+        fs::create_directories(settings.parent_path());
+        std::ofstream(settings) << R"({"hasCompletedOnboarding": {"bool": true}})";
+    }
+
+    // The chord the program says it holds, as xdotool names it.
+    static QString chordOf(const RunningApplication& application)
+    {
+        const std::string bound = application.after("Shortcut verified successfully: ");
+        return bound.starts_with("Ctrl+Alt+Space") ? "ctrl+alt+space" : "alt+space";
+    }
+
+    std::string openEditor()
+    {
+        document = folder.path() / "dictated.txt";
+        programs.start("mousepad", { QString::fromStdString(document.string()) });
+        const std::string window = waitForWindow("Mousepad");
+        focusWindow(window);
+        return window;
+    }
+
+    // Presses the shortcut, speaks, presses it again; true once the program has
+    // delivered it.
+    bool dictate(RunningApplication& application, const Speech& spoken, size_t deliveriesBefore)
+    {
+        const QString chord = chordOf(application);
+        const size_t recordingsBefore = application.count("Starting recording with Orvanta");
+        run("xdotool", { "key", chord });
+        if (!application.waitFor("Starting recording with Orvanta", 10s, recordingsBefore + 1))
+            return false;
+        const fs::path played = folder.path() / "speech-48000.wav";
+        run("sox",
+            { QString::fromStdString(spoken.sound.string()), "-r", "48000", "-c", "1",
+                QString::fromStdString(played.string()) });
+        QProcess player;
+        player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
+        spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
+        spinFor(1s);
+        run("xdotool", { "key", chord });
+        return application.waitFor("[TessivarAppDelegate] Transcription complete: ", 120s, deliveriesBefore + 1);
+    }
+
+    std::string editorText()
+    {
+        run("xdotool", { "key", "ctrl+a", "ctrl+c" });
+        std::string text;
+        spinUntil(
+            [&] {
+                text = pasteboard.text(platform::Selection::clipboard).value_or("");
+                return !text.empty() && text != "kept by the user";
+            },
+            10s);
+        return text;
+    }
+
+    size_t historyFiles() const
+    {
+        const fs::path history = home.path() / ".local/share/Tessivar/History";
+        if (!fs::is_directory(history))
+            return 0;
+        return static_cast<size_t>(std::distance(fs::directory_iterator(history), fs::directory_iterator()));
+    }
+
+    TemporaryDirectory home;
+    TemporaryDirectory folder;
+    TemporaryDirectory hubFolder;
+    std::unique_ptr<LoopbackHubServer> hub = std::make_unique<LoopbackHubServer>(hubFolder.path());
+    StartedPrograms programs;
+    platform::QtPasteboard pasteboard;
+    fs::path document;
+    Speech speech;
+};
+
+TEST_F(ApplicationOnTheDesktop, AReturningUserDictatesIntoTheEditorAndGetsTheClipboardBack)
+{
+    seedReturningUser();
+    const std::string editor = openEditor();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("✅ Models pre-loaded", 120s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 10s)) << tessivar->output();
+    EXPECT_GT(hub->requestCount(repository), 0u) << "the models came from the hub";
+    focusWindow(editor);
+    pasteboard.writeText(platform::Selection::clipboard, "kept by the user");
+
+    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 10s)) << tessivar->output();
+    spinFor(1500ms);
+    screenshot("returning-user-dictation");
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "kept by the user") << "the clipboard is back";
+    EXPECT_EQ(editorText(), speech.text);
+    EXPECT_EQ(historyFiles(), 1u);
+    EXPECT_TRUE(fs::exists(home.path() / ".local/share/Tessivar/recording_metrics.json"));
+
+    ASSERT_TRUE(tessivar->terminate(5s)) << "quits promptly";
+    EXPECT_EQ(tessivar->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tessivar->exitCode(), 0);
+}
+
+TEST_F(ApplicationOnTheDesktop, WithoutTheHubALaterRunDictatesAsBeforeAndTwoDictationsArriveInOrder)
+{
+    seedReturningUser();
+    {
+        auto first = startTessivar();
+        ASSERT_TRUE(first->waitFor("✅ Models pre-loaded", 120s)) << first->output();
+    }
+    hub.reset();
+    const std::string editor = openEditor();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("✅ Models loaded from cache", 60s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 10s)) << tessivar->output();
+    focusWindow(editor);
+
+    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
+    run("xdotool", { "type", " then " });
+    ASSERT_TRUE(dictate(*tessivar, speech, 1)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 10s, 2)) << tessivar->output();
+    spinFor(1s);
+    EXPECT_EQ(editorText(), speech.text + " then " + speech.text);
+    EXPECT_EQ(historyFiles(), 2u);
+}
+
+TEST_F(ApplicationOnTheDesktop, QuittingWhileRecordingIsPromptAndClean)
+{
+    seedReturningUser();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 120s)) << tessivar->output();
+    run("xdotool", { "key", chordOf(*tessivar) });
+    ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s));
+    ASSERT_TRUE(tessivar->terminate(5s));
+    EXPECT_EQ(tessivar->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tessivar->exitCode(), 0);
+    EXPECT_TRUE(tessivar->said("applicationWillTerminate - cleaning up"));
+}
+
+TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
+{
+    hub->staySilent(std::string("/api/models/") + repository + "/tree/main");
+    seedReturningUser();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("Pre-loading speech recognition models", 30s)) << tessivar->output();
+    spinFor(500ms);
+    ASSERT_TRUE(tessivar->terminate(5s)) << tessivar->output();
+    EXPECT_EQ(tessivar->exitCode(), 0);
+}
+
+TEST_F(ApplicationOnTheDesktop, AFirstRunOpensOnboardingAndASecondStartShowsThePopover)
+{
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("Onboarding window opened", 30s)) << tessivar->output();
+    EXPECT_FALSE(waitForWindow("tessivar").empty());
+    screenshot("first-run-onboarding");
+
+    RunningApplication second(program, home.path());
+    second.start();
+    ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 10s));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(tessivar->waitFor("Popover shown", 10s)) << tessivar->output();
+}
+
+TEST(ApplicationWithoutADisplay, SaysSoInOneLineAndFails)
+{
+    TemporaryDirectory home;
+    RunningApplication tessivar(program, home.path(), { { "DISPLAY", QString() }, { "WAYLAND_DISPLAY", QString() } });
+    tessivar.start();
+    ASSERT_TRUE(spinUntil([&] { return !tessivar.isRunning(); }, 10s));
+    EXPECT_NE(tessivar.exitCode(), 0);
+    EXPECT_EQ(tessivar.output(), "tessivar: no display to show on; start Tessivar inside a desktop session\n");
+}
+
+} // namespace
