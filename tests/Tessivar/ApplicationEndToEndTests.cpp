@@ -56,6 +56,24 @@ void publish(const fs::path& models, const fs::path& hubRoot)
         fs::copy(models, target, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 }
 
+// A sentence of the stand-in's words, made by the same generator as its own
+// sentence, at the room's own rate.
+Speech toneSentence(const std::vector<std::string>& words, const fs::path& folder, const std::string& name)
+{
+    const fs::path sound = folder / (name + ".wav");
+    std::string text;
+    for (const std::string& word : words)
+        text += (text.empty() ? "" : " ") + word;
+    const std::string script = "import json, sys; sys.path.insert(0, sys.argv[1]); import networks as n; "
+                               "n.write_wave(sys.argv[3], n.tone_sentence(json.load(open(sys.argv[2])), 48000, "
+                               "sys.argv[4].split(), 1), 48000)";
+    run(TESSIVAR_TEST_PYTHON,
+        { "-c", QString::fromStdString(script), TESSIVAR_SOURCE_DIR "/tests/Support",
+            QString::fromStdString((standInNetworks / "words.json").string()), QString::fromStdString(sound.string()),
+            QString::fromStdString(text) });
+    return { sound, text };
+}
+
 void screenshot(const std::string& name)
 {
     const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
@@ -77,7 +95,7 @@ protected:
 
     std::unique_ptr<RunningApplication> startTessivar(std::map<QString, QString> environment = {})
     {
-        environment.emplace("REGISTRY_URL", QString::fromStdString(hub->baseUrl()));
+        environment.emplace("REGISTRY_URL", QString::fromStdString(hubUrl));
         auto application = std::make_unique<RunningApplication>(program, home.path(), environment);
         application->start();
         return application;
@@ -109,7 +127,8 @@ protected:
 
     // Presses the shortcut, speaks, presses it again; true once the program has
     // delivered it.
-    bool dictate(RunningApplication& application, const Speech& spoken, size_t deliveriesBefore)
+    bool dictate(
+        RunningApplication& application, const Speech& spoken, size_t deliveriesBefore, bool awaitDelivery = true)
     {
         const QString chord = chordOf(application);
         const size_t recordingsBefore = application.count("Starting recording with Orvanta");
@@ -125,6 +144,8 @@ protected:
         spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
         spinFor(1s);
         run("xdotool", { "key", chord });
+        if (!awaitDelivery)
+            return application.waitFor("Stopping recording", 10s, deliveriesBefore + 1);
         return application.waitFor("[TessivarAppDelegate] Transcription complete: ", 120s, deliveriesBefore + 1);
     }
 
@@ -153,6 +174,7 @@ protected:
     TemporaryDirectory folder;
     TemporaryDirectory hubFolder;
     std::unique_ptr<LoopbackHubServer> hub = std::make_unique<LoopbackHubServer>(hubFolder.path());
+    const std::string hubUrl = hub->baseUrl(); // still named once the hub is gone
     StartedPrograms programs;
     platform::QtPasteboard pasteboard;
     fs::path document;
@@ -198,12 +220,15 @@ TEST_F(ApplicationOnTheDesktop, WithoutTheHubALaterRunDictatesAsBeforeAndTwoDict
     ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 10s)) << tessivar->output();
     focusWindow(editor);
 
-    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
-    run("xdotool", { "type", " then " });
-    ASSERT_TRUE(dictate(*tessivar, speech, 1)) << tessivar->output();
-    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 10s, 2)) << tessivar->output();
+    const Speech first = toneSentence({ "alpha", "bravo", "charlie" }, folder.path(), "first");
+    const Speech second = toneSentence({ "delta", "echo", "foxtrot" }, folder.path(), "second");
+    // The second dictation starts as soon as the first one stops.
+    ASSERT_TRUE(dictate(*tessivar, first, 0, false)) << tessivar->output();
+    spinFor(400ms);
+    ASSERT_TRUE(dictate(*tessivar, second, 1)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 30s, 2)) << tessivar->output();
     spinFor(1s);
-    EXPECT_EQ(editorText(), speech.text + " then " + speech.text);
+    EXPECT_EQ(editorText(), first.text + second.text);
     EXPECT_EQ(historyFiles(), 2u);
 }
 

@@ -30,8 +30,14 @@ TEST(ApplicationWithoutATray, ThePopoverOpensAsAWindow)
     fs::create_directories(settings.parent_path());
     std::ofstream(settings) << R"({"hasCompletedOnboarding": {"bool": true}})";
 
-    RunningApplication tessivar(
-        TESSIVAR_PROGRAM, home.path(), { { "REGISTRY_URL", QString::fromStdString(hub.baseUrl()) } });
+    const std::map<QString, QString> environment { { "REGISTRY_URL", QString::fromStdString(hub.baseUrl()) } };
+    {
+        // The first run fetches the models, and shows the onboarding for want of them.
+        RunningApplication first(TESSIVAR_PROGRAM, home.path(), environment);
+        first.start();
+        ASSERT_TRUE(first.waitFor("App initialization complete", 120s)) << first.output();
+    }
+    RunningApplication tessivar(TESSIVAR_PROGRAM, home.path(), environment);
     tessivar.start();
     ASSERT_TRUE(tessivar.waitFor("Popover shown", 120s)) << tessivar.output();
     EXPECT_TRUE(tessivar.said("No tray on this desktop: the popover opens as a window"));
