@@ -141,6 +141,7 @@ void TessivarAppDelegate::initializeState()
         EngineCoordinatorViewModel::Services {
             m_appState, SoundManager::shared(), NotificationManager::shared(), m_environment.clock },
         EngineCoordinatorViewModel::RecognizerParts::real());
+    m_personasEngine = m_environment.makeRewriter(*m_appState);
     m_initService = std::make_unique<AppInitializationService>(
         *m_permissionManager, *m_appState, m_environment.defaults, m_environment.clock, initializationSteps());
     print("✅ State objects initialized");
@@ -207,7 +208,7 @@ void TessivarAppDelegate::setupTranscriptionCallback()
     m_pipeline = std::make_unique<TranscriptionDeliveryPipeline>(TranscriptionDeliveryPipeline::Services {
         .appState = *m_appState,
         .permissions = *m_permissionManager,
-        .rewriter = *m_environment.rewriter,
+        .rewriter = *m_personasEngine,
         .history = TranscriptionHistoryStore::shared(),
         .sounds = SoundManager::shared(),
         .notifications = NotificationManager::shared(),

@@ -49,7 +49,8 @@ public:
         platform::AccessibilityTrust& accessibility;
         platform::SettingsLinks& settingsLinks;
         Clock& clock;
-        std::unique_ptr<PersonaRewriter> rewriter;
+        // Makes the rewriter once the application state exists.
+        std::function<std::unique_ptr<PersonaRewriter>(AppState&)> makeRewriter;
         // When the shell shows a tray item; without one the popover is a window.
         bool useTray = true;
     };
@@ -94,6 +95,7 @@ private:
     std::shared_ptr<PermissionManager> m_permissionManager;
     std::shared_ptr<AppState> m_appState;
     std::shared_ptr<EngineCoordinatorViewModel> m_engineCoordinator;
+    std::unique_ptr<PersonaRewriter> m_personasEngine;
     std::unique_ptr<AppInitializationService> m_initService;
     std::unique_ptr<TranscriptionDeliveryPipeline> m_pipeline;
     std::unique_ptr<platform::StatusItem> m_statusItem;

@@ -83,7 +83,7 @@ int TessivarMain::main(int argc, char** argv)
         .accessibility = accessibility,
         .settingsLinks = settingsLinks,
         .clock = QtClock::shared(),
-        .rewriter = makePersonaRewriter(),
+        .makeRewriter = [](AppState& state) { return std::make_unique<PersonasEngineRewriter>(state); },
     });
     instance.onMessage
         = [&delegate](const QString& message) { delegate->handleInstanceMessage(message.toStdString()); };

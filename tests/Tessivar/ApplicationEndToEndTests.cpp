@@ -5,20 +5,30 @@
 // history and in the metrics, and the clipboard is given back. The models are
 // the stand-in networks, whose words are tones, and the real converted network
 // with recorded speech when TESSIVAR_REAL_MODELS names it.
+#include "Platform/Desktop/JsonUserDefaults.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
 #include "Support/LoopbackHubServer.h"
 #include "Support/RunningApplication.h"
 #include "Support/TemporaryDirectory.h"
+#include "TessivarCore/Rewriting/KeychainService.h"
+#include "TessivarCore/State/AppState.h"
 
 #include <QDir>
 
+#include <QCoroTask>
+
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -81,6 +91,50 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
+// A rewrite service on 127.0.0.1 that speaks the chat-completions protocol: it
+// answers "Kindly: " and the user's message, and keeps the messages it heard.
+class LoopbackRewriteService {
+public:
+    LoopbackRewriteService()
+    {
+        m_server.Post("/api/v1/chat/completions", [this](const httplib::Request& request, httplib::Response& response) {
+            const auto chat = nlohmann::json::parse(request.body, nullptr, false);
+            std::string heard;
+            if (chat.is_object() && chat.contains("messages") && !chat["messages"].empty())
+                heard = chat["messages"].back().value("content", "");
+            {
+                std::lock_guard lock(m_mutex);
+                m_heard.push_back(heard);
+            }
+            const nlohmann::json answer { { "id", "loopback" },
+                { "choices", { { { "message", { { "role", "assistant" }, { "content", "Kindly: " + heard } } } } } } };
+            response.set_content(answer.dump(), "application/json");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::yield();
+    }
+    ~LoopbackRewriteService()
+    {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string origin() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::vector<std::string> heard() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_heard;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_heard;
+};
+
 class ApplicationOnTheDesktop : public testing::Test {
 protected:
     void SetUp() override
@@ -107,6 +161,20 @@ protected:
         const fs::path settings = home.path() / ".config" / "Tessivar" / "settings.json";
         fs::create_directories(settings.parent_path());
         std::ofstream(settings) << R"({"hasCompletedOnboarding": {"bool": true}})";
+    }
+
+    // A rule that gives the editor a persona, rewritten through OpenRouter with a key in the keyring.
+    void seedPersonaRuleForTheEditor()
+    {
+        platform::JsonUserDefaults defaults(home.path() / ".config" / "Tessivar" / "settings.json");
+        FakeLoginItem loginItem;
+        tessivar::AppState state(defaults, loginItem);
+        state.personasEnabled = true;
+        state.useSmartAppDetection = true;
+        state.selectedAIProviderId = std::string("openrouter");
+        state.selectedOpenRouterModelId = std::string("loopback/model");
+        state.addAppRule({ "rule-1", "org.xfce.mousepad", "Mousepad", std::nullopt, "professional" });
+        ASSERT_TRUE(QCoro::waitFor(tessivar::KeychainService::shared().saveAPIKey("sk-or-test", "openrouter")));
     }
 
     // The chord the program says it holds, as xdotool names it.
@@ -230,6 +298,36 @@ TEST_F(ApplicationOnTheDesktop, WithoutTheHubALaterRunDictatesAsBeforeAndTwoDict
     spinFor(1s);
     EXPECT_EQ(editorText(), first.text + second.text);
     EXPECT_EQ(historyFiles(), 2u);
+}
+
+TEST_F(ApplicationOnTheDesktop, TheEditorsPersonaRewritesAndAServiceThatIsDownLeavesTheRawTextAndANotice)
+{
+    seedReturningUser();
+    seedPersonaRuleForTheEditor();
+    auto service = std::make_unique<LoopbackRewriteService>();
+    const std::string origin = service->origin();
+    const std::string editor = openEditor();
+    auto tessivar = startTessivar({ { "TESSIVAR_OPENROUTER_URL", QString::fromStdString(origin) } });
+    ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 120s)) << tessivar->output();
+    focusWindow(editor);
+
+    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 30s)) << tessivar->output();
+    spinFor(1s);
+    EXPECT_TRUE(tessivar->said("Using app-specific persona for Mousepad: professional")) << tessivar->output();
+    const auto heard = service->heard();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_NE(heard.front().find(speech.text), std::string::npos);
+    EXPECT_EQ(editorText(), "Kindly: " + heard.front());
+
+    service.reset();
+    run("xdotool", { "key", "ctrl+End", "space" });
+    ASSERT_TRUE(dictate(*tessivar, speech, 1)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 60s, 2)) << tessivar->output();
+    spinFor(1s);
+    EXPECT_TRUE(tessivar->waitFor("Notification sent: Persona not applied", 10s)) << tessivar->output();
+    screenshot("persona-service-down");
+    EXPECT_EQ(editorText(), "Kindly: " + heard.front() + " " + speech.text);
 }
 
 TEST_F(ApplicationOnTheDesktop, QuittingWhileRecordingIsPromptAndClean)
