@@ -118,7 +118,7 @@ void TessivarAppDelegate::applicationDidFinishLaunching()
     initializeState();
     setupStatusItem();
     setupRecordingObserver();
-    MenuBarHelper::setDelegate(weak_from_this());
+    MenuBarHelper::setDelegate(this);
     print("Registered for URL events");
     m_initService->setOnboardingCallback([weak = weak_from_this()] {
         if (auto self = weak.lock()) {

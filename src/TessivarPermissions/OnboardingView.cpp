@@ -1,100 +1,226 @@
 #include "TessivarPermissions/OnboardingView.h"
 
-#include <QLabel>
-#include <QPushButton>
+#include "Platform/Desktop/Wording.h"
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
+#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarPermissions/AccessibilityPermissionCard.h"
+#include "TessivarPermissions/CompletionCard.h"
+#include "TessivarPermissions/MicrophonePermissionCard.h"
+#include "TessivarPermissions/ModelDownloadCard.h"
+#include "TessivarPermissions/NotificationPermissionCard.h"
+#include "TessivarPermissions/WelcomeCard.h"
+#include "TessivarUI/Components/PrimaryButton.h"
+#include "TessivarUI/Components/ProgressBar.h"
+#include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/ShortcutText.h"
+#include "TessivarUI/Components/TextLabel.h"
+
+#include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
 #include <QStackedWidget>
-#include <QVBoxLayout>
 
 namespace tessivar {
 namespace {
 
-enum Page { welcome, model, completion };
+using namespace std::chrono_literals;
 
-QWidget* page(const QString& title, QWidget* extra = nullptr, QWidget* second = nullptr)
+constexpr std::string_view category = "OnboardingView";
+constexpr auto pageTransition = 300ms;
+constexpr int padding = 16;
+
+void print(std::string_view line)
 {
-    auto* widget = new QWidget;
-    auto* layout = new QVBoxLayout(widget);
-    auto* heading = new QLabel(title);
-    heading->setStyleSheet("font-size: 26px; font-weight: 600;");
-    heading->setAlignment(Qt::AlignCenter);
-    layout->addStretch();
-    layout->addWidget(heading);
-    if (extra)
-        layout->addWidget(extra, 0, Qt::AlignCenter);
-    if (second)
-        layout->addWidget(second, 0, Qt::AlignCenter);
-    layout->addStretch();
-    return widget;
+    printDiagnostic(category, line);
+}
+
+OnboardingView::Services defaultServices()
+{
+    return { NotificationManager::shared(), QtClock::shared(),
+        [] { return GlobalShortcutsManager::shared().boundCombination(); } };
+}
+
+// The new page fades in over the transition.
+void fadeIn(QWidget* page)
+{
+    auto* effect = new QGraphicsOpacityEffect(page);
+    page->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(static_cast<int>(pageTransition.count()));
+    fade->setEasingCurve(QEasingCurve::InOutQuad);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
 
 OnboardingView::OnboardingView(PermissionManager& permissionManager, EngineCoordinatorViewModel& engineCoordinator,
     AppState& appState, std::function<void()> onComplete, QWidget* parent)
+    : OnboardingView(permissionManager, engineCoordinator, appState, std::move(onComplete), defaultServices(), parent)
+{
+}
+
+OnboardingView::OnboardingView(PermissionManager& permissionManager, EngineCoordinatorViewModel& engineCoordinator,
+    AppState& appState, std::function<void()> onComplete, Services services, QWidget* parent)
     : QWidget(parent)
     , m_permissions(permissionManager)
     , m_engine(engineCoordinator)
     , m_appState(appState)
     , m_onComplete(std::move(onComplete))
-    , m_pages(new QStackedWidget)
-    , m_downloadState(new QLabel("Downloading speech recognition model"))
-    , m_retry(new QPushButton("Retry"))
-    , m_next(new QPushButton("Next"))
+    , m_services(std::move(services))
 {
-    setFixedSize(600, 500);
-    auto* finish = new QPushButton("Open Tessivar");
-    m_pages->addWidget(page("Welcome to Tessivar"));
-    m_pages->addWidget(page("Download model", m_downloadState, m_retry));
-    m_pages->addWidget(page("All set!", finish));
-    m_downloadState->setWordWrap(true);
-    m_retry->hide();
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(m_next, 0, Qt::AlignRight);
+    setFixedSize(size);
+    setAccessibleName(productText("Welcome to Tessivar"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_progress = new ProgressBar(OnboardingFlow::lastStep);
+    auto* progressRow = new QHBoxLayout;
+    progressRow->setContentsMargins(padding, padding, padding, padding);
+    progressRow->addWidget(m_progress);
+    column->addLayout(progressRow);
+    column->addWidget(buildPages(), 1);
+    column->addWidget(buildFooter());
+    refresh();
+}
 
-    connect(m_next, &QPushButton::clicked, this, [this] { showPage(m_pages->currentIndex() + 1); });
-    connect(m_retry, &QPushButton::clicked, this, [this] { download(); });
-    connect(finish, &QPushButton::clicked, this, [this] {
-        if (m_onComplete)
-            m_onComplete();
-        m_appState.hasCompletedOnboarding = true;
+OnboardingView::~OnboardingView() = default;
+
+QWidget* OnboardingView::buildPages()
+{
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(new WelcomeCard);
+    m_microphoneCard = new MicrophonePermissionCard(m_permissions, m_services.clock);
+    m_pages->addWidget(m_microphoneCard);
+    m_accessibilityCard = new AccessibilityPermissionCard(m_permissions, m_services.clock, [this] {
+        m_flow.skipAccessibility();
+        refresh();
     });
-    download();
-    showPage(welcome);
+    m_pages->addWidget(m_accessibilityCard);
+    m_notificationCard = new NotificationPermissionCard(
+        m_flow.notificationPermissionGranted, [this](bool granted) { m_flow.notificationPermissionGranted = granted; },
+        m_services.notifications, m_services.clock);
+    m_pages->addWidget(m_notificationCard);
+    m_downloadCard = new ModelDownloadCard([this] { startBackgroundModelDownload(); });
+    m_pages->addWidget(m_downloadCard);
+    const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
+    m_completionCard = new CompletionCard(shortcut, [this] {
+        AppState& appState = m_appState;
+        finish();
+        appState.hasCompletedOnboarding = true;
+    });
+    m_pages->addWidget(m_completionCard);
+    return m_pages;
 }
 
-void OnboardingView::showPage(int index)
+QWidget* OnboardingView::buildFooter()
 {
-    m_pages->setCurrentIndex(index);
-    m_next->setVisible(index < completion);
-    m_next->setEnabled(index != model || m_downloaded);
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(padding, padding - 4, padding, padding);
+    m_previous = new SecondaryButton("Previous", SecondaryButton::bordered(13));
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        m_flow.previous();
+        refresh();
+    });
+    row->addWidget(m_previous);
+    row->addStretch();
+    m_next = new PrimaryButton("Next", 16);
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        m_flow.next();
+        refresh();
+    });
+    row->addWidget(m_next);
+    return footer;
 }
 
-QCoro::Task<void> OnboardingView::download()
+void OnboardingView::refresh()
 {
-    if (m_downloading)
+    showPage(m_flow.currentStep());
+    m_progress->setValue(m_flow.currentStep());
+    m_previous->setEnabled(m_flow.isPreviousEnabled());
+    m_next->setVisible(m_flow.isNextShown());
+    m_next->setEnabled(m_flow.isNextEnabled());
+    m_downloadCard->showState(m_flow.isDownloadingModel(), m_flow.downloadError(), m_flow.isModelDownloadComplete());
+}
+
+void OnboardingView::showPage(int step)
+{
+    if (m_pages->currentIndex() == step)
+        return;
+    QWidget* focused = focusWidget();
+    const bool focusOnPage = focused && m_pages->isAncestorOf(focused);
+    m_pages->setCurrentIndex(step);
+    if (isVisible())
+        fadeIn(m_pages->currentWidget());
+    // The keyboard stays in the footer rather than falling to the window.
+    if (focusOnPage || (focused && focused->isHidden()))
+        m_next->isVisible() ? m_next->setFocus(Qt::OtherFocusReason) : m_previous->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* OnboardingView::currentPage() const
+{
+    return m_pages->currentWidget();
+}
+
+bool OnboardingView::canDismiss() const
+{
+    return m_flow.canDismiss(m_permissions.criticalPermissionsGranted());
+}
+
+void OnboardingView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_downloadStarted)
+        return;
+    m_downloadStarted = true;
+    startBackgroundModelDownload();
+}
+
+QCoro::Task<void> OnboardingView::startBackgroundModelDownload()
+{
+    if (m_flow.isDownloadingModel())
         co_return;
-    if (m_engine.isModelDownloaded() && m_engine.isModelsReady.get()) {
-        m_downloaded = true;
+    if (m_engine.isModelDownloaded() && m_engine.isModelsReady) {
+        m_flow.modelsAlreadyReady();
+        refresh();
         co_return;
     }
-    m_downloading = true;
-    m_retry->hide();
-    m_downloadState->setText("Downloading speech recognition model");
+    const std::weak_ptr<bool> alive = m_alive;
+    m_flow.downloadStarted();
+    refresh();
     auto loading = m_engine.preInitializeAllModels();
     co_await loading;
-    m_downloading = false;
-    if (const auto& error = m_engine.engineError.get()) {
-        m_downloadState->setText(QString::fromStdString("Download failed\n" + *error));
-        m_retry->show();
+    if (alive.expired())
         co_return;
+    const std::optional<std::string> error = m_engine.engineError.get();
+    m_flow.downloadFinished(error);
+    if (!error)
+        sendModelReadyNotification();
+    refresh();
+}
+
+void OnboardingView::sendModelReadyNotification()
+{
+    if (!m_flow.notificationPermissionGranted) {
+        print("[OnboardingView] Skipping model ready notification - permissions not granted");
+        return;
     }
-    m_downloaded = true;
-    m_downloadState->setText("Ready!");
-    if (m_pages->currentIndex() == model)
-        showPage(completion);
-    else
-        showPage(m_pages->currentIndex());
+    const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
+    m_services.notifications.sendNotification("Model installed!",
+        platform::reworded(withShortcutKeys("Try transcribing with Option + Space", shortcut)),
+        std::string("model-ready"));
+}
+
+void OnboardingView::finish()
+{
+    print("[OnboardingView] Completion card - calling onComplete callback");
+    if (m_onComplete)
+        m_onComplete();
+    print("[OnboardingView] Dismissing onboarding window");
+    window()->close();
 }
 
 } // namespace tessivar

@@ -1,53 +1,61 @@
 #include "TessivarCore/Shell/MenuBarHelper.h"
 
-#include "TessivarCore/CoreLog.h"
+#include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
 namespace {
 
-std::weak_ptr<MenuBarPopoverController>& registered()
+constexpr std::string_view category = "MenuBarHelper";
+
+MenuBarPopoverController*& registered()
 {
-    static std::weak_ptr<MenuBarPopoverController> delegate;
-    return delegate;
+    static MenuBarPopoverController* controller = nullptr;
+    return controller;
 }
 
 } // namespace
 
-void MenuBarHelper::setDelegate(std::weak_ptr<MenuBarPopoverController> delegate)
+MenuBarPopoverController::~MenuBarPopoverController()
 {
-    registered() = std::move(delegate);
+    if (registered() == this)
+        registered() = nullptr;
 }
 
-std::shared_ptr<MenuBarPopoverController> MenuBarHelper::delegate()
+MenuBarPopoverController* MenuBarHelper::delegate()
 {
-    return registered().lock();
+    return registered();
+}
+
+void MenuBarHelper::setDelegate(MenuBarPopoverController* controller)
+{
+    registered() = controller;
 }
 
 void MenuBarHelper::openMenuBar()
 {
-    if (auto controller = delegate()) {
-        coreLog("MenuBarHelper", "[MenuBarHelper] Opening menu bar via delegate");
+    if (auto* controller = delegate()) {
+        printDiagnostic(category, "[MenuBarHelper] Opening menu bar via delegate");
         controller->showPopover();
     } else {
-        coreLog("MenuBarHelper", "[MenuBarHelper] ⚠️ No delegate set, cannot open menu bar");
+        printDiagnostic(category, "[MenuBarHelper] ⚠️ No delegate set, cannot open menu bar");
     }
 }
 
 void MenuBarHelper::closeMenuBar()
 {
-    if (auto controller = delegate())
+    if (auto* controller = delegate())
         controller->closePopover();
 }
 
 void MenuBarHelper::openSettings()
 {
-    if (auto controller = delegate())
+    if (auto* controller = delegate())
         controller->openSettingsWindow();
 }
 
 void MenuBarHelper::openOnboarding()
 {
-    if (auto controller = delegate())
+    if (auto* controller = delegate())
         controller->openOnboardingWindow();
 }
 

@@ -1,9 +1,8 @@
-// The popover's way back to the application shell, which the views cannot see:
-// each call forwards to the registered controller and does nothing without one.
-// Main thread only.
+// The popover views' narrow way back to the application shell: static calls
+// that forward to the registered MenuBarPopoverController, and do nothing
+// while none is registered. The controller is held weakly: it unregisters
+// itself when it goes away. Main thread only.
 #pragma once
-
-#include <memory>
 
 #include "TessivarCore/Shell/MenuBarPopoverController.h"
 
@@ -13,10 +12,11 @@ class MenuBarHelper {
 public:
     MenuBarHelper() = delete;
 
-    // Held weakly: the helper never keeps the controller alive.
-    static void setDelegate(std::weak_ptr<MenuBarPopoverController> delegate);
-    static std::shared_ptr<MenuBarPopoverController> delegate();
+    static MenuBarPopoverController* delegate();
+    // Null unregisters.
+    static void setDelegate(MenuBarPopoverController* controller);
 
+    // Logs whether it could; the other three are silent without a delegate.
     static void openMenuBar();
     static void closeMenuBar();
     static void openSettings();
