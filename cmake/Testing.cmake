@@ -11,7 +11,7 @@ target_link_libraries(TestMain PRIVATE TestSupport GTest::gtest GTest::gmock)
 # given the options that follow, e.g. DESKTOP --window-manager openbox.
 function(tessivar_add_test)
   cmake_parse_arguments(TEST "" "NAME;LABEL" "SOURCES;LIBRARIES;DESKTOP" ${ARGN})
-  if("QtTestMain" IN_LIST TEST_LIBRARIES)
+  if("QtTestMain" IN_LIST TEST_LIBRARIES OR "WidgetsTestMain" IN_LIST TEST_LIBRARIES)
     add_executable(${TEST_NAME} ${TEST_SOURCES})
   else()
     add_executable(${TEST_NAME} ${TEST_SOURCES} $<TARGET_OBJECTS:TestMain>)

@@ -13,6 +13,8 @@
 namespace tessivar {
 namespace {
 
+constexpr int completionLineWidth = 520;
+
 QWidget* makeShortcutBox(const std::optional<platform::KeyCombination>& shortcut)
 {
     auto* box = new Card({ Tone::gray, 0.1, 8, false });
@@ -36,10 +38,9 @@ CompletionCard::CompletionCard(
     QVBoxLayout* column = cardColumn(this);
     addCentred(column, cardSymbol("checkmark.circle.fill", 80, Tone::green));
     addCentred(column, cardTitle("All set!", 32));
-    auto* line = cardExplanation("Tessivar is ready. Dictate from anywhere. Your words stay on this computer.");
+    auto* line = cardExplanation("Tessivar is ready. Dictate from anywhere. Just start talking.");
     line->setFont(textStyleFont(TextStyle::title3));
-    line->setMaximumWidth(520);
-    line->setMinimumWidth(std::min(520, line->sizeHint().width()));
+    fitParagraph(line, completionLineWidth);
     addCentred(column, line);
 
     auto* finish = new QVBoxLayout;

@@ -111,6 +111,7 @@ void ModelDownloadCard::showState(bool isDownloading, const std::optional<std::s
     m_title->setProductText(look.title);
     m_explanation->setVisible(!look.explanation.empty());
     m_explanation->setProductText(look.explanation);
+    fitParagraph(m_explanation, explanationWidth);
     m_errorBlock->setVisible(look.showsError);
     m_error->setVerbatimText(error.value_or(""));
 }

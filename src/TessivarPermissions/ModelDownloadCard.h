@@ -36,13 +36,14 @@ private:
 
     std::function<void()> m_onRetry;
     ModelDownloadState m_state = ModelDownloadState::idle;
+    // Set by the error block as it is built, below.
+    TextLabel* m_error = nullptr;
+    PrimaryButton* m_retry = nullptr;
     QWidget* m_progress;
     SymbolLabel* m_symbol;
     TextLabel* m_title;
     TextLabel* m_explanation;
     QWidget* m_errorBlock;
-    TextLabel* m_error = nullptr;
-    PrimaryButton* m_retry = nullptr;
 };
 
 } // namespace tessivar

@@ -11,7 +11,7 @@ namespace tessivar {
 QVBoxLayout* cardColumn(QWidget* card)
 {
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(cardPadding, cardPadding, cardPadding, cardPadding);
+    column->setContentsMargins(cardPadding, cardVerticalPadding, cardPadding, cardVerticalPadding);
     column->setSpacing(cardSpacing);
     column->setAlignment(Qt::AlignCenter);
     return column;
@@ -37,13 +37,20 @@ TextLabel* cardTitle(std::string_view text, double size)
     return title;
 }
 
+void fitParagraph(TextLabel* paragraph, int maximumWidth)
+{
+    // A wrapped label asks for a narrow column of its own; it takes its one
+    // line's width instead, up to the maximum, and wraps beyond that.
+    const int lineWidth = paragraph->fontMetrics().horizontalAdvance(paragraph->text()) + 2;
+    paragraph->setFixedWidth(std::min(maximumWidth, lineWidth));
+}
+
 TextLabel* cardExplanation(std::string_view text, Tone tone)
 {
     auto* explanation = new TextLabel(text, textStyleFont(TextStyle::body), tone);
     explanation->setAlignment(Qt::AlignCenter);
     explanation->setWordWrap(true);
-    explanation->setMaximumWidth(explanationWidth);
-    explanation->setMinimumWidth(std::min(explanationWidth, explanation->sizeHint().width()));
+    fitParagraph(explanation, explanationWidth);
     return explanation;
 }
 

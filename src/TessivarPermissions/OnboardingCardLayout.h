@@ -18,6 +18,7 @@ class TextLabel;
 
 inline constexpr int cardSpacing = 24;
 inline constexpr int cardPadding = 16;
+inline constexpr int cardVerticalPadding = 4;
 inline constexpr int explanationWidth = 400;
 
 // The column of the card, centred vertically in the page.
@@ -26,6 +27,8 @@ QVBoxLayout* cardColumn(QWidget* card);
 void addCentred(QVBoxLayout* column, QWidget* widget);
 SymbolLabel* cardSymbol(std::string_view symbol, double size, Tone tone);
 TextLabel* cardTitle(std::string_view text, double size);
+// Gives a wrapped paragraph the width of its one line, at most maximumWidth.
+void fitParagraph(TextLabel* paragraph, int maximumWidth);
 // A centred paragraph in a named text style, at most 400 points wide.
 TextLabel* cardExplanation(std::string_view text, Tone tone = Tone::secondary);
 

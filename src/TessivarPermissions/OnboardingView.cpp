@@ -138,6 +138,12 @@ QWidget* OnboardingView::buildFooter()
 
 void OnboardingView::refresh()
 {
+    // A footer button that goes away hands the keyboard to the other one.
+    const bool nextUsable = m_flow.isNextShown() && m_flow.isNextEnabled();
+    if (m_next->hasFocus() && !nextUsable)
+        m_previous->setFocus(Qt::OtherFocusReason);
+    if (m_previous->hasFocus() && !m_flow.isPreviousEnabled())
+        m_next->setFocus(Qt::OtherFocusReason);
     showPage(m_flow.currentStep());
     m_progress->setValue(m_flow.currentStep());
     m_previous->setEnabled(m_flow.isPreviousEnabled());
@@ -150,14 +156,14 @@ void OnboardingView::showPage(int step)
 {
     if (m_pages->currentIndex() == step)
         return;
+    // The keyboard moves from a page that goes away to the footer, not into the next page.
     QWidget* focused = focusWidget();
-    const bool focusOnPage = focused && m_pages->isAncestorOf(focused);
+    if (focused && m_pages->isAncestorOf(focused))
+        (m_flow.isNextShown() && m_flow.isNextEnabled() ? static_cast<QWidget*>(m_next) : m_previous)
+            ->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentIndex(step);
     if (isVisible())
         fadeIn(m_pages->currentWidget());
-    // The keyboard stays in the footer rather than falling to the window.
-    if (focusOnPage || (focused && focused->isHidden()))
-        m_next->isVisible() ? m_next->setFocus(Qt::OtherFocusReason) : m_previous->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* OnboardingView::currentPage() const

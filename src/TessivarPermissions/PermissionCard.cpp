@@ -42,7 +42,7 @@ PermissionCard::PermissionCard(Texts texts, QWidget* parent)
     , m_requestHolder(new QWidget)
     , m_requestArea(new QVBoxLayout(m_requestHolder))
     , m_button(new PrimaryButton(texts.button, 20))
-    , m_grow(m_symbol, "scale")
+    , m_grow(m_symbol, "scale", this)
 {
     addCentred(m_column, m_symbol);
     addCentred(m_column, cardTitle(texts.title, 24));

@@ -17,7 +17,7 @@ QWidget* makeFeatures()
 {
     auto* features = new QWidget;
     auto* column = new QVBoxLayout(features);
-    column->setContentsMargins(0, 16, 0, 0);
+    column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(16);
     column->addWidget(new FeatureRow({ "lock.fill", "Privacy first", "Everything stays on your Mac" }));
     column->addWidget(
@@ -35,10 +35,10 @@ WelcomeCard::WelcomeCard(QWidget* parent)
     addCentred(column, new LogoView(logoSide));
     addCentred(column, cardTitle("Welcome to Tessivar", 34));
     auto* tagline = new TextLabel(
-        "Speak naturally, and your words appear wherever you type.", textStyleFont(TextStyle::title3), Tone::secondary);
+        "Speak, and your words appear wherever you type.", textStyleFont(TextStyle::title3), Tone::secondary);
     tagline->setAlignment(Qt::AlignCenter);
     tagline->setWordWrap(true);
-    tagline->setMaximumWidth(explanationWidth);
+    fitParagraph(tagline, explanationWidth);
     addCentred(column, tagline);
     addCentred(column, makeFeatures());
 }

@@ -1,5 +1,7 @@
 #include "TessivarUI/Components/Card.h"
 
+#include "TessivarUI/Components/ButtonPainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -37,6 +39,9 @@ void Card::paintEvent(QPaintEvent*)
         painter.setPen(QPen(colours.separator, 1));
         painter.drawPath(shape);
     }
+    if (focusPolicy() != Qt::NoFocus && showsFocusRing(*this))
+        paintFocusRing(painter, area.adjusted(focusRingMargin, focusRingMargin, -focusRingMargin, -focusRingMargin),
+            std::max(2.0, m_look.cornerRadius - focusRingMargin), colours);
 }
 
 } // namespace tessivar

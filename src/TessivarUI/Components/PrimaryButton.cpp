@@ -25,6 +25,7 @@ PrimaryButton::PrimaryButton(std::string_view text, int horizontalPadding, QWidg
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    trackKeyboardFocus(this);
 }
 
 QSize PrimaryButton::sizeHint() const
@@ -67,7 +68,7 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     painter.setPen(Qt::white);
     painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, text());
     painter.setOpacity(1);
-    if (hasFocus())
+    if (showsFocusRing(*this))
         paintFocusRing(painter, body, cornerRadius, colours);
 }
 

@@ -19,6 +19,7 @@ constexpr auto slideDuration = 300ms;
 ProgressBar::ProgressBar(double total, QWidget* parent)
     : QWidget(parent)
     , m_total(total)
+    , m_slide(this)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(6);

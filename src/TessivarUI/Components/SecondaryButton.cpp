@@ -40,6 +40,7 @@ SecondaryButton::SecondaryButton(std::string_view text, Look look, QWidget* pare
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
+    trackKeyboardFocus(this);
 }
 
 void SecondaryButton::setTone(Tone tone)
@@ -146,7 +147,7 @@ void SecondaryButton::paintEvent(QPaintEvent*)
             QRectF(x, body.top(), textWidth + 1, body.height()), Qt::AlignVCenter | Qt::TextSingleLine, text());
     }
     painter.setOpacity(1);
-    if (hasFocus())
+    if (showsFocusRing(*this))
         paintFocusRing(painter, body, m_look.style == Style::bordered ? borderedRadius : plainRadius, colours);
 }
 

@@ -18,6 +18,7 @@ Spinner::Spinner(double side, Tone tone, QWidget* parent)
     : QWidget(parent)
     , m_side(side)
     , m_tone(tone)
+    , m_turn(this)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("In progress"));

@@ -27,6 +27,7 @@ Tone levelTone(float level)
 
 AudioLevelIndicator::AudioLevelIndicator(QWidget* parent)
     : QWidget(parent)
+    , m_slide(this)
 {
     setFixedSize(60, 20);
     setAccessibleName(tr("Input level"));

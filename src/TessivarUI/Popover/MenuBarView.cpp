@@ -1,6 +1,7 @@
 #include "TessivarUI/Popover/MenuBarView.h"
 
 #include "Platform/Desktop/QtPasteboard.h"
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarCore/Shell/MenuBarHelper.h"
@@ -8,7 +9,9 @@
 #include "TessivarCore/State/PermissionStatus.h"
 #include "TessivarUI/Components/Card.h"
 #include "TessivarUI/Components/Divider.h"
+#include "TessivarUI/Components/ScrollBars.h"
 #include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/ShortcutText.h"
 #include "TessivarUI/Components/Spinner.h"
 #include "TessivarUI/Components/SymbolLabel.h"
 #include "TessivarUI/Components/TextLabel.h"
@@ -51,7 +54,7 @@ platform::Pasteboard& sharedPasteboard()
 MenuBarView::Services defaultServices()
 {
     return { sharedPasteboard(), QtClock::shared(), [] { return std::chrono::system_clock::now(); },
-        [] { QCoreApplication::quit(); } };
+        [] { QCoreApplication::quit(); }, [] { return GlobalShortcutsManager::shared().boundCombination(); } };
 }
 
 // A row of the header's banners: inset on both sides, inside the popover's inset.
@@ -87,6 +90,7 @@ MenuBarView::MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineC
     , m_engine(engineCoordinator)
     , m_permissions(permissionManager)
     , m_services(std::move(services))
+    , m_pulse(this)
 {
     setFixedSize(size);
     setAccessibleName(productText("Tessivar"));
@@ -194,7 +198,8 @@ QWidget* MenuBarView::buildRecentSection()
     column->addLayout(title);
 
     m_recentContent = new QStackedWidget(section);
-    auto* empty = new TextLabel("Press ⌥Space to start transcribing in any app", systemFont(12), Tone::secondary);
+    auto* empty = new TextLabel(systemFont(12), Tone::secondary);
+    m_emptyState = empty;
     empty->setAlignment(Qt::AlignCenter);
     empty->setWordWrap(true);
     empty->setContentsMargins(inset, 0, inset, 0);
@@ -207,6 +212,7 @@ QWidget* MenuBarView::buildRecentSection()
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setMaximumHeight(listMaximumHeight);
     m_scrollArea->viewport()->setAutoFillBackground(false);
+    useThinScrollBars(m_scrollArea);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     m_rowsLayout = new QVBoxLayout(list);
@@ -306,6 +312,10 @@ void MenuBarView::refreshHeader()
 void MenuBarView::refreshTranscripts()
 {
     const auto& items = m_appState.recentTranscripts.get();
+    if (items.empty()) {
+        const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
+        m_emptyState->setProductText(withShortcutKeys("Press ⌥Space to start transcribing in any app", shortcut));
+    }
     m_clearButton->setVisible(!items.empty());
     m_recentContent->setCurrentIndex(items.empty() ? 0 : 1);
     std::map<Uuid, TranscriptRow*> kept;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #ifndef Q_MOC_RUN
+#include "Platform/Desktop/KeyCombination.h"
 #include "Platform/Desktop/Pasteboard.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/Published.h"
@@ -52,6 +53,8 @@ public:
         Clock& clock;
         std::function<std::chrono::system_clock::time_point()> now;
         std::function<void()> terminate; // ends the application
+        // The keys the dictation shortcut holds, for the texts that name them.
+        std::function<std::optional<platform::KeyCombination>()> boundShortcut;
     };
 
     MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineCoordinator, PermissionManager& permissionManager,
@@ -120,6 +123,7 @@ private:
     SymbolLabel* m_loadingWarning = nullptr;
     TextLabel* m_loadingText = nullptr;
     SecondaryButton* m_clearButton = nullptr;
+    TextLabel* m_emptyState = nullptr;
     QStackedWidget* m_recentContent = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;

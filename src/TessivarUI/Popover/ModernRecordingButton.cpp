@@ -44,7 +44,7 @@ double labelWidth(std::string_view text)
 
 ModernRecordingButton::ModernRecordingButton(QWidget* parent)
     : QAbstractButton(parent)
-    , m_spring(this, "pressScale")
+    , m_spring(this, "pressScale", this)
 {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
@@ -55,6 +55,7 @@ ModernRecordingButton::ModernRecordingButton(QWidget* parent)
     QEasingCurve spring(QEasingCurve::OutBack);
     spring.setOvershoot(1.2);
     m_spring.setEasingCurve(spring);
+    trackKeyboardFocus(this);
 }
 
 void ModernRecordingButton::setRecording(bool recording)
@@ -163,7 +164,7 @@ void ModernRecordingButton::paintEvent(QPaintEvent*)
     painter.translate(-body.center());
     paintBackground(painter, body);
     paintLabel(painter, body);
-    if (hasFocus())
+    if (showsFocusRing(*this))
         paintFocusRing(painter, body, cornerRadius, Palette::of(*this));
 }
 

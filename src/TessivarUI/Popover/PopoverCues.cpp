@@ -9,7 +9,8 @@ std::string_view statusTextOf(const PopoverState& state)
         return "Transcribing...";
     if (state.isModelsReady)
         return "Ready to transcribe";
-    if (state.criticalPermissionsGranted)
+    // A load that failed is over: the model row tells why.
+    if (state.criticalPermissionsGranted && !state.engineError)
         return "Loading models...";
     return "Ready to transcribe";
 }

@@ -1,6 +1,7 @@
 #include "TessivarUI/Popover/TranscriptRow.h"
 
 #include "TessivarUI/Components/Badge.h"
+#include "TessivarUI/Components/ButtonPainting.h"
 #include "TessivarUI/Components/Card.h"
 #include "TessivarUI/Components/Divider.h"
 #include "TessivarUI/Components/SecondaryButton.h"
@@ -54,6 +55,7 @@ TranscriptRow::TranscriptRow(TranscriptItem transcript, const AppState& appState
     , m_pasteboard(pasteboard)
     , m_callbacks(std::move(callbacks))
     , m_expandable(isExpandable(m_transcript))
+    , m_chevronTurn(this)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -80,6 +82,7 @@ QWidget* TranscriptRow::buildSurface(const AppState& appState)
     surface->setAttribute(Qt::WA_Hover);
     surface->setAccessibleName(QString::fromStdString(m_transcript.text));
     surface->installEventFilter(this);
+    trackKeyboardFocus(surface);
 
     auto* row = new QHBoxLayout(surface);
     row->setContentsMargins(rowInset, rowVerticalInset, rowInset + copyButtonRoom, rowVerticalInset);
