@@ -354,6 +354,77 @@ TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
     EXPECT_EQ(tessivar->exitCode(), 0);
 }
 
+// Clicks at a point of the window's inside, in pixels from its top left corner.
+void clickIn(const std::string& window, int x, int y)
+{
+    run("xdotool",
+        { "mousemove", "--window", QString::fromStdString(window), QString::number(x), QString::number(y), "click",
+            "1" });
+    spinFor(700ms);
+}
+
+std::string windowNamed(const QString& name)
+{
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const auto found = run("xdotool", { "search", "--onlyvisible", "--name", "^" + name + "$" });
+        if (found.exitCode == 0 && !found.output.empty())
+            return found.output.substr(0, found.output.find('\n'));
+        spinFor(100ms);
+    }
+    return {};
+}
+
+TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownloadAndThenDictates)
+{
+    // The encoder's graph is missing from the hub at first, so the first download fails.
+    const fs::path graph = hubFolder.path() / repository / "Encoder.mlmodelc" / "encoder.onnx";
+    const fs::path hidden = hubFolder.path() / "encoder.onnx.hidden";
+    fs::rename(graph, hidden);
+    const std::string editor = openEditor();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("Onboarding window opened", 30s)) << tessivar->output();
+    const std::string onboarding = windowNamed("Welcome to Tessivar");
+    ASSERT_FALSE(onboarding.empty());
+    spinFor(1s);
+    constexpr int nextX = 547, nextY = 465; // the Next button, inside the 600 x 500 window
+    constexpr int retryX = 299, retryY = 407, openX = 300, openY = 380;
+    const char* pages[] = { "welcome", "microphone", "accessibility", "notifications" };
+    for (size_t page = 0; page < std::size(pages); ++page) {
+        screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
+        clickIn(onboarding, nextX, nextY);
+    }
+    ASSERT_TRUE(spinUntil([&] { return hub->requestCount("encoder.onnx") > 0 || tessivar->said("failed"); }, 30s));
+    spinFor(2s);
+    screenshot("onboarding-5-download-failed");
+    EXPECT_FALSE(tessivar->said("Sent model download completion notification"));
+
+    fs::rename(hidden, graph);
+    clickIn(onboarding, retryX, retryY);
+    ASSERT_TRUE(tessivar->waitFor("Sent model download completion notification", 120s)) << tessivar->output();
+    spinFor(1s);
+    screenshot("onboarding-6-completion");
+    clickIn(onboarding, openX, openY);
+    ASSERT_TRUE(tessivar->waitFor("Finalization complete", 10s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Popover shown", 10s)) << tessivar->output();
+    spinFor(500ms);
+    screenshot("popover-after-onboarding");
+    EXPECT_TRUE(tessivar->said("Shortcut verified successfully: "));
+    EXPECT_TRUE(windowNamed("Welcome to Tessivar").empty()) << "the onboarding has closed";
+
+    // A click in the editor closes the popover and gives the editor the keyboard.
+    clickIn(editor, 300, 200);
+    focusWindow(editor);
+    pasteboard.writeText(platform::Selection::clipboard, "kept by the user");
+    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 30s)) << tessivar->output();
+    spinFor(1500ms);
+    screenshot("first-run-dictation");
+    EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "kept by the user");
+    EXPECT_EQ(editorText(), speech.text);
+    EXPECT_EQ(historyFiles(), 1u);
+    EXPECT_TRUE(fs::exists(home.path() / ".local/share/Tessivar/recording_metrics.json"));
+}
+
 TEST_F(ApplicationOnTheDesktop, AFirstRunOpensOnboardingAndASecondStartShowsThePopover)
 {
     auto tessivar = startTessivar();
