@@ -191,6 +191,11 @@ void TessivarAppDelegate::setupStatusItem()
 
 void TessivarAppDelegate::setupRecordingObserver()
 {
+    // The views show the engine's errors; the log keeps them too.
+    m_cancellables.push_back(m_engineCoordinator->engineError.observe([](const std::optional<std::string>& error) {
+        if (error)
+            print("Engine error: " + *error);
+    }));
     m_cancellables.push_back(m_engineCoordinator->isRecording.subscribe([weak = weak_from_this()](bool recording) {
         if (auto self = weak.lock())
             self->updateStatusIcon(recording);

@@ -5,6 +5,8 @@
 // history and in the metrics, and the clipboard is given back. The models are
 // the stand-in networks, whose words are tones, and the real converted network
 // with recorded speech when TESSIVAR_REAL_MODELS names it.
+#include "Orvanta/Recognition/AsrManager.h"
+#include "Orvanta/Recognition/AsrModels.h"
 #include "Platform/Desktop/JsonUserDefaults.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Support/DesktopSession.h"
@@ -147,6 +149,25 @@ protected:
             speech.text.pop_back();
     }
 
+    // The hub serves the real converted network instead, and the speech is a
+    // recorded reading, with what the network itself makes of the file as the
+    // text; false when TESSIVAR_REAL_MODELS names no converted network.
+    bool useRealModels()
+    {
+        const char* root = std::getenv("TESSIVAR_REAL_MODELS");
+        const fs::path models = root ? fs::path(root) / "int8" / "parakeet-tdt-0.6b-v3-coreml" : fs::path();
+        if (!root || !fs::is_directory(models))
+            return false;
+        fs::remove_all(hubFolder.path() / repository);
+        publish(models, hubFolder.path());
+        speech.sound = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
+        orvanta::AsrManager recognizer;
+        recognizer.initialize(
+            orvanta::AsrModels::load(hubFolder.path() / repository, std::nullopt, orvanta::AsrModelVersion::v3));
+        speech.text = QString::fromStdString(recognizer.transcribe(speech.sound).text).trimmed().toStdString();
+        return true;
+    }
+
     std::unique_ptr<RunningApplication> startTessivar(std::map<QString, QString> environment = {})
     {
         environment.emplace("REGISTRY_URL", QString::fromStdString(hubUrl));
@@ -251,6 +272,7 @@ protected:
 
 TEST_F(ApplicationOnTheDesktop, AReturningUserDictatesIntoTheEditorAndGetsTheClipboardBack)
 {
+    const bool real = useRealModels();
     seedReturningUser();
     const std::string editor = openEditor();
     auto tessivar = startTessivar();
@@ -263,7 +285,7 @@ TEST_F(ApplicationOnTheDesktop, AReturningUserDictatesIntoTheEditorAndGetsTheCli
     ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 10s)) << tessivar->output();
     spinFor(1500ms);
-    screenshot("returning-user-dictation");
+    screenshot(real ? "returning-user-dictation-real" : "returning-user-dictation");
     EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "kept by the user") << "the clipboard is back";
     EXPECT_EQ(editorText(), speech.text);
     EXPECT_EQ(historyFiles(), 1u);
@@ -376,8 +398,10 @@ std::string windowNamed(const QString& name)
 
 TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownloadAndThenDictates)
 {
+    const bool real = useRealModels();
     // The encoder's graph is missing from the hub at first, so the first download fails.
-    const fs::path graph = hubFolder.path() / repository / "Encoder.mlmodelc" / "encoder.onnx";
+    const fs::path graph
+        = hubFolder.path() / repository / "Encoder.mlmodelc" / (real ? "encoder.int8.onnx" : "encoder.onnx");
     const fs::path hidden = hubFolder.path() / "encoder.onnx.hidden";
     fs::rename(graph, hidden);
     const std::string editor = openEditor();
@@ -393,14 +417,17 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
         screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
         clickIn(onboarding, nextX, nextY);
     }
-    ASSERT_TRUE(spinUntil([&] { return hub->requestCount("encoder.onnx") > 0 || tessivar->said("failed"); }, 30s));
-    spinFor(2s);
+    ASSERT_TRUE(tessivar->waitFor("Engine error: Model download failed: ", 120s)) << tessivar->output();
+    spinFor(1s);
     screenshot("onboarding-5-download-failed");
     EXPECT_FALSE(tessivar->said("Sent model download completion notification"));
 
     fs::rename(hidden, graph);
+    const size_t attempts = tessivar->count("Attempting to load cached models");
     clickIn(onboarding, retryX, retryY);
-    ASSERT_TRUE(tessivar->waitFor("Sent model download completion notification", 120s)) << tessivar->output();
+    screenshot("onboarding-5-after-retry");
+    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1)) << "Retry tries again";
+    ASSERT_TRUE(tessivar->waitFor("Notification sent: Model installed!", 120s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-6-completion");
     clickIn(onboarding, openX, openY);
@@ -418,7 +445,7 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 30s)) << tessivar->output();
     spinFor(1500ms);
-    screenshot("first-run-dictation");
+    screenshot(real ? "first-run-dictation-real" : "first-run-dictation");
     EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "kept by the user");
     EXPECT_EQ(editorText(), speech.text);
     EXPECT_EQ(historyFiles(), 1u);
