@@ -1,5 +1,6 @@
 #include "bench/Benchmarks.h"
 
+#include "bench/AppBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
@@ -16,6 +17,7 @@ std::span<const Benchmark> allBenchmarks()
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
+        { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
     };
     return benchmarks;
 }

@@ -26,6 +26,7 @@
 #include "TessivarCore/Shell/MenuBarHelper.h"
 #include "TessivarCore/Shell/MenuBarIcon.h"
 #include "TessivarCore/State/AppDirectories.h"
+#include "TessivarCore/State/DefaultsKeys.h"
 #include "TessivarCore/State/FontLoader.h"
 #include "TessivarPermissions/OnboardingView.h"
 #include "TessivarUI/Popover/MenuBarView.h"
@@ -114,8 +115,9 @@ TessivarAppDelegate::~TessivarAppDelegate()
 void TessivarAppDelegate::applicationDidFinishLaunching()
 {
     print("applicationDidFinishLaunching - initializing app");
-    FontLoader::registerFonts();
     initializeState();
+    startEarlyModelLoad();
+    FontLoader::registerFonts();
     setupStatusItem();
     setupRecordingObserver();
     MenuBarHelper::setDelegate(this);
@@ -153,7 +155,7 @@ AppInitializationService::Steps TessivarAppDelegate::initializationSteps()
     auto permissions = m_permissionManager;
     return {
         .isModelDownloaded = [engine] { return engine->isModelDownloaded(); },
-        .preInitializeAllModels = [engine] { return engine->preInitializeAllModels(); },
+        .preInitializeAllModels = [this] { return preInitializeAllModels(); },
         .isShortcutRegistered = [] { return GlobalShortcutsManager::shared().isInitialized(); },
         .registerShortcut = [engine, permissions] { GlobalShortcutsManager::shared().initialize(engine, permissions); },
         .checkNotificationPermission = [] { return NotificationManager::shared().checkPermissionStatus(); },
@@ -163,6 +165,37 @@ AppInitializationService::Steps TessivarAppDelegate::initializationSteps()
         .startUpdater = [] { UpdateManager::shared().initialize(); },
         .frontFirstWindow = frontFirstWindow,
     };
+}
+
+void TessivarAppDelegate::startEarlyModelLoad()
+{
+    // A returning user's models are read while the rest of the launch runs; the
+    // launch's own pre-load then waits for this one instead of loading again.
+    if (!hasCompletedOnboarding(m_environment.defaults) || !m_engineCoordinator->isModelDownloaded())
+        return;
+    print("Loading the speech models while the application starts");
+    m_earlyModelLoad.emplace();
+    m_earlyModelLoad->start();
+    [](std::shared_ptr<EngineCoordinatorViewModel> engine, std::weak_ptr<bool> alive,
+        QPromise<void>* promise) -> QCoro::Task<void> {
+        auto loading = engine->preInitializeAllModels();
+        co_await loading;
+        if (!alive.expired())
+            promise->finish();
+    }(m_engineCoordinator, m_alive, &*m_earlyModelLoad);
+}
+
+QCoro::Task<void> TessivarAppDelegate::preInitializeAllModels()
+{
+    if (!m_earlyModelLoad) {
+        auto loading = m_engineCoordinator->preInitializeAllModels();
+        co_await loading;
+        co_return;
+    }
+    auto earlyLoad = m_earlyModelLoad->future();
+    co_await earlyLoad;
+    // Later pre-loads, from the settings say, go to the engine again.
+    m_earlyModelLoad.reset();
 }
 
 void TessivarAppDelegate::setupStatusItem()

@@ -22,6 +22,7 @@
 #endif
 
 #include <QPointer>
+#include <QPromise>
 #include <QWidget>
 
 #include <chrono>
@@ -82,6 +83,8 @@ public:
 private:
     void initializeState();
     AppInitializationService::Steps initializationSteps();
+    void startEarlyModelLoad();
+    QCoro::Task<void> preInitializeAllModels();
     void setupStatusItem();
     void setupRecordingObserver();
     void updateStatusIcon(bool isRecording);
@@ -103,6 +106,7 @@ private:
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_onboardingWindow;
     std::vector<Subscription> m_cancellables;
+    std::optional<QPromise<void>> m_earlyModelLoad; // finished once the early load is done
     Clock::Timer m_popoverRetry;
     Clock::Timer m_terminationLimit;
     bool m_terminating = false;
