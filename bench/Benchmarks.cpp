@@ -1,6 +1,7 @@
 #include "bench/Benchmarks.h"
 
 #include "bench/AppBenchmark.h"
+#include "bench/DiarizationBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
@@ -18,6 +19,8 @@ std::span<const Benchmark> allBenchmarks()
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
+        { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
+        { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
     };
     return benchmarks;
 }

@@ -9,6 +9,19 @@ find_package(CURL REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(ICU REQUIRED COMPONENTS uc i18n)
 
+# OpenBLAS, single-threaded: the products of the diarizer's clustering.
+find_path(OPENBLAS_INCLUDE_DIR cblas.h
+          HINTS /usr/include/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-serial NO_DEFAULT_PATH)
+find_library(OPENBLAS_LIBRARY openblas
+             HINTS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-serial NO_DEFAULT_PATH)
+if(NOT OPENBLAS_INCLUDE_DIR OR NOT OPENBLAS_LIBRARY)
+  message(FATAL_ERROR "OpenBLAS (serial) not found: run scripts/setup")
+endif()
+add_library(OpenBLAS::serial UNKNOWN IMPORTED)
+set_target_properties(OpenBLAS::serial PROPERTIES
+  IMPORTED_LOCATION ${OPENBLAS_LIBRARY}
+  INTERFACE_INCLUDE_DIRECTORIES ${OPENBLAS_INCLUDE_DIR})
+
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)

@@ -130,4 +130,15 @@ std::vector<float> AudioFile::readInterleavedFrames(std::uint64_t maximumFrames)
     return samples;
 }
 
+std::size_t AudioFile::readFrames(std::span<float> interleaved)
+{
+    const auto frames = static_cast<sf_count_t>(interleaved.size() / m_format.channelCount);
+    if (frames == 0)
+        return 0;
+    const auto read = sf_readf_float(m_handle->file, interleaved.data(), frames);
+    if (read < 0 || sf_error(m_handle->file) != SF_ERR_NO_ERROR)
+        throw corruptFile(m_path, sf_strerror(m_handle->file));
+    return static_cast<std::size_t>(read);
+}
+
 } // namespace platform

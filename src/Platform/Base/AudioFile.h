@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,11 @@ public:
     // file holds more than maximumFrames frames (nothing is allocated then),
     // readCorruptFile when it ends before the length its header gives.
     std::vector<float> readInterleavedFrames(std::uint64_t maximumFrames);
+
+    // Reads the next whole frames into interleaved, as many as fit, and
+    // returns how many were read: 0 at the end of the file. Throws FileError
+    // (readCorruptFile) when the data cannot be decoded.
+    std::size_t readFrames(std::span<float> interleaved);
 
 private:
     struct Handle;

@@ -36,18 +36,48 @@ MultiArray inputArray(const FeatureValue& value, const FeatureDescription& featu
     return array;
 }
 
+std::vector<FeatureDescription> renamed(
+    std::vector<FeatureDescription> features, const std::map<std::string, std::string>& names)
+{
+    for (auto& feature : features)
+        if (auto name = names.find(feature.name); name != names.end())
+            feature.name = name->second;
+    return features;
+}
+
+// The manifest's "features" object; anything else in its place is refused.
+std::map<std::string, std::string> featureNames(const AdapterContext& context)
+{
+    std::map<std::string, std::string> names;
+    const auto found = context.manifest.settings.find("features");
+    if (found == context.manifest.settings.end())
+        return names;
+    if (!found->is_object())
+        throw ModelError(ModelError::Kind::invalidManifest,
+            fmt::format("The model {} is damaged: its features are not an object", context.bundle.filename().string()));
+    for (const auto& [graphName, name] : found->items()) {
+        if (!name.is_string())
+            throw ModelError(ModelError::Kind::invalidManifest,
+                fmt::format("The model {} is damaged: the feature {} is not renamed to a text",
+                    context.bundle.filename().string(), graphName));
+        names.emplace(graphName, name.get<std::string>());
+    }
+    return names;
+}
+
 } // namespace
 
-PlainAdapter::PlainAdapter(std::shared_ptr<OnnxGraph> graph)
+PlainAdapter::PlainAdapter(std::shared_ptr<OnnxGraph> graph, const std::map<std::string, std::string>& names)
     : m_graph(std::move(graph))
 {
-    m_description.inputs = m_graph->inputs();
-    m_description.outputs = m_graph->outputs();
+    m_description.inputs = renamed(m_graph->inputs(), names);
+    m_description.outputs = renamed(m_graph->outputs(), names);
 }
 
 std::unique_ptr<ModelAdapter> PlainAdapter::make(const AdapterContext& context)
 {
-    return std::make_unique<PlainAdapter>(context.loadGraph(availablePhysicalCores()));
+    auto names = featureNames(context);
+    return std::make_unique<PlainAdapter>(context.loadGraph(availablePhysicalCores()), names);
 }
 
 DictionaryFeatureProvider PlainAdapter::predict(

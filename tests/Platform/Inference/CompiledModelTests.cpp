@@ -73,6 +73,28 @@ TEST(CompiledModel, PlainBundleRunsItsGraphOnPaddedRows)
     EXPECT_EQ(static_cast<float*>(backing.data())[3], -99.0f) << "the backing's padding was written";
 }
 
+TEST(CompiledModel, APlainManifestGivesFeaturesTheNamesCallersUse)
+{
+    TemporaryDirectory folder;
+    const nlohmann::json names = { { "features", { { "a", "left" }, { "sum", "total" } } } };
+    auto model = CompiledModel::load(makeBundle(folder, platform::ModelManifest::make("plain", "add.onnx", names)), {});
+    EXPECT_EQ(model->modelDescription().inputs[0].name, "left");
+    EXPECT_EQ(model->modelDescription().inputs[1].name, "b");
+    platform::DictionaryFeatureProvider input;
+    input.set("left", matrix({ 1, 2 }, 1, 2, 2));
+    input.set("b", matrix({ 10, 20 }, 1, 2, 2));
+    auto output = model->prediction(input);
+    EXPECT_EQ(output.array("total")->toFloats(), (std::vector<float> { 11, 22 }));
+    EXPECT_FALSE(output.array("sum"));
+
+    for (const auto& damaged :
+        { nlohmann::json { { "features", "a" } }, nlohmann::json { { "features", { { "a", 3 } } } } }) {
+        SCOPED_TRACE(damaged.dump());
+        EXPECT_EQ(loadFailure(makeBundle(folder, platform::ModelManifest::make("plain", "add.onnx", damaged))),
+            ModelError::Kind::invalidManifest);
+    }
+}
+
 TEST(CompiledModel, MissingOrMistypedInputsAreErrors)
 {
     TemporaryDirectory folder;
