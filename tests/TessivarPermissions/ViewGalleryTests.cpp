@@ -65,6 +65,12 @@ protected:
                     / (name + "-" + appearance.name + "-" + std::to_string(static_cast<int>(ratio)) + "x.png");
                 EXPECT_TRUE(testing_support::drawn(view, ratio).save(QString::fromStdString(file.string())));
             }
+            // As the screen shows it, at the screen's own scale (QT_SCALE_FACTOR).
+            const QPixmap onScreen = view.grab();
+            const auto screenFile = folder()
+                / (name + "-" + appearance.name + "-screen-" + std::to_string(onScreen.devicePixelRatio()).substr(0, 3)
+                    + ".png");
+            EXPECT_TRUE(onScreen.save(QString::fromStdString(screenFile.string())));
         }
     }
 
@@ -80,7 +86,7 @@ tessivar::TranscriptItem item(std::string text, std::chrono::minutes age,
 struct PopoverShot {
     const char* name;
     std::function<void(ViewFixture&)> arrange;
-    std::function<void(tessivar::MenuBarView&)> touch = nullptr;
+    std::function<void(tessivar::MenuBarView&, ViewFixture&)> touch = nullptr;
 };
 
 void ready(ViewFixture& fixture)
@@ -133,8 +139,17 @@ TEST_F(GalleryTest, Popover)
                 fixture.appState->status = tessivar::AppStatus::processing;
             } },
         { "popover-transcripts", withTranscripts },
+        { "popover-transcript-arrives", ready,
+            [](tessivar::MenuBarView&, ViewFixture& fixture) {
+                // The list changes while the popover is open.
+                fixture.appState->recentTranscripts = std::vector { item(
+                    "Had he married a more amiable woman, he might have been made still more respectable than he "
+                    "was, and might even have been made amiable himself.",
+                    0min) };
+                ViewFixture::settle();
+            } },
         { "popover-transcripts-hovered-expanded", withTranscripts,
-            [](tessivar::MenuBarView& view) {
+            [](tessivar::MenuBarView& view, ViewFixture&) {
                 auto rows = view.transcriptRows();
                 rows.at(0)->toggleExpanded();
                 rows.at(1)->setHovered(true);
@@ -152,7 +167,7 @@ TEST_F(GalleryTest, Popover)
             [&] { return fixture.permissions.microphoneStatus.get() != tessivar::PermissionStatus::notDetermined; });
         ViewFixture::settle();
         if (shot.touch)
-            shot.touch(view);
+            shot.touch(view, fixture);
         photograph(view, shot.name);
     }
 }

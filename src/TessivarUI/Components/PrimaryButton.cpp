@@ -26,6 +26,7 @@ PrimaryButton::PrimaryButton(std::string_view text, int horizontalPadding, QWidg
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     trackKeyboardFocus(this);
+    setAccessibleName(QPushButton::text());
 }
 
 QSize PrimaryButton::sizeHint() const

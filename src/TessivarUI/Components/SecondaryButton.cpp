@@ -41,6 +41,7 @@ SecondaryButton::SecondaryButton(std::string_view text, Look look, QWidget* pare
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAttribute(Qt::WA_Hover);
     trackKeyboardFocus(this);
+    setAccessibleName(QPushButton::text());
 }
 
 void SecondaryButton::setTone(Tone tone)

@@ -1,6 +1,7 @@
 #include "TessivarUI/Components/WrappedText.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <vector>
@@ -94,8 +95,18 @@ int WrappedText::heightForWidth(int width) const
 
 QSize WrappedText::sizeHint() const
 {
-    const int width = 240;
+    constexpr int unplacedWidth = 240;
+    const int width = m_laidOutWidth > 0 ? m_laidOutWidth : unplacedWidth;
     return { width, heightForWidth(width) };
+}
+
+void WrappedText::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const int previous = m_laidOutWidth;
+    m_laidOutWidth = width();
+    if (previous == 0 || heightForWidth(previous) != heightForWidth(m_laidOutWidth))
+        updateGeometry();
 }
 
 QSize WrappedText::minimumSizeHint() const

@@ -32,6 +32,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Layouts that ignore the height for a width (a scroll area's) still get
+    // the right height: the hint follows the width the text was last given.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Line {
@@ -43,6 +46,7 @@ private:
     QString m_text;
     Tone m_tone;
     int m_maximumLines = 0;
+    int m_laidOutWidth = 0;
 };
 
 } // namespace tessivar

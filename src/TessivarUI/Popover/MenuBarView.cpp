@@ -466,9 +466,9 @@ bool MenuBarView::showsEmptyState() const
     return m_recentContent->currentIndex() == 0;
 }
 
-double MenuBarView::statusIconScale() const
+bool MenuBarView::isPulsing() const
 {
-    return m_statusIcon->scale();
+    return m_pulse.state() == QAbstractAnimation::Running;
 }
 
 } // namespace tessivar

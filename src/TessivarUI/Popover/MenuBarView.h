@@ -75,7 +75,7 @@ public:
     bool showsLoadingRow() const;
     bool showsLevelMeter() const;
     bool showsEmptyState() const;
-    double statusIconScale() const;
+    bool isPulsing() const;
 
     // The appearance routine that each showing runs.
     QCoro::Task<void> initializeAppState();

@@ -57,6 +57,8 @@ TranscriptRow::TranscriptRow(TranscriptItem transcript, const AppState& appState
     , m_expandable(isExpandable(m_transcript))
     , m_chevronTurn(this)
 {
+    // A row is as tall as its content, whatever room the list has below it.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
