@@ -5,6 +5,7 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
+#include "bench/RewriteBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
 
 #include <vector>
@@ -21,6 +22,8 @@ std::span<const Benchmark> allBenchmarks()
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
         { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
         { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
+        { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
+            runRewriteBenchmark },
     };
     return benchmarks;
 }

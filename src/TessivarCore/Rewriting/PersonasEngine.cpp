@@ -32,6 +32,15 @@ void log(LogLevel level, std::string_view message)
     coreLog(level, category, "[PersonasEngine] " + std::string(message));
 }
 
+// "<lead><description>. Used raw transcription.", without doubling the
+// description's own full stop.
+std::string usedRawTranscription(std::string_view lead, std::string description)
+{
+    if (description.ends_with('.'))
+        description.pop_back();
+    return std::string(lead) + description + ". Used raw transcription.";
+}
+
 // A rewrite that came back empty would replace the dictation with nothing.
 void refuseEmpty(const std::string& cleaned)
 {
@@ -130,7 +139,7 @@ QCoro::Task<std::string> PersonasEngine::processWithAppleIntelligence(
     log(LogLevel::error, "Apple Intelligence failed: " + *failure);
     if (*alive)
         fallBack(PersonasError(PersonasError::Kind::inferenceFailed, *failure), settings.soundFeedback,
-            "Persona processing failed: " + *failure + ". Used raw transcription.");
+            usedRawTranscription("Persona processing failed: ", *failure));
     co_return text;
 }
 
@@ -167,8 +176,7 @@ QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
     log(LogLevel::error, "OpenRouter failed: " + description);
     if (*alive)
         fallBack(PersonasError(PersonasError::Kind::inferenceFailed, description), settings.soundFeedback,
-            providerFailure ? description
-                            : "OpenRouter processing failed: " + description + ". Used raw transcription.");
+            providerFailure ? description : usedRawTranscription("OpenRouter processing failed: ", description));
     co_return text;
 }
 

@@ -173,7 +173,7 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
             "Persona processing failed: context too long",
             "Persona processing failed: context too long. Used raw transcription." },
         { "on-device answer empty", "apple-intelligence", true, {}, " \n ", "Persona processing failed: " + invalid,
-            "Persona processing failed: " + invalid + ". Used raw transcription." },
+            "Persona processing failed: Invalid response from AI provider. Used raw transcription." },
         { "not connected", "openrouter", false, {}, "",
             "Persona processing failed: OpenRouter not connected. Please connect in Settings.",
             "OpenRouter not connected. Please connect in Settings." },

@@ -1,0 +1,82 @@
+// A desktop without a Secret Service: the login that cannot keep its key says
+// so, and the rewrite delivers the raw text with its notice.
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/SecretServiceKeychain.h"
+#include "Platform/Desktop/SecureRandom.h"
+#include "Support/DesktopFakes.h"
+#include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/FakeUserDefaults.h"
+#include "Support/LoopbackChatServer.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestBrowser.h"
+#include "TessivarCore/Rewriting/KeychainService.h"
+#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/PersonasEngine.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/State/AppState.h"
+
+namespace {
+
+TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
+{
+    if (!testing_support::onTestDesktop())
+        GTEST_SKIP() << "runs on the test desktop only";
+    testing_support::LoopbackChatServer service;
+    testing_support::ScopedEnvironment environment;
+    environment.set(tessivar::OpenRouterEndpoint::environmentVariable, service.origin());
+    auto secretService = std::make_shared<platform::SecretServiceKeychain>();
+    try {
+        secretService->read("com.tessivar.Tessivar", "api-key-openrouter");
+        ADD_FAILURE() << "a keyring answered";
+    } catch (const platform::DesktopError& error) {
+        EXPECT_EQ(error.kind(), platform::DesktopError::Kind::noKeyring);
+    }
+    tessivar::KeychainService keychain(secretService);
+    testing_support::TestBrowser browser;
+    tessivar::OpenRouterOAuthManager::Dependencies dependencies;
+    dependencies.keychain = &keychain;
+    dependencies.network = std::make_shared<tessivar::OpenRouterNetworkService>();
+    dependencies.openBrowser = [&](const std::string& url) { return browser.open(url); };
+    dependencies.randomBytes = platform::secureRandomBytes;
+    tessivar::OpenRouterOAuthManager manager(dependencies);
+
+    manager.startAuthentication();
+    browser.waitForPages();
+    testing_support::spinUntil([&] { return !manager.isAuthenticating.get(); }, std::chrono::seconds(30));
+    EXPECT_EQ(manager.authError.get(), "Could not store the API key: the keyring is unavailable.");
+    EXPECT_FALSE(manager.isConnected.get());
+
+    testing_support::FakeUserDefaults defaults;
+    testing_support::FakeLoginItem loginItem;
+    tessivar::AppState state(defaults, loginItem);
+    state.selectedAIProviderId = "openrouter";
+    tessivar::OpenRouterModelCache catalogue(defaults);
+    auto* posted = new testing_support::FakeNotifications;
+    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
+    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
+    tessivar::PersonasEngine::Dependencies engineParts;
+    engineParts.notifications = &notifications;
+    engineParts.sounds = &sounds;
+    engineParts.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
+        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>());
+    tessivar::PersonasEngine engine(state, engineParts);
+    EXPECT_EQ(QCoro::waitFor(engine.processTranscription("raw words", tessivar::Persona::cleanup())), "raw words");
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(posted->posted.size(), 1u);
+    EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
+    EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
+}
+
+} // namespace
