@@ -312,13 +312,15 @@ TEST_F(ApplicationOnTheDesktop, WithoutTheHubALaterRunDictatesAsBeforeAndTwoDict
 
     const Speech first = toneSentence({ "alpha", "bravo", "charlie" }, folder.path(), "first");
     const Speech second = toneSentence({ "delta", "echo", "foxtrot" }, folder.path(), "second");
-    // The second dictation starts as soon as the first one stops.
+    // The second dictation starts while the first is still being delivered: once
+    // its paste chord is out, since keys pressed in the same instant interleave.
     ASSERT_TRUE(dictate(*tessivar, first, 0, false)) << tessivar->output();
-    spinFor(400ms);
+    ASSERT_TRUE(tessivar->waitFor("[TextPaster] Attempting to paste text", 30s)) << tessivar->output();
+    spinFor(100ms);
     ASSERT_TRUE(dictate(*tessivar, second, 1)) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Auto-pasting transcript...", 30s, 2)) << tessivar->output();
     spinFor(1s);
-    EXPECT_EQ(editorText(), first.text + second.text);
+    EXPECT_EQ(editorText(), first.text + second.text) << tessivar->output();
     EXPECT_EQ(historyFiles(), 2u);
 }
 
@@ -352,17 +354,22 @@ TEST_F(ApplicationOnTheDesktop, TheEditorsPersonaRewritesAndAServiceThatIsDownLe
     EXPECT_EQ(editorText(), "Kindly: " + heard.front() + " " + speech.text);
 }
 
-TEST_F(ApplicationOnTheDesktop, QuittingWhileRecordingIsPromptAndClean)
+TEST_F(ApplicationOnTheDesktop, QuittingWhileRecordingIsPromptAndCleanAndKeepsTheFinishedDictation)
 {
     seedReturningUser();
+    const std::string editor = openEditor();
     auto tessivar = startTessivar();
     ASSERT_TRUE(tessivar->waitFor("Shortcut verified successfully: ", 120s)) << tessivar->output();
+    focusWindow(editor);
+    // Quit the moment the first dictation is transcribed, with a second one recording.
+    ASSERT_TRUE(dictate(*tessivar, speech, 0)) << tessivar->output();
     run("xdotool", { "key", chordOf(*tessivar) });
-    ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s));
+    ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s, 2));
     ASSERT_TRUE(tessivar->terminate(5s));
     EXPECT_EQ(tessivar->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(tessivar->exitCode(), 0);
     EXPECT_TRUE(tessivar->said("applicationWillTerminate - cleaning up"));
+    EXPECT_EQ(historyFiles(), 1u) << "the finished dictation is kept";
 }
 
 TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
