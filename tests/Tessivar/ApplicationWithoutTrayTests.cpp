@@ -53,7 +53,14 @@ TEST(ApplicationWithoutATray, ThePopoverOpensAsAWindow)
     ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 10s));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(tessivar.waitFor("Popover shown", 10s, 2));
-    EXPECT_FALSE(waitForWindow("tessivar").empty());
+    const std::string again = waitForWindow("tessivar");
+    ASSERT_FALSE(again.empty());
+
+    // Its Quit, at the popover's bottom right, ends the program cleanly.
+    run("xdotool", { "mousemove", "--window", QString::fromStdString(again), "311", "364", "click", "1" });
+    ASSERT_TRUE(spinUntil([&] { return !tessivar.isRunning(); }, 10s)) << tessivar.output();
+    EXPECT_EQ(tessivar.exitCode(), 0);
+    EXPECT_TRUE(tessivar.said("applicationWillTerminate - cleaning up"));
 }
 
 } // namespace
