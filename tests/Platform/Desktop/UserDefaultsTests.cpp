@@ -96,6 +96,7 @@ TEST(JsonUserDefaults, DamagedFileIsSetAsideAndReportedOnce)
         "{\"autoPasteEnabled\": true}",
         "{\"icon\": {\"data\": \"not base64!\"}}",
         "{\"count\": {\"integer\": 1.5}}",
+        "{\"count\": {\"integer\": 9223372036854775808}}",
         "\xff\xfe",
     };
     for (const char* damaged : damagedContents) {
