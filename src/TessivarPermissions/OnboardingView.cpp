@@ -14,10 +14,9 @@
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/ShortcutText.h"
 #include "TessivarUI/Components/TextLabel.h"
+#include "TessivarUI/Components/Transitions.h"
 
 #include <QBoxLayout>
-#include <QGraphicsOpacityEffect>
-#include <QPropertyAnimation>
 #include <QStackedWidget>
 
 namespace tessivar {
@@ -38,20 +37,6 @@ OnboardingView::Services defaultServices()
 {
     return { NotificationManager::shared(), QtClock::shared(),
         [] { return GlobalShortcutsManager::shared().boundCombination(); } };
-}
-
-// The new page fades in over the transition.
-void fadeIn(QWidget* page)
-{
-    auto* effect = new QGraphicsOpacityEffect(page);
-    page->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", page);
-    fade->setDuration(static_cast<int>(pageTransition.count()));
-    fade->setEasingCurve(QEasingCurve::InOutQuad);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    QObject::connect(fade, &QPropertyAnimation::finished, page, [page] { page->setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 } // namespace
@@ -163,7 +148,7 @@ void OnboardingView::showPage(int step)
             ->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentIndex(step);
     if (isVisible())
-        fadeIn(m_pages->currentWidget());
+        fadeIn(m_pages->currentWidget(), pageTransition);
 }
 
 QWidget* OnboardingView::currentPage() const

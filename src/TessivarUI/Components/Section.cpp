@@ -33,6 +33,8 @@ Section::Section(std::string_view title, int horizontalInset, QWidget* parent)
 
 void Section::setAccessory(QWidget* accessory)
 {
+    // The heading keeps its height while the accessory is hidden.
+    m_title->setMinimumHeight(accessory->sizeHint().height());
     m_heading->addWidget(accessory);
 }
 

@@ -11,6 +11,7 @@
 #include "TessivarUI/Components/Divider.h"
 #include "TessivarUI/Components/ScrollBars.h"
 #include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/Section.h"
 #include "TessivarUI/Components/ShortcutText.h"
 #include "TessivarUI/Components/Spinner.h"
 #include "TessivarUI/Components/SymbolLabel.h"
@@ -182,30 +183,27 @@ QWidget* MenuBarView::buildLoadingRow()
 
 QWidget* MenuBarView::buildRecentSection()
 {
-    auto* section = new QWidget(this);
-    auto* column = new QVBoxLayout(section);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto* title = new QHBoxLayout;
-    title->setContentsMargins(inset, 0, inset, 0);
-    title->addWidget(new TextLabel("History", systemFont(11, FontWeight::medium), Tone::secondary));
-    title->addStretch();
+    auto* section = new Section("History", inset, this);
     m_clearButton = new SecondaryButton("Clear", SecondaryButton::plain(Tone::brand, 11));
     m_clearButton->setAccessibleName(productText("Clear recent transcripts"));
     connect(m_clearButton, &QPushButton::clicked, this,
         [this] { m_appState.recentTranscripts = std::vector<TranscriptItem> {}; });
-    title->addWidget(m_clearButton);
-    column->addLayout(title);
+    section->setAccessory(m_clearButton);
 
     m_recentContent = new QStackedWidget(section);
-    auto* empty = new TextLabel(systemFont(12), Tone::secondary);
-    m_emptyState = empty;
-    empty->setAlignment(Qt::AlignCenter);
-    empty->setWordWrap(true);
-    empty->setContentsMargins(inset, 0, inset, 0);
-    empty->setFixedHeight(emptyStateHeight);
-    m_recentContent->addWidget(empty);
+    m_emptyState = new TextLabel(systemFont(12), Tone::secondary);
+    m_emptyState->setAlignment(Qt::AlignCenter);
+    m_emptyState->setWordWrap(true);
+    m_emptyState->setContentsMargins(inset, 0, inset, 0);
+    m_emptyState->setFixedHeight(emptyStateHeight);
+    m_recentContent->addWidget(m_emptyState);
+    m_recentContent->addWidget(buildTranscriptList());
+    section->addContent(m_recentContent, 1);
+    return section;
+}
 
+QWidget* MenuBarView::buildTranscriptList()
+{
     m_scrollArea = new QScrollArea;
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setWidgetResizable(true);
@@ -220,9 +218,7 @@ QWidget* MenuBarView::buildRecentSection()
     m_rowsLayout->setSpacing(4);
     m_rowsLayout->addStretch();
     m_scrollArea->setWidget(list);
-    m_recentContent->addWidget(m_scrollArea);
-    column->addWidget(m_recentContent, 1);
-    return section;
+    return m_scrollArea;
 }
 
 QWidget* MenuBarView::buildActions()

@@ -89,6 +89,7 @@ private:
     QWidget* buildPermissionRow();
     QWidget* buildLoadingRow();
     QWidget* buildRecentSection();
+    QWidget* buildTranscriptList();
     QWidget* buildActions();
     void observe();
     void scheduleRefresh();

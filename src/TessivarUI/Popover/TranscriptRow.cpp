@@ -7,6 +7,7 @@
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/SymbolLabel.h"
 #include "TessivarUI/Components/TextLabel.h"
+#include "TessivarUI/Components/Transitions.h"
 #include "TessivarUI/Components/Typography.h"
 #include "TessivarUI/Components/WrappedText.h"
 #include "TessivarUI/Popover/TranscriptRowModel.h"
@@ -184,8 +185,11 @@ void TranscriptRow::toggleExpanded()
         return;
     m_expanded = !m_expanded;
     m_text->setMaximumLines(m_expanded ? 0 : collapsedLines);
-    if (m_originalSection)
+    if (m_originalSection) {
         m_originalSection->setVisible(m_expanded);
+        if (m_expanded && isVisible())
+            fadeIn(m_originalSection, expandDuration);
+    }
     m_chevronTurn.stop();
     m_chevronTurn.setStartValue(m_chevron->rotation());
     m_chevronTurn.setEndValue(m_expanded ? 90.0 : 0.0);
