@@ -126,6 +126,16 @@ TEST_F(OpenRouterNetworkServiceTest, TurnsEachChatAnswerIntoItsError)
     EXPECT_TRUE(log.contains("[OpenRouter] Client error: Bad request"));
 }
 
+TEST_F(OpenRouterNetworkServiceTest, NeverTakesTheTranscriptWhereARedirectPoints)
+{
+    for (const int status : { 302, 307, 308 }) {
+        SCOPED_TRACE(status);
+        EXPECT_EQ(chatFailure({ status, "", { { "Location", server.origin() + "/v1/chat/completions" } } }),
+            "UrlError The server gave a bad response.");
+    }
+    EXPECT_TRUE(server.requestsTo("/v1/chat/completions").empty()) << "the redirect was not followed";
+}
+
 TEST_F(OpenRouterNetworkServiceTest, ListsFreeModelsFirstThenByNameKeepingTies)
 {
     server.setModels({ modelObject("p/beta", "Beta", false), modelObject("f/alpha", "alpha", true),

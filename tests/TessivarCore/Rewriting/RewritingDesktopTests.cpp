@@ -153,6 +153,32 @@ TEST_F(RewritingDesktopTest, LogsInKeepsTheKeyInTheKeyringAndRewritesWithIt)
     EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
 }
 
+TEST_F(RewritingDesktopTest, KeepsOneKeyringItemPerProviderExactlyAsGiven)
+{
+    const auto save = [&](std::string key, std::string provider) {
+        return QCoro::waitFor(keychain.saveAPIKey(std::move(key), std::move(provider)));
+    };
+    const auto read = [&](std::string provider) { return QCoro::waitFor(keychain.getAPIKey(std::move(provider))); };
+    EXPECT_TRUE(save("first", "openrouter"));
+    EXPECT_TRUE(save("second", "openrouter"));
+    EXPECT_TRUE(save("", "OpenRouter"));
+    EXPECT_EQ(read("openrouter"), "second");
+    EXPECT_EQ(read("OpenRouter"), "") << "an empty key is a key";
+    EXPECT_TRUE(QCoro::waitFor(keychain.hasAPIKey("OpenRouter")));
+    EXPECT_EQ(keyringHolds(), "second");
+    const auto items = testing_support::run("timeout",
+        { "10", "secret-tool", "search", "--all", "service", "com.tessivar.Tessivar", "account",
+            "api-key-openrouter" });
+    EXPECT_EQ(std::count(items.output.begin(), items.output.end(), '['), 1) << items.output;
+
+    QCoro::waitFor(keychain.deleteAPIKey("openrouter"));
+    QCoro::waitFor(keychain.deleteAPIKey("openrouter"));
+    EXPECT_FALSE(read("openrouter"));
+    EXPECT_EQ(read("OpenRouter"), "");
+    EXPECT_EQ(log.count("[KeychainService] API key deleted for openrouter"), 1u);
+    EXPECT_FALSE(log.contains("second"));
+}
+
 TEST_F(RewritingDesktopTest, RefusesTheLoginWhilePort3000IsTaken)
 {
     auto blocker = std::make_unique<QTcpServer>();

@@ -1,7 +1,13 @@
 // A desktop without a Secret Service: the login that cannot keep its key says
 // so, and the rewrite delivers the raw text with its notice.
 #include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
 #include <QCoroTask>
+#include <atomic>
+#include <future>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +33,46 @@
 #include "TessivarCore/State/AppState.h"
 
 namespace {
+
+// Takes every call to the keyring's name and never answers, like a keyring
+// waiting on a password prompt that nobody sees.
+class SilentKeyring final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override
+    {
+        ++calls;
+        return true;
+    }
+    std::atomic<int> calls = 0;
+};
+
+TEST(RewritingWithoutKeyring, GivesUpOnAKeyringThatNeverAnswers)
+{
+    if (!testing_support::onTestDesktop())
+        GTEST_SKIP() << "runs on the test desktop only";
+    auto bus = QDBusConnection::sessionBus();
+    SilentKeyring silent;
+    ASSERT_TRUE(bus.registerVirtualObject("/", &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.secrets"));
+
+    platform::SecretServiceKeychain keychain(std::chrono::milliseconds(500));
+    auto reading = std::async(std::launch::async, [&] {
+        try {
+            keychain.read("com.tessivar.Tessivar", "api-key-openrouter");
+            return std::string("answered");
+        } catch (const platform::DesktopError& error) {
+            return std::string(error.what());
+        }
+    });
+    testing_support::spinUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(20));
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the call hung";
+    EXPECT_EQ(reading.get(), "The keyring did not answer in time");
+    EXPECT_GT(silent.calls.load(), 0);
+    bus.unregisterService("org.freedesktop.secrets");
+    bus.unregisterObject("/", QDBusConnection::UnregisterTree);
+}
 
 TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
 {
