@@ -144,6 +144,21 @@ void TessivarAppDelegate::initializeState()
             m_appState, SoundManager::shared(), NotificationManager::shared(), m_environment.clock },
         EngineCoordinatorViewModel::RecognizerParts::real());
     m_personasEngine = m_environment.makeRewriter(*m_appState);
+    // Follows the desktop's activations from now on, so that each dictation
+    // knows the application it was spoken into.
+    AppDetectionService::shared();
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, application,
+            [weak = weak_from_this()](Qt::ApplicationState state) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (state == Qt::ApplicationActive)
+                    self->m_wasActive = true;
+                else if (self->m_wasActive)
+                    self->m_userLeftApplication = true;
+            });
+    }
     m_initService = std::make_unique<AppInitializationService>(
         *m_permissionManager, *m_appState, m_environment.defaults, m_environment.clock, initializationSteps());
     print("✅ State objects initialized");
@@ -163,7 +178,14 @@ AppInitializationService::Steps TessivarAppDelegate::initializationSteps()
         .askAfterFolderFailure = askAfterFolderFailure,
         .quit = [] { QCoreApplication::quit(); },
         .startUpdater = [] { UpdateManager::shared().initialize(); },
-        .frontFirstWindow = frontFirstWindow,
+        .frontFirstWindow =
+            [weak = weak_from_this()] {
+                // Once the user has been here and gone to another program, the
+                // window is not pulled back in front of it.
+                auto self = weak.lock();
+                if (self && !self->m_userLeftApplication)
+                    frontFirstWindow();
+            },
     };
 }
 

@@ -110,6 +110,8 @@ private:
     Clock::Timer m_popoverRetry;
     Clock::Timer m_terminationLimit;
     bool m_terminating = false;
+    bool m_wasActive = false;
+    bool m_userLeftApplication = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
