@@ -1,5 +1,6 @@
 #include "bench/Benchmarks.h"
 
+#include "bench/AppBenchmark.h"
 #include "bench/DiarizationBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
@@ -20,6 +21,7 @@ std::span<const Benchmark> allBenchmarks()
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
+        { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
         { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
         { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",
             runSynthesizeBenchmark },

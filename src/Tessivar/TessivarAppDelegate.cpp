@@ -1,0 +1,444 @@
+#include "Tessivar/TessivarAppDelegate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <QCoroFuture>
+
+#include "Platform/Desktop/Wording.h"
+#include "Tessivar/SettingsWindow.h"
+#include "Tessivar/UpdateManager.h"
+#include "TessivarCore/CoreLog.h"
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
+#include "TessivarCore/Dictation/TextPaster.h"
+#include "TessivarCore/History/TranscriptionHistoryStore.h"
+#include "TessivarCore/Services/AppDetectionService.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/Shell/MenuBarHelper.h"
+#include "TessivarCore/Shell/MenuBarIcon.h"
+#include "TessivarCore/State/AppDirectories.h"
+#include "TessivarCore/State/DefaultsKeys.h"
+#include "TessivarCore/State/FontLoader.h"
+#include "TessivarPermissions/OnboardingView.h"
+#include "TessivarUI/Popover/MenuBarView.h"
+
+namespace tessivar {
+namespace {
+
+constexpr QSize onboardingSize { 600, 500 };
+
+void print(const std::string& line)
+{
+    coreLog("TessivarAppDelegate", "[TessivarAppDelegate] " + line);
+}
+
+AppInitializationService::FolderFailureChoice askAfterFolderFailure(const std::string& description)
+{
+    QMessageBox alert(QMessageBox::Warning, "Tessivar", "Directory Creation Failed");
+    alert.setInformativeText(QString::fromStdString(
+        platform::reworded("Tessivar couldn't create required directories in ~/Library/Application Support/. "
+                           "Transcripts may not be saved. Error: "
+            + description)));
+    QPushButton* continueButton = alert.addButton("Continue Anyway", QMessageBox::AcceptRole);
+    alert.addButton("Quit", QMessageBox::RejectRole);
+    alert.exec();
+    return alert.clickedButton() == continueButton ? AppInitializationService::FolderFailureChoice::continueAnyway
+                                                   : AppInitializationService::FolderFailureChoice::quit;
+}
+
+void frontFirstWindow()
+{
+    const auto windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && !(window->windowFlags() & Qt::Popup)) {
+            window->raise();
+            window->activateWindow();
+            return;
+        }
+    }
+}
+
+// A window of our own around a root widget; it is deleted when closed.
+QWidget* makeWindow(QWidget* content, const QString& title, QSize size)
+{
+    auto* window = new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    window->resize(size);
+    return window;
+}
+
+void centreAndFront(QWidget* window)
+{
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+bool front(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return false;
+    window->raise();
+    window->activateWindow();
+    return true;
+}
+
+} // namespace
+
+TessivarAppDelegate::TessivarAppDelegate(Environment environment)
+    : m_environment(std::move(environment))
+{
+}
+
+TessivarAppDelegate::~TessivarAppDelegate()
+{
+    *m_alive = false;
+    delete m_settingsWindow.data();
+    delete m_onboardingWindow.data();
+}
+
+void TessivarAppDelegate::applicationDidFinishLaunching()
+{
+    print("applicationDidFinishLaunching - initializing app");
+    initializeState();
+    startEarlyModelLoad();
+    FontLoader::registerFonts();
+    setupStatusItem();
+    setupRecordingObserver();
+    MenuBarHelper::setDelegate(this);
+    print("Registered for URL events");
+    m_initService->setOnboardingCallback([weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            print("Opening onboarding window at " + QDateTime::currentDateTime().toString().toStdString());
+            self->openOnboardingWindow();
+        }
+    });
+    setupTranscriptionCallback();
+    print("Starting app initialization");
+    launch();
+}
+
+void TessivarAppDelegate::initializeState()
+{
+    print("Initializing state objects...");
+    m_permissionManager = std::make_shared<PermissionManager>(m_environment.microphonePermission,
+        m_environment.accessibility, m_environment.settingsLinks, m_environment.clock);
+    m_appState = std::make_shared<AppState>(m_environment.defaults, m_environment.loginItem);
+    m_engineCoordinator = std::make_shared<EngineCoordinatorViewModel>(
+        EngineCoordinatorViewModel::Services {
+            m_appState, SoundManager::shared(), NotificationManager::shared(), m_environment.clock },
+        EngineCoordinatorViewModel::RecognizerParts::real());
+    m_personasEngine = m_environment.makeRewriter(*m_appState);
+    // Follows the desktop's activations from now on, so that each dictation
+    // knows the application it was spoken into.
+    AppDetectionService::shared();
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(application, &QGuiApplication::applicationStateChanged, application,
+            [weak = weak_from_this()](Qt::ApplicationState state) {
+                auto self = weak.lock();
+                if (!self)
+                    return;
+                if (state == Qt::ApplicationActive)
+                    self->m_wasActive = true;
+                else if (self->m_wasActive)
+                    self->m_userLeftApplication = true;
+            });
+    }
+    m_initService = std::make_unique<AppInitializationService>(
+        *m_permissionManager, *m_appState, m_environment.defaults, m_environment.clock, initializationSteps());
+    print("✅ State objects initialized");
+}
+
+AppInitializationService::Steps TessivarAppDelegate::initializationSteps()
+{
+    auto engine = m_engineCoordinator;
+    auto permissions = m_permissionManager;
+    return {
+        .isModelDownloaded = [engine] { return engine->isModelDownloaded(); },
+        .preInitializeAllModels = [this] { return preInitializeAllModels(); },
+        .isShortcutRegistered = [] { return GlobalShortcutsManager::shared().isInitialized(); },
+        .registerShortcut = [engine, permissions] { GlobalShortcutsManager::shared().initialize(engine, permissions); },
+        .checkNotificationPermission = [] { return NotificationManager::shared().checkPermissionStatus(); },
+        .createAppDirectories = [] { createAppDirectories(); },
+        .askAfterFolderFailure = askAfterFolderFailure,
+        .quit = [] { QCoreApplication::quit(); },
+        .startUpdater = [] { UpdateManager::shared().initialize(); },
+        .frontFirstWindow =
+            [weak = weak_from_this()] {
+                // Once the user has been here and gone to another program, the
+                // window is not pulled back in front of it.
+                auto self = weak.lock();
+                if (self && !self->m_userLeftApplication)
+                    frontFirstWindow();
+            },
+    };
+}
+
+void TessivarAppDelegate::startEarlyModelLoad()
+{
+    // A returning user's models are read while the rest of the launch runs; the
+    // launch's own pre-load then waits for this one instead of loading again.
+    if (!hasCompletedOnboarding(m_environment.defaults) || !m_engineCoordinator->isModelDownloaded())
+        return;
+    print("Loading the speech models while the application starts");
+    m_earlyModelLoad.emplace();
+    m_earlyModelLoad->start();
+    [](std::shared_ptr<EngineCoordinatorViewModel> engine, std::weak_ptr<bool> alive,
+        QPromise<void>* promise) -> QCoro::Task<void> {
+        auto loading = engine->preInitializeAllModels();
+        co_await loading;
+        if (!alive.expired())
+            promise->finish();
+    }(m_engineCoordinator, m_alive, &*m_earlyModelLoad);
+}
+
+QCoro::Task<void> TessivarAppDelegate::preInitializeAllModels()
+{
+    if (!m_earlyModelLoad) {
+        auto loading = m_engineCoordinator->preInitializeAllModels();
+        co_await loading;
+        co_return;
+    }
+    auto earlyLoad = m_earlyModelLoad->future();
+    co_await earlyLoad;
+    // Later pre-loads, from the settings say, go to the engine again.
+    m_earlyModelLoad.reset();
+}
+
+void TessivarAppDelegate::setupStatusItem()
+{
+    print("Setting up status item...");
+    const bool besideTray = m_environment.useTray && platform::StatusItem::isTrayAvailable();
+    if (besideTray) {
+        m_statusItem = std::make_unique<platform::StatusItem>();
+        updateStatusIcon(false);
+        QObject::connect(
+            m_statusItem.get(), &platform::StatusItem::clicked, m_statusItem.get(), [weak = weak_from_this()] {
+                if (auto self = weak.lock())
+                    self->togglePopover();
+            });
+        m_statusItem->show();
+    } else {
+        print("No tray on this desktop: the popover opens as a window");
+    }
+    auto* view = new MenuBarView(*m_appState, *m_engineCoordinator, *m_permissionManager);
+    view->setFixedSize(340, 400);
+    m_popover = std::make_unique<platform::PopoverWindow>(view,
+        besideTray ? platform::PopoverWindow::Style::besideTray : platform::PopoverWindow::Style::ordinaryWindow,
+        "Tessivar");
+    print("✅ Status item and popover configured with MenuBarView");
+}
+
+void TessivarAppDelegate::setupRecordingObserver()
+{
+    // The views show the engine's errors; the log keeps them too.
+    m_cancellables.push_back(m_engineCoordinator->engineError.observe([](const std::optional<std::string>& error) {
+        if (error)
+            print("Engine error: " + *error);
+    }));
+    m_cancellables.push_back(m_engineCoordinator->isRecording.subscribe([weak = weak_from_this()](bool recording) {
+        if (auto self = weak.lock())
+            self->updateStatusIcon(recording);
+    }));
+}
+
+void TessivarAppDelegate::updateStatusIcon(bool isRecording)
+{
+    if (m_statusItem)
+        m_statusItem->setIcon(MenuBarIcon::loadIcon(isRecording), "Tessivar");
+}
+
+void TessivarAppDelegate::setupTranscriptionCallback()
+{
+    m_pipeline = std::make_unique<TranscriptionDeliveryPipeline>(TranscriptionDeliveryPipeline::Services {
+        .appState = *m_appState,
+        .permissions = *m_permissionManager,
+        .rewriter = *m_personasEngine,
+        .history = TranscriptionHistoryStore::shared(),
+        .sounds = SoundManager::shared(),
+        .notifications = NotificationManager::shared(),
+        .clock = m_environment.clock,
+        .frontApplication = [] { return AppDetectionService::shared().currentApp.get(); },
+        .paste = [](std::string text) { return TextPaster::shared().pasteText(std::move(text)); },
+    });
+    m_engineCoordinator->onTranscriptionComplete = [weak = weak_from_this()](const std::string& text, double duration) {
+        if (auto self = weak.lock())
+            self->m_pipeline->deliver(text, duration);
+    };
+}
+
+QCoro::Task<void> TessivarAppDelegate::launch()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    auto initializing = m_initService->initializeApp();
+    co_await initializing;
+    if (alive.expired())
+        co_return;
+    if (!m_statusItem && !m_onboardingWindow)
+        showPopover();
+    const auto days = m_appState->historyRetentionDays.get();
+    if (days < 1)
+        co_return;
+    auto cleaning = TranscriptionHistoryStore::shared().deleteOlderThan(static_cast<int>(days));
+    const int deleted = co_await cleaning;
+    if (deleted > 0)
+        print("History cleanup: deleted " + std::to_string(deleted) + " records older than " + std::to_string(days)
+            + " days");
+}
+
+void TessivarAppDelegate::togglePopover()
+{
+    if (isPopoverShown())
+        closePopover();
+    else
+        showPopover();
+}
+
+void TessivarAppDelegate::showPopover()
+{
+    showPopoverAttempt(0);
+}
+
+void TessivarAppDelegate::showPopoverAttempt(int attempt)
+{
+    if (!m_popover)
+        return;
+    // The tray may not have placed the icon yet; its place is awaited a while.
+    const QRect anchor = m_statusItem ? m_statusItem->geometry() : QRect();
+    if (m_statusItem && anchor.isEmpty() && attempt < popoverRetryLimit) {
+        m_popoverRetry = m_environment.clock.startTimer(
+            popoverRetryInterval, TimerRepetition::once, [weak = weak_from_this(), attempt] {
+                if (auto self = weak.lock())
+                    self->showPopoverAttempt(attempt + 1);
+            });
+        return;
+    }
+    m_popover->show(anchor);
+    print("Popover shown");
+}
+
+void TessivarAppDelegate::closePopover()
+{
+    m_popoverRetry.reset();
+    if (m_popover)
+        m_popover->close();
+}
+
+void TessivarAppDelegate::openSettingsWindow()
+{
+    if (front(m_settingsWindow))
+        return;
+    delete m_settingsWindow.data();
+    m_settingsWindow = makeWindow(
+        new SettingsWindow(*m_appState, UpdateManager::shared()), "Tessivar Settings", SettingsWindow::contentSize);
+    m_settingsWindow->setFixedSize(SettingsWindow::contentSize);
+    centreAndFront(m_settingsWindow);
+    print("Settings window opened");
+}
+
+void TessivarAppDelegate::openOnboardingWindow()
+{
+    if (front(m_onboardingWindow))
+        return;
+    delete m_onboardingWindow.data();
+    auto* view = new OnboardingView(*m_permissionManager, *m_engineCoordinator, *m_appState, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) {
+            print("Onboarding completed - finalizing initialization");
+            self->completeOnboarding();
+        }
+    });
+    view->setFixedSize(onboardingSize);
+    m_onboardingWindow = makeWindow(view, "Welcome to Tessivar", onboardingSize);
+    m_onboardingWindow->setFixedSize(onboardingSize);
+    centreAndFront(m_onboardingWindow);
+    print("Onboarding window opened");
+}
+
+QCoro::Task<void> TessivarAppDelegate::completeOnboarding()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    auto finalizing = m_initService->finalizeInitialization();
+    co_await finalizing;
+    if (alive.expired())
+        co_return;
+    co_await m_environment.clock.sleep(onboardingCloseDelay);
+    if (alive.expired())
+        co_return;
+    if (m_onboardingWindow)
+        m_onboardingWindow->close();
+    showPopover();
+}
+
+void TessivarAppDelegate::handleInstanceMessage(const std::string& message)
+{
+    if (message.starts_with("open ")) {
+        handleURLEvent(message.substr(5));
+        return;
+    }
+    showPopover();
+}
+
+void TessivarAppDelegate::handleURLEvent(const std::string& url)
+{
+    const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
+    if (url.empty() || !parsed.isValid() || parsed.scheme().isEmpty()) {
+        print("Invalid URL event received");
+        return;
+    }
+    print("URL event received: " + parsed.toString(QUrl::FullyEncoded).toStdString());
+}
+
+void TessivarAppDelegate::requestTermination()
+{
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    print("Quitting: delivering what is finished");
+    // A recording still running is not finished: it is dropped with the process.
+    if (!m_pipeline || m_pipeline->isIdle()) {
+        finishTermination();
+        return;
+    }
+    m_pipeline->onIdle = [weak = weak_from_this()] {
+        if (auto self = weak.lock())
+            self->finishTermination();
+    };
+    m_terminationLimit
+        = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
+              if (auto self = weak.lock())
+                  self->finishTermination();
+          });
+}
+
+void TessivarAppDelegate::finishTermination()
+{
+    m_terminationLimit.reset();
+    QCoreApplication::exit(0);
+}
+
+void TessivarAppDelegate::applicationWillTerminate()
+{
+    print("applicationWillTerminate - cleaning up");
+    if (m_statusItem)
+        m_statusItem->remove();
+    m_cancellables.clear();
+    if (GlobalShortcutsManager::shared().isInitialized())
+        GlobalShortcutsManager::shared().deinitialize();
+}
+
+} // namespace tessivar

@@ -1,0 +1,87 @@
+// What happens to each finished dictation: the persona is chosen (the front
+// application's rule, else the user's selection), the text is rewritten with
+// it while a watchdog tells the user of a slow rewrite, and the result is put
+// at the head of the recent transcripts, written to the history, pasted when
+// the user allows it and confirmed by a sound.
+//
+// Each dictation is rewritten with its own persona, handed to the rewriter;
+// the user's stored selection is only read. Rewrites of dictations that follow
+// each other may run at once, but deliveries happen one at a time, in the order
+// the dictations were spoken. Main thread only.
+#pragma once
+
+#ifndef Q_MOC_RUN
+#include "Tessivar/PersonaRewriter.h"
+#include "TessivarCore/History/TranscriptionHistoryStore.h"
+#include "TessivarCore/Services/Clock.h"
+#include "TessivarCore/Services/DetectedApp.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/PermissionManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/State/AppState.h"
+
+#include <QCoroTask>
+#endif
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessivar {
+
+class TranscriptionDeliveryPipeline {
+public:
+    static constexpr std::chrono::seconds processingDelayNotice { 5 };
+
+    struct Services {
+        AppState& appState;
+        PermissionManager& permissions;
+        PersonaRewriter& rewriter;
+        TranscriptionHistoryStore& history;
+        SoundManager& sounds;
+        NotificationManager& notifications;
+        Clock& clock;
+        std::function<std::optional<DetectedApp>()> frontApplication;
+        std::function<QCoro::Task<void>(std::string text)> paste;
+        std::function<TimePoint()> now = std::chrono::system_clock::now;
+    };
+
+    explicit TranscriptionDeliveryPipeline(Services services);
+    ~TranscriptionDeliveryPipeline();
+    TranscriptionDeliveryPipeline(const TranscriptionDeliveryPipeline&) = delete;
+    TranscriptionDeliveryPipeline& operator=(const TranscriptionDeliveryPipeline&) = delete;
+
+    // Takes one finished dictation and returns at once.
+    void deliver(std::string text, double durationSeconds);
+
+    // Whether every dictation taken so far has been delivered.
+    bool isIdle() const { return m_queue.empty(); }
+    // Called each time the last waiting dictation has been delivered.
+    std::function<void()> onIdle;
+
+private:
+    struct Delivery {
+        std::string text;
+        double duration = 0;
+        std::optional<DetectedApp> application;
+        std::optional<Persona> persona;
+        std::optional<std::string> finalText; // set once the rewrite, if any, is done
+    };
+
+    std::optional<Persona> choosePersona(const std::optional<DetectedApp>& application) const;
+    QCoro::Task<void> rewrite(std::shared_ptr<Delivery> delivery);
+    QCoro::Task<void> deliverInOrder();
+    QCoro::Task<void> finish(std::shared_ptr<Delivery> delivery);
+    TranscriptionRecord recordOf(const Delivery& delivery) const;
+    QCoro::Task<void> pasteIfAllowed(std::string text);
+
+    Services m_services;
+    std::deque<std::shared_ptr<Delivery>> m_queue; // in the order spoken
+    bool m_delivering = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tessivar
