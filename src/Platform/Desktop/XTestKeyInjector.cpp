@@ -9,8 +9,10 @@
 #include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,6 +25,11 @@ constexpr auto keyHold = 20ms;
 // How long a lent keycode keeps its keysym after the press, so that the target has
 // translated the press before the keyboard map changes back.
 constexpr auto lentKeyHold = 150ms;
+// Typing lends several keycodes in turn, and a keycode takes its next keysym only
+// this long after its last press: a target that is slow to read its events (a
+// busy desktop) still finds each key as it was when pressed.
+constexpr auto typedKeyReuse = 500ms;
+constexpr size_t typingKeycodes = 8;
 
 int currentGroup(xcb_connection_t* connection)
 {
@@ -142,36 +149,49 @@ bool XTestKeyInjector::type(const std::string& text)
 {
     if (!m_hasXTest)
         return false;
-    bool typedAll = true;
+    auto spares = m_connection.keyboardMap().unusedKeycodes();
+    if (spares.empty())
+        return false;
+    spares.resize(std::min(spares.size(), typingKeycodes));
     // Every code point becomes the keysym of that character on a lent key, so no
     // layout and no held modifier can change what arrives.
     const auto held = heldModifierKeycodes();
     for (xcb_keycode_t modifier : held)
         send(XCB_KEY_RELEASE, modifier);
-    for (char32_t codePoint : codePointsOf(text))
-        typedAll = typeKeysym(xkb_utf32_to_keysym(codePoint)) && typedAll;
+    bool typedAll = true;
+    std::vector<std::chrono::steady_clock::time_point> lastPress(spares.size());
+    size_t turn = 0;
+    for (char32_t codePoint : codePointsOf(text)) {
+        const xkb_keysym_t keysym = xkb_utf32_to_keysym(codePoint);
+        if (keysym == XKB_KEY_NoSymbol) {
+            typedAll = false;
+            continue;
+        }
+        const size_t slot = turn++ % spares.size();
+        if (turn > spares.size())
+            std::this_thread::sleep_until(lastPress[slot] + typedKeyReuse);
+        lendKey(spares[slot], keysym);
+        send(XCB_KEY_PRESS, spares[slot]);
+        send(XCB_KEY_RELEASE, spares[slot]);
+        lastPress[slot] = std::chrono::steady_clock::now();
+    }
     for (xcb_keycode_t modifier : held)
         send(XCB_KEY_PRESS, modifier);
+    if (turn > 0)
+        std::this_thread::sleep_for(lentKeyHold);
+    for (size_t slot = 0; slot < std::min(turn, spares.size()); ++slot)
+        returnLentKey(LentKey { spares[slot] });
     return typedAll;
 }
 
-bool XTestKeyInjector::typeKeysym(xcb_keysym_t keysym)
+void XTestKeyInjector::lendKey(xcb_keycode_t keycode, xcb_keysym_t keysym)
 {
-    if (keysym == XKB_KEY_NoSymbol)
-        return false;
     const XcbConnection::KeyboardMap map = m_connection.keyboardMap();
-    const auto spare = map.unusedKeycode();
-    if (!spare)
-        return false;
+    // Every column gets the keysym, so the key yields it in whichever group is active.
     const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
     xcb_change_keyboard_mapping(
-        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
+        m_connection.get(), 1, keycode, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
     sync();
-    send(XCB_KEY_PRESS, *spare);
-    send(XCB_KEY_RELEASE, *spare);
-    std::this_thread::sleep_for(lentKeyHold);
-    returnLentKey(LentKey { *spare });
-    return true;
 }
 
 std::optional<xcb_keycode_t> XTestKeyInjector::keycodeFor(xcb_keysym_t keysym, std::optional<LentKey>& lent)
@@ -189,11 +209,7 @@ std::optional<xcb_keycode_t> XTestKeyInjector::keycodeFor(xcb_keysym_t keysym, s
     const auto spare = map.unusedKeycode();
     if (!spare)
         return std::nullopt;
-    // Every column gets the keysym, so the key yields it in whichever group is active.
-    const std::vector<xcb_keysym_t> keysyms(map.keysymsPerKeycode, keysym);
-    xcb_change_keyboard_mapping(
-        m_connection.get(), 1, *spare, static_cast<uint8_t>(map.keysymsPerKeycode), keysyms.data());
-    sync();
+    lendKey(*spare, keysym);
     lent = LentKey { *spare };
     return spare;
 }

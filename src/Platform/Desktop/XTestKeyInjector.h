@@ -29,7 +29,7 @@ private:
 
     std::optional<xcb_keycode_t> keycodeFor(xcb_keysym_t keysym, std::optional<LentKey>& lent);
     void returnLentKey(const LentKey& lent);
-    bool typeKeysym(xcb_keysym_t keysym);
+    void lendKey(xcb_keycode_t keycode, xcb_keysym_t keysym);
     std::vector<xcb_keycode_t> heldModifierKeycodes();
     std::vector<xcb_keycode_t> chordModifierKeycodes(const KeyCombination& combination);
     void send(uint8_t type, xcb_keycode_t keycode);

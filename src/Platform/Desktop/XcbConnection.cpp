@@ -85,14 +85,23 @@ std::optional<xcb_keycode_t> XcbConnection::KeyboardMap::keycodeOf(xcb_keysym_t 
 
 std::optional<xcb_keycode_t> XcbConnection::KeyboardMap::unusedKeycode() const
 {
+    const auto unused = unusedKeycodes();
+    if (unused.empty())
+        return std::nullopt;
+    return unused.front();
+}
+
+std::vector<xcb_keycode_t> XcbConnection::KeyboardMap::unusedKeycodes() const
+{
     const size_t keycodes = keysymsPerKeycode ? keysyms.size() / keysymsPerKeycode : 0;
-    // Search from the top: the highest keycodes are the ones no keyboard has.
+    std::vector<xcb_keycode_t> unused;
+    // From the top: the highest keycodes are the ones no keyboard has.
     for (size_t offset = keycodes; offset-- > 0;) {
         auto begin = keysyms.begin() + static_cast<std::ptrdiff_t>(offset * keysymsPerKeycode);
         if (std::all_of(begin, begin + keysymsPerKeycode, [](xcb_keysym_t keysym) { return keysym == 0; }))
-            return static_cast<xcb_keycode_t>(minimumKeycode + offset);
+            unused.push_back(static_cast<xcb_keycode_t>(minimumKeycode + offset));
     }
-    return std::nullopt;
+    return unused;
 }
 
 uint16_t XcbConnection::modifierMaskOf(xcb_keysym_t keysym) const

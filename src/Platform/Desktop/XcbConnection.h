@@ -39,6 +39,8 @@ public:
         std::vector<xcb_keysym_t> keysymsOf(xcb_keycode_t keycode) const;
         std::optional<xcb_keycode_t> keycodeOf(xcb_keysym_t keysym) const;
         std::optional<xcb_keycode_t> unusedKeycode() const;
+        // Every keycode without a keysym, the highest first.
+        std::vector<xcb_keycode_t> unusedKeycodes() const;
     };
     KeyboardMap keyboardMap() const;
 
