@@ -206,6 +206,15 @@ nlohmann::json measureIdle()
         { "idle_cpu_ms", (processorTime() - before).count() } };
 }
 
+// A bare session's threads, and those of another program taking turns with
+// this one, go on spinning for some tens of milliseconds after their run; a
+// pause before each measurement keeps them off the cores it needs.
+void settle()
+{
+    constexpr std::chrono::milliseconds spinningEnds { 300 };
+    std::this_thread::sleep_for(spinningEnds);
+}
+
 } // namespace
 
 int runTranscribeBenchmark(int argc, char** argv)
@@ -229,7 +238,9 @@ int runTranscribeBenchmark(int argc, char** argv)
         const orvanta::AudioConverter converter;
         const auto transcribeFile = [&](const std::filesystem::path& file) {
             const auto samples = converter.resampleAudioFile(file);
+            settle();
             auto line = measure(manager, samples);
+            settle();
             if (const auto bare = floor.bareSeconds(samples))
                 line["bare_encoder_s"] = *bare;
             line["file"] = file.filename().string();

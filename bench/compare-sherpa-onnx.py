@@ -12,7 +12,7 @@ DIR holds encoder.int8.onnx, decoder.int8.onnx, joiner.int8.onnx and tokens.txt.
 With --tessivar BENCH --models REPOSITORY --rounds R it takes turns with
 `BENCH transcribe --bare-encoder -` in one run, so that both see the same
 load: R rounds over the files, each file by both programs one after the
-other (the order swapping every round). It prints every measurement, then
+other (the order swapping every round, a pause before each). It prints every measurement, then
 one summary line per file with the medians and the load averages seen.
 """
 
@@ -108,6 +108,7 @@ def take_turns(arguments, transcribe) -> None:
         for path in arguments.files:
             turns = [("tessivar", ours), ("sherpa-onnx", theirs)]
             for program, run in turns if round_index % 2 == 0 else reversed(turns):
+                time.sleep(0.3)  # the other program's threads may spin for a while after its run
                 loads.append(os.getloadavg()[0])
                 line = run(path)
                 line.update(program=program, round=round_index, load=loads[-1])
