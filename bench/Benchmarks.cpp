@@ -4,6 +4,9 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
+#include "bench/RewriteBenchmark.h"
+#include "bench/SynthesisTextBenchmark.h"
+#include "bench/SynthesizeBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
 
 #include <vector>
@@ -17,8 +20,13 @@ std::span<const Benchmark> allBenchmarks()
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
+        { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
+        { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",
+            runSynthesizeBenchmark },
         { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
         { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
+        { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
+            runRewriteBenchmark },
     };
     return benchmarks;
 }

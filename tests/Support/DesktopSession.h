@@ -99,6 +99,19 @@ inline std::string waitForWindow(const QString& windowClass)
     return {};
 }
 
+// Starts playing the sound file into the test desktop's room, which its
+// microphone hears. It is first converted to the room's own rate, in the
+// folder, so that the sound server does not resample it. False when the
+// conversion failed.
+inline bool playIntoRoom(const std::string& sound, const std::string& folder, QProcess& player)
+{
+    const QString played = QString::fromStdString(folder) + "/played-48000.wav";
+    if (run("sox", { QString::fromStdString(sound), "-r", "48000", played }).exitCode != 0)
+        return false;
+    player.start("paplay", { "-d", "room", played });
+    return true;
+}
+
 // Gives the window the keyboard focus; with a window manager it becomes the active window too.
 inline void focusWindow(const std::string& window)
 {

@@ -8,7 +8,9 @@ namespace testing_support {
 
 void keepTestsOutOfUserFolders()
 {
-    const std::filesystem::path home = TESSIVAR_TEST_HOME;
+    // A run as another user than the build's owner names a folder of its own.
+    const char* chosen = std::getenv("TESSIVAR_TEST_HOME");
+    const std::filesystem::path home = chosen != nullptr && *chosen == '/' ? chosen : TESSIVAR_TEST_HOME;
     for (const auto& [variable, folder] : { std::pair { "XDG_DATA_HOME", "data" },
              std::pair { "XDG_CONFIG_HOME", "config" }, std::pair { "XDG_CACHE_HOME", "cache" } }) {
         const auto path = home / folder;

@@ -1,6 +1,6 @@
 // Points the user's data, configuration and cache folders into the build tree
-// before a test program runs anything, so that no test reads or writes the
-// real ones.
+// (or into $TESSIVAR_TEST_HOME when it names a folder) before a test program
+// runs anything, so that no test reads or writes the real ones.
 #pragma once
 
 namespace testing_support {

@@ -199,6 +199,75 @@ def write_repository(root, version, scores, words):
     write_vocabulary(folder, scores - 6, words)
 
 
+# The synthesis stand-in: every input id becomes 100 ms of a tone at
+# KOKORO_BASE_HZ + KOKORO_STEP_HZ x id, with an overtone at twice that
+# frequency whose weight is tanh(style[0]) / 2, so that the audio tells the
+# ids in order and differs from voice to voice. Four silent frames close it.
+KOKORO_SEGMENT = 2400
+KOKORO_BASE_HZ = 300.0
+KOKORO_STEP_HZ = 25.0
+KOKORO_TAIL = 2400
+KOKORO_STYLE = 256
+
+
+def kokoro_graph():
+    ids = helper.make_tensor_value_info("input_ids", TensorProto.INT64, [1, "n"])
+    style = helper.make_tensor_value_info("style", TensorProto.FLOAT, [1, KOKORO_STYLE])
+    speed = helper.make_tensor_value_info("speed", TensorProto.FLOAT, [1])
+    waveform = helper.make_tensor_value_info("waveform", TensorProto.FLOAT, [1, "samples"])
+    times = (np.arange(KOKORO_SEGMENT, dtype=np.float32) / 24000.0).reshape(1, 1, KOKORO_SEGMENT)
+    initialisers = [
+        numpy_helper.from_array(times * np.float32(2 * math.pi), "angular_time"),
+        numpy_helper.from_array(np.array(KOKORO_STEP_HZ, np.float32), "step_hz"),
+        numpy_helper.from_array(np.array(KOKORO_BASE_HZ, np.float32), "base_hz"),
+        numpy_helper.from_array(np.array(2.0, np.float32), "two"),
+        numpy_helper.from_array(np.array(0.5, np.float32), "half"),
+        numpy_helper.from_array(np.array([1, -1], np.int64), "flat_shape"),
+        numpy_helper.from_array(np.array([0], np.int64), "zero"),
+        numpy_helper.from_array(np.array([1], np.int64), "one"),
+        numpy_helper.from_array(np.zeros((1, KOKORO_TAIL), np.float32), "tail"),
+    ]
+    nodes = [
+        helper.make_node("Cast", ["input_ids"], ["ids_f"], to=TensorProto.FLOAT),
+        helper.make_node("Unsqueeze", ["ids_f", "two_axis"], ["ids_3d"]),
+        helper.make_node("Mul", ["ids_3d", "step_hz"], ["offset_hz"]),
+        helper.make_node("Add", ["offset_hz", "base_hz"], ["hz"]),
+        helper.make_node("Mul", ["hz", "angular_time"], ["phase"]),
+        helper.make_node("Sin", ["phase"], ["fundamental"]),
+        helper.make_node("Mul", ["phase", "two"], ["phase2"]),
+        helper.make_node("Sin", ["phase2"], ["overtone"]),
+        helper.make_node("Slice", ["style", "zero", "one", "one"], ["style0"]),
+        helper.make_node("Tanh", ["style0"], ["style_tanh"]),
+        helper.make_node("Mul", ["style_tanh", "half"], ["weight2d"]),
+        helper.make_node("Unsqueeze", ["weight2d", "two_axis"], ["weight"]),
+        helper.make_node("Mul", ["overtone", "weight"], ["weighted"]),
+        helper.make_node("Add", ["fundamental", "weighted"], ["tones"]),
+        helper.make_node("Mul", ["tones", "half"], ["quiet"]),
+        helper.make_node("Reshape", ["quiet", "flat_shape"], ["spoken"]),
+        helper.make_node("Mul", ["speed", "tail"], ["silence"]),
+        helper.make_node("Concat", ["spoken", "silence"], ["waveform"], axis=1),
+    ]
+    initialisers.append(numpy_helper.from_array(np.array([2], np.int64), "two_axis"))
+    graph = helper.make_graph(nodes, "kokoro", [ids, style, speed], [waveform], initialisers)
+    return helper.make_model(graph)
+
+
+def write_kokoro(root):
+    folder = root / "kokoro"
+    long_bundle = folder / "kokoro_21_15s.mlmodelc"
+    save(kokoro_graph(), long_bundle / "model.onnx")
+    (long_bundle / "coremldata.bin").write_text(json.dumps(
+        {"format": "tessivar-model", "version": 1, "adapter": "kokoro", "graph": "model.onnx",
+         "max_input_ids": 242}))
+    short_bundle = folder / "kokoro_21_5s.mlmodelc"
+    short_bundle.mkdir(parents=True, exist_ok=True)
+    (short_bundle / "coremldata.bin").write_text(json.dumps(
+        {"format": "tessivar-model", "version": 1, "adapter": "kokoro",
+         "graph": "../kokoro_21_15s.mlmodelc/model.onnx", "max_input_ids": 124}))
+    (folder / "tones.json").write_text(json.dumps(
+        {"segment": KOKORO_SEGMENT, "base_hz": KOKORO_BASE_HZ, "step_hz": KOKORO_STEP_HZ, "tail": KOKORO_TAIL}))
+
+
 def tone_sentence(words, rate, sentence, channels):
     """The sentence as tones of 0.3 s with 0.2 s pauses, a little noise under all."""
     generator = np.random.default_rng(7)
@@ -236,6 +305,7 @@ def main():
     (root / "tones-44k-stereo.txt").write_text(" ".join(sentence))
     wrong = root / "wrong-signature" / "parakeet-tdt-0.6b-v3-coreml"
     write_bundle(wrong, "Decoder.mlmodelc", "parakeet-decoder", decoder_graph(TensorProto.INT64), "decoder.onnx")
+    write_kokoro(root)
     (root / "COMPLETE").write_text("stand-in networks\n")
 
 

@@ -1,6 +1,7 @@
 // The dictation's desktop back ends on the test desktop: the shortcut pressed in
 // another application, the paste into a GTK editor and a terminal under two
-// keyboard layouts, and the microphone hearing what is played into the room.
+// keyboard layouts, the microphone hearing what is played into the room, and
+// the dictated words kept out of the journal all the way.
 #include "Platform/Desktop/AccessibilityTrust.h"
 #include "Platform/Desktop/PulseMicrophone.h"
 #include "Platform/Desktop/QtPasteboard.h"
@@ -10,15 +11,20 @@
 #include "Support/LogRecorder.h"
 #include "Support/StepConverter.h"
 #include "Support/TemporaryDirectory.h"
+#include "TessivarCore/Dictation/ChunkedRecordingManager.h"
+#include "TessivarCore/Dictation/ChunkedRecordingSink.h"
 #include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
+#include "TessivarCore/Dictation/ResamplingSampleConverter.h"
 #include "TessivarCore/Dictation/TextPaster.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -285,6 +291,43 @@ double correlation(const std::vector<double>& left, const std::vector<double>& r
     return product / std::sqrt(leftSquares * rightSquares);
 }
 
+// Whatever is said, the recogniser hears these words.
+class FixedTranscriber final : public tessivar::ChunkTranscriber {
+public:
+    explicit FixedTranscriber(std::string words)
+        : m_words(std::move(words))
+    {
+    }
+    std::string transcribe(std::span<const float>) override { return m_words; }
+
+private:
+    std::string m_words;
+};
+
+// Sends what the process writes to standard output into a file while it lives.
+class StandardOutputCapture {
+public:
+    explicit StandardOutputCapture(const std::filesystem::path& file)
+        : m_saved(::dup(STDOUT_FILENO))
+    {
+        std::fflush(stdout);
+        const int descriptor = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(descriptor, STDOUT_FILENO);
+        ::close(descriptor);
+    }
+    ~StandardOutputCapture()
+    {
+        std::fflush(stdout);
+        ::dup2(m_saved, STDOUT_FILENO);
+        ::close(m_saved);
+    }
+    StandardOutputCapture(const StandardOutputCapture&) = delete;
+    StandardOutputCapture& operator=(const StandardOutputCapture&) = delete;
+
+private:
+    int m_saved;
+};
+
 class MicrophoneOnTheDesktop : public DesktopTest {
 protected:
     std::unique_ptr<tessivar::OrvantaSpeechRecognition> makeRecognition()
@@ -338,6 +381,60 @@ TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
         EXPECT_EQ(deliveries, 1);
         sink->finalized = 0;
         deliveries = 0;
+    }
+}
+
+// A whole dictation (microphone, chunked transcription, paste and typing) logs
+// each step, and the journal, which keeps them, never gets the user's words.
+TEST_F(MicrophoneOnTheDesktop, KeepsTheDictatedWordsOutOfTheJournal)
+{
+    const std::vector<std::string> words { "Zanzibar", "quokka", "marmalade" };
+    const std::string dictated = "Zanzibar quokka marmalade";
+    StartedPrograms programs;
+    programs.start("mousepad", {});
+    focusWindow(waitForWindow("Mousepad"));
+    const auto printed = folder.path() / "standard-output.txt";
+    std::optional<std::string> delivered;
+    {
+        StandardOutputCapture standardOutput(printed);
+        auto chunks = std::make_shared<tessivar::ChunkedRecordingManager>();
+        auto transcriber = std::make_shared<FixedTranscriber>(dictated);
+        chunks->configure(transcriber);
+        tessivar::OrvantaSpeechRecognition::Dependencies dependencies;
+        dependencies.microphone = std::make_shared<platform::PulseMicrophone>();
+        dependencies.makeConverter = tessivar::ResamplingSampleConverter::factory();
+        dependencies.sink = std::make_shared<tessivar::ChunkedRecordingSink>(chunks, nullptr);
+        dependencies.silenceTimeoutSeconds = [] { return std::optional<double>(); };
+        dependencies.setupRecognizer = []() -> QCoro::Task<bool> { co_return true; };
+        dependencies.clock = &tessivar::QtClock::shared();
+        tessivar::OrvantaSpeechRecognition recognition(std::move(dependencies));
+        recognition.onTranscriptionComplete = [&](const std::string& text, double) { delivered = text; };
+
+        QCoro::waitFor(recognition.startRecording());
+        QProcess player;
+        player.start("paplay", { "-d", "room", QString::fromStdString(speechAt(48000).string()) });
+        ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 20s));
+        recognition.stopRecording();
+        ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }));
+
+        platform::QtPasteboard pasteboard;
+        platform::X11AccessibilityTrust trust;
+        tessivar::TextPaster paster(
+            pasteboard, std::make_shared<platform::XTestKeyInjector>(), trust, tessivar::QtClock::shared());
+        QCoro::waitFor(paster.pasteText(*delivered));
+        QCoro::waitFor(paster.typeText(*delivered));
+        spinFor(900ms);
+    }
+    EXPECT_EQ(delivered, dictated);
+    std::ifstream output(printed);
+    const std::string standardOutput((std::istreambuf_iterator<char>(output)), {});
+    EXPECT_NE(standardOutput.find("[TextPaster] Paste simulation: SUCCESS"), std::string::npos)
+        << "the steps were printed";
+    for (const auto& word : words) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(log.count(word), 4u) << "the chunk, the recording, the paste and the typing each name the words";
+        EXPECT_FALSE(log.journalContains(word));
+        EXPECT_EQ(standardOutput.find(word), std::string::npos);
     }
 }
 

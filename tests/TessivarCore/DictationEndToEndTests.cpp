@@ -1,7 +1,8 @@
 // One whole dictation on the test desktop with the real recognition models:
 // the shortcut pressed in an editor, speech played into the microphone, the
 // shortcut pressed again, and the transcription pasted into the editor. The
-// text in the editor must be what the recogniser makes of the sound file itself.
+// text in the editor must be what the recogniser makes of the sound file itself,
+// and the journal must never have been given it.
 #include "Orvanta/Recognition/AsrManager.h"
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Platform/Desktop/AccessibilityTrust.h"
@@ -13,6 +14,8 @@
 #include "Support/DesktopSession.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
+#include "Support/LogRecorder.h"
+#include "Support/RealModels.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
@@ -25,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -35,30 +39,6 @@ namespace fs = std::filesystem;
 // A sentence whose first words the recogniser reads the same with or without the
 // room's lead-in of silence (another clip's "Mr" came out as "mister" on its own).
 const fs::path speech = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
-
-// The converted models named by TESSIVAR_REAL_MODELS, linked into this test's own
-// models folder where the recogniser looks for them.
-std::optional<std::string> installRealModels()
-{
-    const char* root = std::getenv("TESSIVAR_REAL_MODELS");
-    if (!root)
-        return std::nullopt;
-    const fs::path source = fs::path(root) / "int8" / "parakeet-tdt-0.6b-v3-coreml";
-    const fs::path target = orvanta::AsrModels::defaultCacheDirectory(orvanta::AsrModelVersion::v3);
-    if (!fs::is_directory(source))
-        return "TESSIVAR_REAL_MODELS has no " + source.string();
-    fs::remove_all(target);
-    fs::create_directories(target.parent_path());
-    std::error_code linkError;
-    fs::copy(source, target, fs::copy_options::recursive | fs::copy_options::create_hard_links, linkError);
-    if (linkError) {
-        fs::remove_all(target);
-        fs::copy(source, target, fs::copy_options::recursive);
-    }
-    if (!orvanta::AsrModels::modelsExist(target, orvanta::AsrModelVersion::v3))
-        return "the models in " + source.string() + " are incomplete";
-    return std::string();
-}
 
 std::string referenceTranscript()
 {
@@ -85,6 +65,7 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
         GTEST_SKIP() << "TESSIVAR_REAL_MODELS names no converted models";
     ASSERT_EQ(*installed, "");
 
+    LogRecorder log;
     TemporaryDirectory folder;
     StartedPrograms programs;
     const fs::path document = folder.path() / "dictated.txt";
@@ -129,14 +110,8 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
 
     run("xdotool", { "key", chord });
     ASSERT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
-    // Played at the room's own rate, so that the sound server does not resample it.
-    const fs::path played = folder.path() / "speech-48000.wav";
-    ASSERT_EQ(
-        run("sox", { QString::fromStdString(speech.string()), "-r", "48000", QString::fromStdString(played.string()) })
-            .exitCode,
-        0);
     QProcess player;
-    player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
+    ASSERT_TRUE(playIntoRoom(speech.string(), folder.path().string(), player));
     ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
     // The test desktop's microphone hears the room a little late.
     spinFor(1s);
@@ -157,6 +132,14 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
         10s);
     EXPECT_EQ(inEditor, expected);
     shortcuts.deinitialize();
+
+    // The first words as said, which no fixed text of ours holds.
+    std::istringstream spoken(expected);
+    std::string word, opening;
+    for (int count = 0; count < 3 && spoken >> word; ++count)
+        opening += (opening.empty() ? "" : " ") + word;
+    EXPECT_TRUE(log.contains(opening)) << "the dictation's steps name the words";
+    EXPECT_FALSE(log.journalContains(opening)) << opening;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Why a model file or listing from the hub was refused although the transfer
-// itself worked: a file of the wrong size or digest, or a listing that names
-// a path outside the repository folder. Nothing is installed in either case.
+// itself worked: a file of the wrong size or digest, a listing that names a
+// path outside the repository folder, or a folder listing that names entries
+// outside that folder or nests deeper than any model bundle. Nothing is
+// installed in any case.
 #pragma once
 
 #include <stdexcept>
@@ -10,7 +12,7 @@ namespace orvanta {
 
 class DownloadError : public std::runtime_error {
 public:
-    enum class Kind { sizeMismatch, digestMismatch, unsafePath };
+    enum class Kind { sizeMismatch, digestMismatch, unsafePath, unsoundListing };
 
     DownloadError(Kind kind, std::string path, const std::string& description)
         : std::runtime_error(description)

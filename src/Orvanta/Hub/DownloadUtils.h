@@ -54,6 +54,8 @@ public:
     };
 
     static constexpr std::chrono::seconds listingTimeout { 30 };
+    // Path components of the deepest hub folder a bundle download lists.
+    static constexpr size_t maximumFolderDepth = 16;
     static constexpr std::uint64_t progressLoggingThresholdBytes = 100'000'000;
     static constexpr std::uint64_t infoAnnouncementThresholdBytes = 10'000'000;
     static constexpr std::chrono::seconds hubFetchTimeout { 1800 };
@@ -81,12 +83,15 @@ public:
     void downloadRepo(Repo repo, const std::filesystem::path& directory,
         const std::optional<std::string>& variant = std::nullopt, const std::stop_token& stop = {});
     // A hub folder with everything below it, at destination / its hub path.
+    // Throws DownloadError (unsoundListing) for a folder deeper than
+    // maximumFolderDepth.
     void downloadModelDirectory(Repo repo, const std::string& dirPath, const std::filesystem::path& destination,
         const std::stop_token& stop = {});
     // The entries of a hub folder ("" for the root). Throws UrlError
     // (badServerResponse for any status but 200, cannotDecodeContent for a
     // body that is not a listing) and DownloadError for a path that would
-    // leave the repository folder.
+    // leave the repository folder (unsafePath) or, in a folder's listing, one
+    // that does not lie below that folder (unsoundListing).
     std::vector<RepoFile> listRepoFiles(Repo repo, std::string_view path, const std::stop_token& stop = {});
 
     // Fetches one file unless it is already there with the expected size. The

@@ -1,5 +1,6 @@
 // The repository half of DownloadUtils: listings, the download of a whole
 // repository, and the loading of its model bundles with one purge and retry.
+#include <algorithm>
 #include <chrono>
 
 #include <fmt/format.h>
@@ -44,6 +45,11 @@ std::string firstComponent(std::string_view path)
     while (path.starts_with('/'))
         path.remove_prefix(1);
     return std::string(path.substr(0, path.find('/')));
+}
+
+size_t pathDepth(std::string_view path)
+{
+    return static_cast<size_t>(std::count(path.begin(), path.end(), '/')) + 1;
 }
 
 std::string quotedList(const fs::path& folder)
@@ -163,6 +169,11 @@ void DownloadUtils::downloadRepo(
 void DownloadUtils::downloadModelDirectory(
     Repo repo, const std::string& dirPath, const fs::path& destination, const std::stop_token& stop)
 {
+    // Each listing names only deeper entries, so this bounds the walk.
+    if (pathDepth(dirPath) > maximumFolderDepth)
+        throw DownloadError(DownloadError::Kind::unsoundListing, dirPath,
+            fmt::format(
+                "The listing of {} nests folders deeper than {}: {}", repo.rawValue(), maximumFolderDepth, dirPath));
     platform::createDirectories(destination / dirPath);
     for (const auto& entry : listRepoFiles(repo, dirPath, stop)) {
         if (entry.type == "directory")
@@ -204,6 +215,10 @@ std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view p
         if (!platform::isContainedRelativePath(entry.path))
             throw DownloadError(DownloadError::Kind::unsafePath, entry.path,
                 fmt::format("The listing of {} names a path outside the repository: {}", repo.rawValue(), entry.path));
+        if (!path.empty() && !entry.liesBelow(path))
+            throw DownloadError(DownloadError::Kind::unsoundListing, entry.path,
+                fmt::format(
+                    "The listing of {} in {} names a path outside that folder: {}", path, repo.rawValue(), entry.path));
     }
     return entries;
 }

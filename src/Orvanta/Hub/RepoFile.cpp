@@ -78,4 +78,10 @@ std::vector<RepoFile> RepoFile::decodeListing(std::string_view body)
     return files;
 }
 
+bool RepoFile::liesBelow(std::string_view folder) const
+{
+    const std::string_view inside = path;
+    return inside.size() > folder.size() + 1 && inside.starts_with(folder) && inside[folder.size()] == '/';
+}
+
 } // namespace orvanta

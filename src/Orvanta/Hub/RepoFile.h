@@ -24,6 +24,9 @@ struct RepoFile {
 
     // The size a download must have: the large-file size when there is one.
     std::uint64_t expectedSize() const { return lfs ? lfs->size : size; }
+    // True when path names something inside folder (also a path from the
+    // root), not folder itself: what a listing of folder may hold.
+    bool liesBelow(std::string_view folder) const;
 
     // Decodes a listing body, a JSON array of entries. Throws
     // std::invalid_argument naming what is wrong: not JSON, not an array, a

@@ -113,6 +113,9 @@ void AsrManager::cleanup()
     m_encoderModel.reset();
     m_decoderModel.reset();
     m_jointModel.reset();
+    // The model set holds the networks too, and the vocabulary is theirs.
+    m_asrModels.reset();
+    m_vocabulary.clear();
     resetState();
     m_logger.info("AsrManager resources cleaned up");
 }

@@ -65,6 +65,7 @@ public:
     void resetDecoderState(std::stop_token stopToken = {});
     void resetDecoderState(AudioSource source, std::stop_token stopToken = {});
     void resetState();
+    // Lets go of the models and the vocabulary; initialize() makes it usable again.
     void cleanup();
 
     TdtDecoderState& decoderState(AudioSource source)

@@ -8,6 +8,7 @@
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/AsrManager.h"
 #include "Orvanta/Recognition/TdtDecoderV3.h"
+#include "Platform/Base/Log.h"
 
 namespace orvanta {
 namespace {
@@ -20,6 +21,12 @@ bool sameRun(const std::vector<int>& a, size_t aStart, const std::vector<int>& b
 {
     return std::equal(a.begin() + static_cast<std::ptrdiff_t>(aStart),
         a.begin() + static_cast<std::ptrdiff_t>(aStart + length), b.begin() + static_cast<std::ptrdiff_t>(bStart));
+}
+
+// Token ids spell out what was said: they are the user's words.
+std::string spokenTokens(const std::vector<int>& tokens)
+{
+    return platform::privateText(fmt::format("{}", fmt::join(tokens, ", ")));
 }
 
 std::vector<int> slice(const std::vector<int>& tokens, size_t from, size_t length)
@@ -39,8 +46,9 @@ AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const 
         padded.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
     PassOptions options;
     options.originalLength = static_cast<std::int64_t>(samples.size());
+    // The source's state changes only when the window succeeds.
     auto [hypothesis, length] = executeMLInferenceWithTimings(padded, options, state, stopToken);
-    decoderState(source) = state;
+    decoderState(source) = std::move(state);
 
     StreamingChunk chunk { hypothesis.ySequence, hypothesis.timestamps, hypothesis.tokenConfidences, length };
     if (previousTokens.empty() || hypothesis.ySequence.empty())
@@ -76,7 +84,7 @@ AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(
     for (auto length = longest; length >= minimumRun; --length) {
         if (sameRun(previous, previous.size() - length, remaining, 0, length)) {
             m_logger.debug(fmt::format("Found exact suffix-prefix overlap of length {}: [{}]", length,
-                fmt::join(slice(remaining, 0, length), ", ")));
+                spokenTokens(slice(remaining, 0, length))));
             return { slice(remaining, length, remaining.size() - length), removed + length };
         }
     }
@@ -89,7 +97,7 @@ AsrManager::Deduplicated AsrManager::removeDuplicateTokenSequence(
                     continue;
                 m_logger.debug(
                     fmt::format("Found duplicate sequence length={} at currStart={}: [{}] (boundarySearch={})", length,
-                        right, fmt::join(slice(remaining, right, length), ", "), boundary));
+                        right, spokenTokens(slice(remaining, right, length)), boundary));
                 const auto cut = right + length;
                 return { slice(remaining, cut, remaining.size() - cut), removed + cut };
             }

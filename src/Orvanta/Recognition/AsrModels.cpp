@@ -2,10 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
-
-#include <nlohmann/json.hpp>
 
 #include "Orvanta/Foundation/AppLogger.h"
 #include "Orvanta/Recognition/RecognitionRepository.h"
@@ -42,22 +39,6 @@ std::optional<AsrModelVersion> versionFromPath(const std::filesystem::path& path
     if (lowered.find(RecognitionRepository::folderName(AsrModelVersion::v3)) != std::string::npos)
         return AsrModelVersion::v3;
     return std::nullopt;
-}
-
-// A decimal id: an optional sign and digits, nothing else, in 64 bits.
-std::optional<std::int64_t> parseTokenId(const std::string& key)
-{
-    const size_t digits = !key.empty() && (key[0] == '+' || key[0] == '-') ? 1 : 0;
-    if (key.size() == digits
-        || !std::all_of(key.begin() + static_cast<std::ptrdiff_t>(digits), key.end(),
-            [](unsigned char c) { return std::isdigit(c) != 0; }))
-        return std::nullopt;
-    const char* begin = key.data() + (key[0] == '+' ? 1 : 0);
-    std::int64_t value = 0;
-    auto [next, error] = std::from_chars(begin, key.data() + key.size(), value);
-    if (error != std::errc() || next != key.data() + key.size())
-        return std::nullopt;
-    return value;
 }
 
 std::shared_ptr<platform::CompiledModel> loadOne(
@@ -190,22 +171,11 @@ Vocabulary AsrModels::loadVocabulary(const std::filesystem::path& file)
         logger().error("Failed to load or parse vocabulary file at " + file.string() + ": " + reason);
         return AsrModelsError::loadingFailed("Vocabulary parsing failed");
     };
-    nlohmann::json document;
+    Vocabulary vocabulary;
     try {
-        document = nlohmann::json::parse(platform::readFile(file));
+        vocabulary = parseVocabulary(platform::readFile(file));
     } catch (const std::exception& error) {
         throw fail(error.what());
-    }
-    // A vocabulary of another shape would load as empty and make every
-    // transcript empty: refuse it like an unreadable one.
-    if (!document.is_object())
-        throw fail("the vocabulary is not a JSON object");
-    Vocabulary vocabulary;
-    for (const auto& [key, value] : document.items()) {
-        if (!value.is_string())
-            throw fail("the piece of \"" + key + "\" is not text");
-        if (auto id = parseTokenId(key))
-            vocabulary[*id] = value.get<std::string>();
     }
     logger().info("Loaded vocabulary with " + std::to_string(vocabulary.size()) + " tokens from " + file.string());
     return vocabulary;

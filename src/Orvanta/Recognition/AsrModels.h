@@ -15,11 +15,10 @@
 #include "Orvanta/Foundation/ANEOptimizer.h"
 #include "Orvanta/Recognition/AsrModelVersion.h"
 #include "Orvanta/Recognition/AsrModelsError.h"
+#include "Orvanta/Recognition/Vocabulary.h"
 #include "Platform/Inference/CompiledModel.h"
 
 namespace orvanta {
-
-using Vocabulary = std::map<std::int64_t, std::string>;
 
 struct AsrModels {
     std::shared_ptr<platform::CompiledModel> encoder;

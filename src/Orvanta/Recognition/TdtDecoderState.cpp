@@ -18,12 +18,36 @@ platform::MultiArray zeroedStateArray()
     return array;
 }
 
+platform::MultiArray copyOf(const platform::MultiArray& source)
+{
+    auto array = ANEOptimizer::createANEAlignedArray(source.shape(), source.dataType());
+    copyData(array, source);
+    return array;
+}
+
 } // namespace
 
 TdtDecoderState::TdtDecoderState()
     : hiddenState(zeroedStateArray())
     , cellState(zeroedStateArray())
 {
+}
+
+TdtDecoderState::TdtDecoderState(const TdtDecoderState& other)
+    : hiddenState(copyOf(other.hiddenState))
+    , cellState(copyOf(other.cellState))
+    , lastToken(other.lastToken)
+    , timeJump(other.timeJump)
+{
+    if (other.predictorOutput)
+        predictorOutput = copyOf(*other.predictorOutput);
+}
+
+TdtDecoderState& TdtDecoderState::operator=(const TdtDecoderState& other)
+{
+    if (this != &other)
+        *this = TdtDecoderState(other);
+    return *this;
 }
 
 TdtDecoderState TdtDecoderState::makeOrStop()

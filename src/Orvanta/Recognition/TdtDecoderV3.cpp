@@ -67,7 +67,6 @@ public:
 
     std::optional<TdtHypothesis> run()
     {
-        const TdtDecoderState initial = m_state;
         int t = startIndex();
         const auto frames = std::min(m_window.actualAudioFrames, m_window.encoderSequenceLength);
         if (t >= frames)
@@ -77,7 +76,7 @@ public:
         m_lastToken = m_state.lastToken;
         m_cached = m_state.predictorOutput;
         TdtHypothesis hypothesis;
-        hypothesis.decState = initial;
+        hypothesis.decState = m_state; // its token, output and jump as the call began
         if (!m_state.lastToken && !m_state.predictorOutput) {
             hypothesis.decState->predictorOutput.reset();
             startStream();
@@ -86,6 +85,9 @@ public:
         if (m_window.isLastChunk)
             flush(t, hypothesis);
         finish(t, hypothesis);
+        // The result's state holds the caller's arrays, as the call left them.
+        hypothesis.decState->hiddenState = m_state.hiddenState;
+        hypothesis.decState->cellState = m_state.cellState;
         return hypothesis;
     }
 

@@ -1,5 +1,6 @@
 #include "Platform/Base/UnicodeText.h"
 
+#include <cstdint>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -34,6 +35,19 @@ std::unique_ptr<icu::BreakIterator> characterIterator(const icu::UnicodeString& 
 }
 
 } // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int64_t>(text.size());
+    for (std::int64_t index = 0; index < length;) {
+        UChar32 character = 0;
+        U8_NEXT(bytes, index, length, character);
+        if (character < 0)
+            return false;
+    }
+    return true;
+}
 
 std::size_t characterCount(std::string_view text)
 {

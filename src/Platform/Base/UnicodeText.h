@@ -10,6 +10,10 @@
 
 namespace platform {
 
+// True when text is well-formed UTF-8: no stray or missing continuation
+// bytes, overlong forms, surrogates or code points past U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
 // The number of grapheme clusters ("characters" as people count them).
 std::size_t characterCount(std::string_view text);
 

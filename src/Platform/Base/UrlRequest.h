@@ -21,6 +21,13 @@ struct UrlRequest {
     std::string url {};
     HttpHeaders headers {};
     std::chrono::milliseconds timeout = defaultTimeout;
+    // Sent with the method "POST" when there is one; without, the request is a GET.
+    std::optional<std::string> body {};
+    // The longest a whole exchange may take; zero: no limit beyond the silence one.
+    std::chrono::milliseconds totalTimeout { 0 };
+    // When false, a redirect fails the request instead of taking it, and so
+    // its body, elsewhere.
+    bool followsRedirects = true;
 };
 
 struct UrlResponse {

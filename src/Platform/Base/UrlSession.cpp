@@ -164,6 +164,8 @@ void UrlSession::stream(const UrlRequest& request, ResponseSink& sink, const std
         auto outcome = CurlTransfer::perform(hop, m_configuration.proxy, sink, stop);
         if (!outcome.redirectUrl)
             return;
+        if (!request.followsRedirects)
+            throw UrlError(UrlError::Kind::badServerResponse, request.url, "a redirect this request may not follow");
         hop.url = std::move(*outcome.redirectUrl);
         // Credentials are meant for the host they were given for only.
         if (hostOfUrl(hop.url) != originalHost)

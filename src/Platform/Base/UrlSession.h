@@ -57,8 +57,9 @@ public:
 
     explicit UrlSession(Configuration configuration = {});
 
-    // GET; the whole body in memory. Throws UrlError for transport failures;
-    // any status, 404 included, is a result for the caller to judge.
+    // GET, or POST of the request's body; the whole answer in memory. Throws
+    // UrlError for transport failures; any status, 404 included, is a result
+    // for the caller to judge.
     DataResult data(const UrlRequest& request, const std::stop_token& stop = {});
 
     // GET; a successful body is written to destination (created or truncated)

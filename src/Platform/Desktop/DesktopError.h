@@ -9,7 +9,15 @@ namespace platform {
 
 class DesktopError : public std::runtime_error {
 public:
-    enum class Kind { noDisplay, noSoundServer, noInputSource, streamFailed, noNotificationService, requestFailed };
+    enum class Kind {
+        noDisplay,
+        noSoundServer,
+        noInputSource,
+        streamFailed,
+        noNotificationService,
+        requestFailed,
+        noKeyring,
+    };
 
     DesktopError(Kind kind, const std::string& description)
         : std::runtime_error(description)

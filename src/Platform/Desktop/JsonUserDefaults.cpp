@@ -1,109 +1,21 @@
 #include "Platform/Desktop/JsonUserDefaults.h"
 
-#include <cmath>
 #include <ctime>
-#include <limits>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
-#include "Platform/Desktop/Base64.h"
 #include "Platform/Desktop/PrivateFiles.h"
+#include "Platform/Desktop/UserDefaultsFile.h"
+#include <fmt/format.h>
 
 namespace platform {
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
 constexpr std::string_view subsystem = "com.tessivar.core";
 constexpr std::string_view category = "UserDefaults";
-
-struct DamagedFile {
-    std::string reason;
-};
-
-// JSON has no numbers for these, so they are kept as text.
-std::optional<double> nonFiniteFromText(const std::string& text)
-{
-    if (text == "nan")
-        return std::numeric_limits<double>::quiet_NaN();
-    if (text == "inf")
-        return std::numeric_limits<double>::infinity();
-    if (text == "-inf")
-        return -std::numeric_limits<double>::infinity();
-    return std::nullopt;
-}
-
-json encodeDouble(double value)
-{
-    if (std::isnan(value))
-        return "nan";
-    if (std::isinf(value))
-        return value > 0 ? "inf" : "-inf";
-    return value;
-}
-
-DefaultsValue decodeEntry(const std::string& key, const json& entry)
-{
-    if (!entry.is_object() || entry.size() != 1)
-        throw DamagedFile { fmt::format("the value of \"{}\" names no type", key) };
-    const auto member = entry.begin();
-    const std::string& type = member.key();
-    const json& stored = member.value();
-    if (type == "bool" && stored.is_boolean())
-        return stored.get<bool>();
-    if (type == "integer" && stored.is_number_integer())
-        return stored.get<std::int64_t>();
-    if (type == "double" && stored.is_number())
-        return stored.get<double>();
-    if (type == "double" && stored.is_string()) {
-        if (auto special = nonFiniteFromText(stored.get<std::string>()))
-            return *special;
-    }
-    if (type == "string" && stored.is_string())
-        return stored.get<std::string>();
-    if (type == "data" && stored.is_string()) {
-        if (auto bytes = decodeBase64(stored.get<std::string>()))
-            return DefaultsData { std::move(*bytes) };
-    }
-    throw DamagedFile { fmt::format("the value of \"{}\" is not a valid {}", key, type) };
-}
-
-json encodeEntry(const DefaultsValue& value)
-{
-    return std::visit(
-        [](const auto& held) -> json {
-            using Held = std::decay_t<decltype(held)>;
-            if constexpr (std::is_same_v<Held, bool>)
-                return { { "bool", held } };
-            else if constexpr (std::is_same_v<Held, std::int64_t>)
-                return { { "integer", held } };
-            else if constexpr (std::is_same_v<Held, double>)
-                return { { "double", encodeDouble(held) } };
-            else if constexpr (std::is_same_v<Held, std::string>)
-                return { { "string", held } };
-            else
-                return { { "data", encodeBase64(held.bytes) } };
-        },
-        value);
-}
-
-std::map<std::string, DefaultsValue, std::less<>> decodeFile(const std::string& bytes)
-{
-    const json document = json::parse(bytes, nullptr, false);
-    if (document.is_discarded())
-        throw DamagedFile { "it is not valid JSON" };
-    if (!document.is_object())
-        throw DamagedFile { "it holds no settings object" };
-    std::map<std::string, DefaultsValue, std::less<>> values;
-    for (const auto& [key, entry] : document.items())
-        values.emplace(key, decodeEntry(key, entry));
-    return values;
-}
 
 std::string timeStamp(std::chrono::system_clock::time_point time)
 {
@@ -155,9 +67,9 @@ void JsonUserDefaults::load()
     if (!fs::exists(fs::symlink_status(m_file, error)))
         return;
     try {
-        m_values = decodeFile(readFile(m_file));
-    } catch (const DamagedFile& damage) {
-        setAside(damage.reason);
+        m_values = UserDefaultsFile::decode(readFile(m_file));
+    } catch (const UserDefaultsFile::Damaged& damage) {
+        setAside(damage.what());
     } catch (const FileError& failure) {
         setAside(failure.what());
     }
@@ -234,12 +146,9 @@ std::optional<UserDefaultsProblem> JsonUserDefaults::save()
 {
     if (m_persistence == Persistence::keptInMemory)
         return std::nullopt;
-    json document = json::object();
-    for (const auto& [key, value] : m_values)
-        document[key] = encodeEntry(value);
     try {
         createPrivateDirectories(m_file.parent_path());
-        writePrivateFileAtomically(m_file, document.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+        writePrivateFileAtomically(m_file, UserDefaultsFile::encode(m_values));
         m_lastSaveFailed = false;
         return std::nullopt;
     } catch (const FileError& failure) {

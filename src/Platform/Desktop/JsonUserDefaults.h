@@ -4,9 +4,7 @@
 // cannot be read or understood is set aside under a time-stamped name and
 // never overwritten; the user is told once, and the defaults serve meanwhile.
 //
-// File form: one object from key to a one-member object naming the type,
-// {"autoPasteEnabled": {"bool": true}, "userPersonas": {"data": "W10="}};
-// the types are "bool", "integer", "double", "string" and "data" (base64).
+// The file's form is UserDefaultsFile's.
 // Thread-safe; writes are synchronous and small.
 #pragma once
 

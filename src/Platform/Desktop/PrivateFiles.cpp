@@ -12,11 +12,12 @@ namespace {
 
 constexpr auto ownerOnlyFolder = fs::perms::owner_all;
 constexpr auto ownerOnlyFile = fs::perms::owner_read | fs::perms::owner_write;
+constexpr auto othersAccess = fs::perms::group_all | fs::perms::others_all;
 
-void restrict(const fs::path& path, fs::perms permissions)
+void restrict(const fs::path& path, fs::perms permissions, fs::perm_options change = fs::perm_options::replace)
 {
     std::error_code error;
-    fs::permissions(path, permissions, fs::perm_options::replace, error);
+    fs::permissions(path, permissions, change, error);
     if (error)
         throw FileError::fromSystem(error, path, "protect", true);
 }
@@ -36,8 +37,9 @@ void createPrivateDirectories(const fs::path& path)
 {
     std::error_code error;
     if (fs::is_directory(path, error)) {
-        if ((fs::status(path, error).permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
-            restrict(path, ownerOnlyFolder);
+        // Only others lose their access: a folder its owner made read-only stays so.
+        if ((fs::status(path, error).permissions() & othersAccess) != fs::perms::none)
+            restrict(path, othersAccess, fs::perm_options::remove);
         return;
     }
     createDirectories(path);

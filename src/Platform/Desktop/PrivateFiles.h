@@ -11,7 +11,9 @@ namespace platform {
 std::filesystem::path userConfigDirectory();
 
 // Creates path and any missing parents, and leaves path itself readable by
-// its owner only (0700). Throws FileError.
+// its owner only (0700). A folder that exists loses the access of group and
+// others and keeps its owner's, even when the owner made it read-only.
+// Throws FileError.
 void createPrivateDirectories(const std::filesystem::path& path);
 
 // Replaces path atomically with bytes and leaves it readable by its owner

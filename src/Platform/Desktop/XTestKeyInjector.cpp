@@ -109,10 +109,14 @@ bool XTestKeyInjector::press(const KeyCombination& combination)
     const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
     if (!m_hasXTest || keysym == XKB_KEY_NoSymbol)
         return false;
+    // The modifiers first: a chord that cannot be pressed must not borrow a key,
+    // which only the press gives back.
+    const auto chordModifiers = chordModifierKeycodes(combination);
+    if (chordModifiers.empty() != (combination.modifiers == 0))
+        return false;
     std::optional<LentKey> lent;
     const auto keycode = keycodeFor(keysym, lent);
-    const auto chordModifiers = chordModifierKeycodes(combination);
-    if (!keycode || chordModifiers.empty() != (combination.modifiers == 0))
+    if (!keycode)
         return false;
     const auto held = heldModifierKeycodes();
     for (xcb_keycode_t modifier : held)

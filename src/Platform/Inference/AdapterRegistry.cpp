@@ -1,6 +1,7 @@
 // The adapters this build knows, by the names that manifests use.
 #include <map>
 
+#include "Platform/Inference/KokoroAdapter.h"
 #include "Platform/Inference/ModelAdapter.h"
 #include "Platform/Inference/ParakeetDecoderAdapter.h"
 #include "Platform/Inference/ParakeetEncoderAdapter.h"
@@ -14,6 +15,7 @@ const AdapterFactory* findAdapter(const std::string& name)
 {
     static const std::map<std::string, AdapterFactory> adapters = {
         { "plain", &PlainAdapter::make },
+        { "kokoro", &KokoroAdapter::make },
         { "parakeet-preprocessor", &ParakeetPreprocessorAdapter::make },
         { "parakeet-encoder", &ParakeetEncoderAdapter::make },
         { "parakeet-decoder", &ParakeetDecoderAdapter::make },

@@ -36,6 +36,8 @@ CompiledModel::CompiledModel(
 DictionaryFeatureProvider CompiledModel::prediction(
     const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken) const
 {
+    if (m_adapter->allowsConcurrentPredictions())
+        return m_adapter->predict(input, options, stopToken);
     std::lock_guard lock(m_mutex);
     return m_adapter->predict(input, options, stopToken);
 }

@@ -1,6 +1,7 @@
 // A model bundle loaded and ready to predict: the folder's manifest chooses
 // the adapter, the adapter its graph. Predictions on one model run one at a
-// time; different models run in parallel.
+// time, unless its adapter keeps no state between them; different models run
+// in parallel.
 #pragma once
 
 #include <filesystem>

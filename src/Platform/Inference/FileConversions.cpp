@@ -12,6 +12,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Base/UnicodeText.h"
+
 namespace platform::FileConversions {
 namespace {
 
@@ -99,7 +101,10 @@ std::string parakeetVocabulary(std::string_view tokens)
         auto [rest, error] = std::from_chars(idText.data(), idText.data() + idText.size(), id);
         if (space == std::string_view::npos || error != std::errc() || rest != idText.data() + idText.size() || id < 0)
             throw std::invalid_argument(fmt::format("the vocabulary line \"{}\" is not \"piece id\"", line));
-        pieces[id] = std::string(line.substr(0, space));
+        const std::string_view piece = line.substr(0, space);
+        if (!platform::isValidUtf8(piece))
+            throw std::invalid_argument(fmt::format("the vocabulary piece of id {} is not UTF-8", id));
+        pieces[id] = std::string(piece);
     }
     if (pieces.empty())
         throw std::invalid_argument("the vocabulary is empty");

@@ -23,10 +23,12 @@ public:
     virtual const ModelDescription& description() const = 0;
 
     // Runs one prediction. Calls on one adapter never overlap (the model
-    // serialises them), so an adapter may keep scratch arrays between calls.
+    // serialises them), so an adapter may keep scratch arrays between calls;
+    // an adapter that keeps none may let them run at once.
     virtual DictionaryFeatureProvider predict(
         const FeatureProvider& input, const PredictionOptions& options, std::stop_token stopToken)
         = 0;
+    virtual bool allowsConcurrentPredictions() const { return false; }
 };
 
 // What an adapter is made from.

@@ -45,7 +45,7 @@ ModelManifest ModelManifest::read(const std::filesystem::path& bundle)
     nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
     if (object.is_discarded() || !object.is_object())
         refuse(bundle, "its manifest is not a JSON object");
-    if (object.value("format", "") != formatName)
+    if (!object.contains("format") || object["format"] != formatName)
         refuse(bundle, "its manifest is not a Tessivar model manifest");
     if (!object.contains("version") || !object["version"].is_number_integer() || object["version"] != formatVersion)
         refuse(bundle, "its manifest has a version this build does not read");

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Platform/Base/Log.h"
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
@@ -58,15 +59,10 @@ struct ChunkedRecordingManager::Job {
 ChunkedRecordingManager::ChunkedRecordingManager(std::shared_ptr<const platform::Clock> clock)
     : m_clock(std::move(clock))
     , m_current(std::make_shared<Recording>())
-    , m_worker([this](std::stop_token stopToken) { runWorker(stopToken); })
 {
 }
 
-ChunkedRecordingManager::~ChunkedRecordingManager()
-{
-    m_worker.request_stop();
-    m_jobAvailable.notify_all();
-}
+ChunkedRecordingManager::~ChunkedRecordingManager() = default;
 
 void ChunkedRecordingManager::configure(std::weak_ptr<ChunkTranscriber> transcriber)
 {
@@ -184,39 +180,32 @@ void ChunkedRecordingManager::finalizeCurrentChunk(const std::shared_ptr<Recordi
     enqueue(Job { recording, index, std::move(chunk), nullptr });
 }
 
+// Called with the mutex held; the job runs on the worker after every job queued before it.
 void ChunkedRecordingManager::enqueue(Job job)
 {
-    m_jobs.push_back(std::move(job));
-    m_jobAvailable.notify_one();
+    m_worker.submit([this, job = std::move(job)]() mutable { run(job); });
 }
 
-void ChunkedRecordingManager::runWorker(std::stop_token stopToken)
+void ChunkedRecordingManager::run(Job& job)
 {
     std::unique_lock lock(m_mutex);
-    while (true) {
-        if (!m_jobAvailable.wait(lock, stopToken, [this] { return !m_jobs.empty(); }))
-            return;
-        Job job = std::move(m_jobs.front());
-        m_jobs.pop_front();
-        if (job.completion) {
-            auto finished = finishRecording(*job.recording);
-            lock.unlock();
-            job.completion(std::move(finished));
-            lock.lock();
-            continue;
-        }
-        if (job.recording->abandoned)
-            continue;
+    if (job.completion) {
+        auto finished = finishRecording(*job.recording);
         lock.unlock();
-        const auto started = m_clock->now();
-        auto result = transcribeChunk(job.samples, job.chunkIndex);
-        const double elapsed = platform::secondsBetween(started, m_clock->now());
-        lock.lock();
-        job.recording->completedChunks.push_back(result);
-        job.recording->transcriptionTimes.push_back(elapsed);
-        if (result.hadError)
-            job.recording->errorMessages.push_back(fmt::format("Chunk {} failed", result.index));
+        job.completion(std::move(finished));
+        return;
     }
+    if (job.recording->abandoned)
+        return;
+    lock.unlock();
+    const auto started = m_clock->now();
+    auto result = transcribeChunk(job.samples, job.chunkIndex);
+    const double elapsed = platform::secondsBetween(started, m_clock->now());
+    lock.lock();
+    job.recording->completedChunks.push_back(result);
+    job.recording->transcriptionTimes.push_back(elapsed);
+    if (result.hadError)
+        job.recording->errorMessages.push_back(fmt::format("Chunk {} failed", result.index));
 }
 
 ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
@@ -242,7 +231,8 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
             auto text = platform::trimmed(transcriber->transcribe(audio));
-            say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex, platform::characterPrefix(text, 50)));
+            say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex,
+                platform::privateText(platform::characterPrefix(text, 50))));
             return { chunkIndex, text, duration, false };
         } catch (const std::exception& error) {
             say(fmt::format("⚠️ Chunk {} transcription attempt {} failed: {}", chunkIndex, attempt, error.what()));

@@ -10,20 +10,18 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Platform/Base/Clock.h"
 #include "TessivarCore/Dictation/ChunkTranscriber.h"
 #include "TessivarCore/History/RecordingMetrics.h"
+#include "TessivarCore/SerialWorker.h"
 
 namespace tessivar {
 
@@ -85,7 +83,7 @@ private:
     bool shouldFinalizeChunk(const Recording& recording) const;
     void finalizeCurrentChunk(const std::shared_ptr<Recording>& recording);
     void enqueue(Job job);
-    void runWorker(std::stop_token stopToken);
+    void run(Job& job);
     ChunkResult transcribeChunk(const std::vector<float>& samples, std::int64_t chunkIndex);
     FinalizedRecording finishRecording(Recording& recording);
 
@@ -93,9 +91,9 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<Recording> m_current;
     std::weak_ptr<ChunkTranscriber> m_transcriber;
-    std::deque<Job> m_jobs;
-    std::condition_variable_any m_jobAvailable;
-    std::jthread m_worker;
+    // Last: its jobs use the members above. Going away, it first finishes
+    // the jobs already queued.
+    SerialWorker m_worker;
 };
 
 } // namespace tessivar

@@ -5,7 +5,7 @@
 
 namespace tessivar {
 
-ChunkedRecordingSink::ChunkedRecordingSink(std::shared_ptr<ChunkedRecordingManager> manager, MetricsLogger& metrics)
+ChunkedRecordingSink::ChunkedRecordingSink(std::shared_ptr<ChunkedRecordingManager> manager, MetricsLogger* metrics)
     : m_manager(std::move(manager))
     , m_metrics(metrics)
 {
@@ -52,7 +52,9 @@ QCoro::Task<void> ChunkedRecordingSink::reset()
 
 QCoro::Task<void> ChunkedRecordingSink::logMetrics(RecordingResult result)
 {
-    QFuture<void> logged = m_metrics.log(std::move(result.metrics));
+    if (!m_metrics)
+        co_return;
+    QFuture<void> logged = m_metrics->log(std::move(result.metrics));
     co_await logged;
 }
 

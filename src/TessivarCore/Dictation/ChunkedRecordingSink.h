@@ -1,6 +1,6 @@
 // The product's recording sink: the chunked recording manager transcribes the
-// samples while the user speaks, and the metrics log keeps each finished
-// recording's figures. The manager finishes a recording on its own worker;
+// samples while the user speaks, and the metrics log, when there is one, keeps
+// each finished recording's figures. The manager finishes a recording on its own worker;
 // the result is handed to the main thread, where the awaiting caller resumes.
 #pragma once
 
@@ -14,7 +14,8 @@ namespace tessivar {
 
 class ChunkedRecordingSink final : public RecordingSink {
 public:
-    ChunkedRecordingSink(std::shared_ptr<ChunkedRecordingManager> manager, MetricsLogger& metrics);
+    // Without a metrics log the figures are not kept.
+    ChunkedRecordingSink(std::shared_ptr<ChunkedRecordingManager> manager, MetricsLogger* metrics);
 
     QCoro::Task<void> startRecording() override;
     QCoro::Task<void> appendSamples(std::vector<float> samples, bool hasAudioActivity) override;
@@ -24,7 +25,7 @@ public:
 
 private:
     std::shared_ptr<ChunkedRecordingManager> m_manager;
-    MetricsLogger& m_metrics;
+    MetricsLogger* m_metrics;
 };
 
 } // namespace tessivar

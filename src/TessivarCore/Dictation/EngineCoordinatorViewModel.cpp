@@ -55,7 +55,7 @@ EngineCoordinatorViewModel::EngineCoordinatorViewModel(Services services, std::o
         OrvantaSpeechRecognition::Dependencies dependencies;
         dependencies.microphone = parts->microphone;
         dependencies.makeConverter = parts->makeConverter;
-        dependencies.sink = std::make_shared<ChunkedRecordingSink>(m_chunks, *parts->metrics);
+        dependencies.sink = std::make_shared<ChunkedRecordingSink>(m_chunks, parts->metrics);
         dependencies.silenceTimeoutSeconds = [appState = m_services.appState]() -> std::optional<double> {
             if (auto state = appState.lock())
                 return state->silenceTimeoutSeconds.get();

@@ -53,7 +53,7 @@ public:
         SampleConverterFactory makeConverter;
         std::shared_ptr<RecognitionModelLoader> models;
         std::shared_ptr<ChunkTranscriber> transcriber;
-        MetricsLogger* metrics = nullptr;
+        MetricsLogger* metrics = nullptr; // none: the recordings' figures are not kept
         std::shared_ptr<const platform::Clock> chunkClock = platform::Clock::system();
 
         // The product's parts: the default input source, the resampler, the

@@ -1,5 +1,6 @@
 #include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
 
+#include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "TessivarCore/Dictation/OrvantaError.h"
 #include "TessivarCore/Services/Diagnostics.h"
@@ -279,8 +280,9 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
         co_return;
     }
     transcription = text;
-    print("[OrvantaSpeechRecognition] ✅ Transcription complete: " + firstCharacters(text, loggedCharacters) + "... ("
-        + std::to_string(result.chunkCount) + " chunks, " + fmt::format("{:.1f}", result.totalDurationSeconds) + "s)");
+    print("[OrvantaSpeechRecognition] ✅ Transcription complete: "
+        + platform::privateText(firstCharacters(text, loggedCharacters)) + "... (" + std::to_string(result.chunkCount)
+        + " chunks, " + fmt::format("{:.1f}", result.totalDurationSeconds) + "s)");
     const bool due = recording.hasCalledCompletion && !recording.hasCalledCompletion->exchange(true);
     if (due && onTranscriptionComplete)
         onTranscriptionComplete(text, result.totalDurationSeconds);

@@ -1,5 +1,6 @@
 #include "TessivarCore/Dictation/TextPaster.h"
 
+#include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
@@ -64,7 +65,7 @@ QCoro::Task<void> TextPaster::pasteText(std::string text)
 {
     if (text.empty())
         co_return;
-    print("[TextPaster] Attempting to paste text: " + text);
+    print("[TextPaster] Attempting to paste text: " + platform::privateText(text));
     const bool trusted = m_trust.isProcessTrusted();
     print(std::string("[TextPaster] Accessibility permission: ") + (trusted ? "GRANTED" : "NOT GRANTED"));
     if (!trusted) {
@@ -96,7 +97,7 @@ QCoro::Task<void> TextPaster::typeText(std::string text)
 {
     if (text.empty())
         co_return;
-    print("[TextPaster] Typing text character by character: " + text);
+    print("[TextPaster] Typing text character by character: " + platform::privateText(text));
     auto typing = runInBackground([keys = m_keys, text] { return keys->type(text); });
     co_await typing;
 }

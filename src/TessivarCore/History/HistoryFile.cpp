@@ -6,6 +6,8 @@
 #include <map>
 #include <vector>
 
+#include "Platform/Base/UnicodeText.h"
+
 namespace tessivar {
 namespace {
 
@@ -70,27 +72,6 @@ void appendHeaderLine(std::string& text, std::string_view key, std::string_view 
 
 // ---- Reading ---------------------------------------------------------------
 
-bool isValidUtf8(std::string_view text)
-{
-    size_t index = 0;
-    while (index < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[index]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        if (length == 0 || index + length > text.size() || (length == 2 && lead < 0xC2) || (length == 4 && lead > 0xF4))
-            return false;
-        for (size_t offset = 1; offset < length; ++offset) {
-            if ((static_cast<unsigned char>(text[index + offset]) >> 6) != 0x2)
-                return false;
-        }
-        const auto second = length > 1 ? static_cast<unsigned char>(text[index + 1]) : 0;
-        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
-            || (lead == 0xF4 && second > 0x8F))
-            return false;
-        index += length;
-    }
-    return true;
-}
-
 std::string_view trimmed(std::string_view text, std::string_view characters)
 {
     const size_t first = text.find_first_not_of(characters);
@@ -138,12 +119,20 @@ std::optional<size_t> readHeader(const std::vector<std::string_view>& lines, Hea
     return std::nullopt;
 }
 
+// A heading stands at the start of its line, as the writer puts it; trailing
+// spaces and tabs are allowed. An indented "## " line is text, which the
+// writer leaves as it is.
+bool isHeadingLine(std::string_view line, std::string_view heading)
+{
+    return line.starts_with(heading) && trimSpacesAndTabs(line.substr(heading.size())).empty();
+}
+
 // The text under heading: its lines up to the next heading line, with one
 // backslash taken from escaped heading lines, trimmed of outer white space.
 std::string sectionText(const std::vector<std::string_view>& lines, size_t bodyStart, std::string_view heading)
 {
     size_t index = bodyStart;
-    while (index < lines.size() && trimSpacesAndTabs(lines[index]) != heading)
+    while (index < lines.size() && !isHeadingLine(lines[index], heading))
         ++index;
     std::string text;
     for (++index; index < lines.size() && !lines[index].starts_with(headingStart); ++index) {
@@ -222,7 +211,7 @@ std::string renderHistoryFile(const TranscriptionRecord& record)
 
 std::optional<TranscriptionRecord> parseHistoryFile(std::string_view text)
 {
-    if (!isValidUtf8(text))
+    if (!platform::isValidUtf8(text))
         return std::nullopt;
     const auto lines = splitLines(text);
     Header header;

@@ -4,7 +4,9 @@
 // Markdown. Two things are made safe without changing ordinary files: a line
 // break in a header value becomes a space, and a text line that starts with
 // "## " (the form of a heading) is written with one more backslash before
-// it, which reading takes away again.
+// it, which reading takes away again. Reading takes a heading only where the
+// writer puts one, at the start of a line, so every text reads back as written
+// (less its outer white space).
 #pragma once
 
 #include <optional>

@@ -26,8 +26,9 @@ struct RecordingMetrics {
 };
 
 // One object with the nine fields under their own names; the time stamp as
-// an RFC 3339 date-time, the id in upper case. Reading requires every key
-// and throws nlohmann::json::exception otherwise.
+// an RFC 3339 date-time, the id in upper case. Reading requires every key,
+// counts that are whole numbers in the range of int (2.0 reads as 2) and a
+// time stamp the clock can hold, and throws nlohmann::json::exception otherwise.
 nlohmann::json toJson(const RecordingMetrics& metrics);
 RecordingMetrics recordingMetricsFromJson(const nlohmann::json& object);
 

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-#include <thread>
 
 namespace tessivar {
 namespace {
@@ -66,11 +65,17 @@ bool PrivacyManager::hasAccessibilityPermission()
 
 void PrivacyManager::checkInitialPermissionsSafely()
 {
-    // The sound server may be slow to answer: ask it from a worker.
-    std::thread([microphone = m_microphone, granted = m_microphonePermissionGranted] {
-        *granted = microphone->recordPermission() == platform::RecordPermission::granted;
-    }).detach();
+    // Runs on by itself; it holds only what it shares with the manager.
+    readMicrophonePermission(m_microphone, m_microphonePermissionGranted);
     hasAccessibilityPermission();
+}
+
+// The sound server may be slow to answer: it is asked in the background.
+QCoro::Task<void> PrivacyManager::readMicrophonePermission(
+    std::shared_ptr<platform::MicrophonePermission> microphone, std::shared_ptr<std::atomic<bool>> granted)
+{
+    auto reading = runInBackground([microphone] { return microphone->recordPermission(); });
+    *granted = co_await reading == platform::RecordPermission::granted;
 }
 
 QCoro::Task<void> PrivacyManager::requestMicrophonePermissionAsync()

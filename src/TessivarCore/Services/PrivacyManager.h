@@ -32,10 +32,13 @@ public:
     void checkInitialPermissionsSafely();
 
 private:
+    static QCoro::Task<void> readMicrophonePermission(
+        std::shared_ptr<platform::MicrophonePermission> microphone, std::shared_ptr<std::atomic<bool>> granted);
+
     std::shared_ptr<platform::MicrophonePermission> m_microphone;
     std::shared_ptr<platform::AccessibilityTrust> m_accessibility;
     // Written from workers while the main thread may read them; shared with the
-    // worker of the initial check, which may outlive a manager of a test.
+    // initial check, which may outlive a manager of a test.
     std::shared_ptr<std::atomic<bool>> m_microphonePermissionGranted = std::make_shared<std::atomic<bool>>(false);
     std::atomic<bool> m_accessibilityPermissionGranted = false;
 };

@@ -64,6 +64,9 @@ public:
     Published<std::optional<std::string>> selectedAIProviderId;
     Published<std::optional<std::string>> selectedOpenRouterModelId;
 
+    // Where the settings are kept; also holds the shell's one-time markers.
+    platform::UserDefaults& userDefaults() const { return m_defaults; }
+
     // Tells the observer of every assignment of any member, before it lands.
     [[nodiscard]] Subscription subscribeToChanges(std::function<void()> observer);
 

@@ -77,8 +77,11 @@ std::optional<TimePoint> parseInternetDateTime(std::string_view text)
         day(static_cast<unsigned>(*dayValue)) };
     if (!date.ok() || *hourValue > 23 || *minuteValue > 59 || *secondValue > 59)
         return std::nullopt;
-    const auto local = sys_days(date) + hours(*hourValue) + minutes(*minuteValue) + seconds(*secondValue);
-    return time_point_cast<system_clock::duration>(local - *offset);
+    const sys_seconds instant
+        = sys_days(date) + hours(*hourValue) + minutes(*minuteValue) + seconds(*secondValue) - *offset;
+    if (instant < ceil<seconds>(TimePoint::min()) || instant > floor<seconds>(TimePoint::max()))
+        return std::nullopt;
+    return time_point_cast<system_clock::duration>(instant);
 }
 
 std::string formatLocalTime(TimePoint time, const char* pattern)

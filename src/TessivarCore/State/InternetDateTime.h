@@ -16,6 +16,8 @@ using TimePoint = std::chrono::system_clock::time_point;
 std::string formatInternetDateTime(TimePoint time);
 
 // yyyy-MM-ddTHH:mm:ss followed by Z or ±hh:mm; no fractional seconds.
+// Nothing for an instant the clock cannot hold (before 1677-09-21 or after
+// 2262-04-11): such a record counts as damaged rather than misdated.
 std::optional<TimePoint> parseInternetDateTime(std::string_view text);
 
 // strftime of the local time in the C locale.

@@ -250,6 +250,45 @@ TEST_F(HubTest, ListingPathsThatLeaveTheRepositoryAreRefused)
     EXPECT_EQ(server.requestCount("/resolve/"), 0u);
 }
 
+TEST_F(HubTest, FolderListingsMustNameEntriesBelowTheFolder)
+{
+    // A listing of Encoder.mlmodelc that names the folder itself, one that
+    // names a sibling, and a hub whose every folder holds one more.
+    const std::string encoderListing = rootListing + "/Encoder.mlmodelc";
+    const auto directory = [](const std::string& path) {
+        return nlohmann::json::array({ { { "type", "directory" }, { "path", path }, { "size", 0 } } }).dump();
+    };
+    struct Case {
+        const char* name;
+        std::string listing;
+    };
+    const Case cases[] = {
+        { "the folder itself", directory("Encoder.mlmodelc") },
+        { "a sibling", directory("Decoder.mlmodelc/weights") },
+        { "a name that only starts like the folder", directory("Encoder.mlmodelcx") },
+    };
+    server.answer(
+        rootListing, { .status = 200, .body = directory("Encoder.mlmodelc"), .contentType = "application/json" });
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        server.answer(encoderListing, { .status = 200, .body = item.listing, .contentType = "application/json" });
+        const auto error = thrownBy<DownloadError>([&] { utils.downloadRepo(Repo::parakeet, models); });
+        EXPECT_EQ(error.kind(), DownloadError::Kind::unsoundListing) << error.what();
+    }
+
+    std::string folder = "Encoder.mlmodelc";
+    for (int depth = 0; depth < 40; ++depth) {
+        const std::string inner = folder + "/d";
+        server.answer(
+            rootListing + "/" + folder, { .status = 200, .body = directory(inner), .contentType = "application/json" });
+        folder = inner;
+    }
+    const size_t listingsBefore = server.requestCount("/tree/main");
+    const auto error = thrownBy<DownloadError>([&] { utils.downloadRepo(Repo::parakeet, models); });
+    EXPECT_EQ(error.kind(), DownloadError::Kind::unsoundListing) << error.what();
+    EXPECT_LE(server.requestCount("/tree/main") - listingsBefore, DownloadUtils::maximumFolderDepth + 1);
+}
+
 TEST_F(HubTest, LargeFileSizesAndDigestsComeFromTheListing)
 {
     const std::string graph = "lfs graph";

@@ -85,12 +85,15 @@ std::vector<size_t> sentence(size_t length, unsigned seed)
 
 class StandInRecognition : public ::testing::TestWithParam<AsrModelVersion> {
 protected:
-    void SetUp() override
+    void SetUp() override { manager.initialize(load()); }
+
+    AsrModels load() const
     {
         const auto version = GetParam() == AsrModelVersion::v2 ? "v2" : "v3";
         const auto folder = networks / version / ("parakeet-tdt-0.6b-" + std::string(version) + "-coreml");
-        manager.initialize(AsrModels::load(folder, std::nullopt, GetParam()));
+        return AsrModels::load(folder, std::nullopt, GetParam());
     }
+
     AsrManager manager;
 };
 
@@ -179,6 +182,24 @@ TEST_P(StandInRecognition, TranscribesUnderAMonitorAsWithoutOne)
     EXPECT_EQ(untimed.text, manager.transcribe(samples, AudioSource::microphone).text);
     EXPECT_THROW(manager.transcribeWithMetrics(std::vector<float>(15999), &monitor), ASRError);
     EXPECT_EQ(monitor.getAggregatedMetrics()->sampleCount, 1);
+}
+
+TEST_P(StandInRecognition, CleanupLetsGoOfEveryModel)
+{
+    AsrManager recognizer;
+    std::vector<std::weak_ptr<platform::CompiledModel>> held;
+    {
+        auto models = load();
+        held = { models.preprocessor, models.encoder, models.decoder, models.joint };
+        recognizer.initialize(std::move(models));
+    }
+    EXPECT_EQ(recognizer.transcribe(spoken(sentence(3, 5))).text, textOf(sentence(3, 5)));
+    recognizer.cleanup();
+    for (const auto& model : held)
+        EXPECT_TRUE(model.expired()) << "a model is still held after the cleanup";
+    EXPECT_FALSE(recognizer.isAvailable());
+    EXPECT_TRUE(recognizer.vocabulary().empty());
+    EXPECT_THROW(recognizer.transcribe(spoken(sentence(3, 5))), ASRError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),

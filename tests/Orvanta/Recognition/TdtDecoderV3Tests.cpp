@@ -141,6 +141,30 @@ TEST(TdtDecoderV3, ReportsBrokenNetworkAnswers)
     }
 }
 
+// The prediction network of the script adds one to the hidden state on every run.
+TEST(TdtDecoderV3, ACopyOfTheStateTakenBeforeAFailedWindowRestoresIt)
+{
+    auto networks = ScriptedNetworks::make([](int frame, int label) {
+        if (frame == 1 && label != 5)
+            return ScriptedDecision { 5, 1 };
+        return frame == 4 ? ScriptedDecision { blank, 9 } : ScriptedDecision { blank, 1 };
+    });
+    TdtDecoderV3 decoder(AppLogger("TDT"), ASRConfig::defaults());
+    TdtDecoderState state;
+    state.lastToken = 3;
+    const TdtDecoderState saved = state;
+    const auto encoder = testing_support::indexedEncoderOutput(10);
+    EXPECT_THROW(decoder.decodeWithTimings({ encoder, 10, 10 }, *networks.decoder, *networks.joint, state), ASRError);
+    ASSERT_EQ(*networks.decoderLabels, (std::vector<int> { 3, 5 })) << "the window ran the network twice";
+    EXPECT_EQ(state.hiddenState.value(0), 2);
+    EXPECT_EQ(saved.hiddenState.value(0), 0) << "the copy does not share the arrays";
+
+    state = saved;
+    EXPECT_EQ(state.hiddenState.value(0), 0);
+    EXPECT_EQ(state.lastToken, 3);
+    EXPECT_FALSE(state.hiddenState.sameStorage(saved.hiddenState));
+}
+
 TEST(TdtDecoderV3, ClampsConfidencesAndDropsTheOutputAfterResettingTokens)
 {
     for (const auto& [probability, expected] :

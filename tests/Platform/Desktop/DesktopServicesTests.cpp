@@ -1,9 +1,12 @@
 // The desktop services on the test desktop: the front application through the
-// window manager, notifications shown by a real notification daemon, and the
-// feedback sounds played through the sound server.
+// window manager, notifications shown by a real notification daemon, the
+// feedback sounds played through the sound server, and the keyboard map that
+// synthetic key presses borrow from.
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PulseSounds.h"
+#include "Platform/Desktop/XTestKeyInjector.h"
+#include "Platform/Desktop/XcbConnection.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
 #include "TessivarCore/Services/AppDetectionService.h"
@@ -12,6 +15,7 @@
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
 
@@ -106,6 +110,39 @@ TEST_F(SoundsOnTheDesktop, PlayTheThemeSoundsToTheEnd)
     EXPECT_TRUE(spinUntil([&] { return finished == 5; }, 60s));
     EXPECT_FALSE(log.contains("failed")) << "every sound decoded and played";
     EXPECT_FALSE(log.contains("No sound server"));
+}
+
+class KeysOnTheDesktop : public DesktopTest {
+protected:
+    void TearDown() override { run("setxkbmap", { "us" }); }
+
+    // Leaves no key of the map with the keysym.
+    void removeFromTheMap(xcb_keysym_t keysym)
+    {
+        for (int key = 0; key < 8; ++key) {
+            const auto map = connection.keyboardMap();
+            const auto keycode = map.keycodeOf(keysym);
+            if (!keycode)
+                return;
+            const std::vector<xcb_keysym_t> none(map.keysymsPerKeycode, XKB_KEY_NoSymbol);
+            xcb_change_keyboard_mapping(
+                connection.get(), 1, *keycode, static_cast<uint8_t>(map.keysymsPerKeycode), none.data());
+            std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+        }
+    }
+
+    platform::XcbConnection connection;
+};
+
+// The layout lacks the chord's key, so a spare keycode is lent to it; the map
+// lacks the chord's modifier as well, so the chord cannot be pressed.
+TEST_F(KeysOnTheDesktop, GiveTheLentKeyBackWhenTheChordCannotBePressed)
+{
+    removeFromTheMap(XKB_KEY_Super_L);
+    ASSERT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Super_L));
+    platform::XTestKeyInjector keys;
+    EXPECT_FALSE(keys.press({ "Cyrillic_ve", platform::modifiers({ platform::Modifier::super }) }));
+    EXPECT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Cyrillic_ve)) << "the user's map keeps our key";
 }
 
 } // namespace

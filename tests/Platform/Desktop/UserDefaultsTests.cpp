@@ -96,6 +96,7 @@ TEST(JsonUserDefaults, DamagedFileIsSetAsideAndReportedOnce)
         "{\"autoPasteEnabled\": true}",
         "{\"icon\": {\"data\": \"not base64!\"}}",
         "{\"count\": {\"integer\": 1.5}}",
+        "{\"count\": {\"integer\": 9223372036854775808}}",
         "\xff\xfe",
     };
     for (const char* damaged : damagedContents) {
@@ -137,15 +138,18 @@ TEST(JsonUserDefaults, EarlierDamagedFilesAreNeverReplaced)
     EXPECT_EQ(platform::readFile(keptAside[1]), "second");
 }
 
-TEST(JsonUserDefaults, ReadOnlyFolderKeepsTheOldFileAndTellsOnce)
+// The user made the settings folder read-only. The folder stays so: the
+// settings are not saved, the user is told once, and the old file is kept.
+TEST(JsonUserDefaults, ReadOnlyFolderOfTheUserKeepsTheOldFileAndTellsOnce)
 {
     TemporaryDirectory folder;
-    const auto file = folder / "settings.json";
+    const auto settings = folder / "Tessivar";
+    const auto file = settings / "settings.json";
     JsonUserDefaults(file).set("historyRetentionDays", 7);
     const std::string before = platform::readFile(file);
-    ::chmod(file.c_str(), 0644);
-    fs::permissions(
-        folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read | fs::perms::others_exec);
+    ::chmod(folder.path().c_str(), 0755);
+    testing_support::ScopedFilesystemUser::handOver(settings);
+    ::chmod(settings.c_str(), 0555);
 
     std::vector<std::string> told;
     {
@@ -156,7 +160,8 @@ TEST(JsonUserDefaults, ReadOnlyFolderKeepsTheOldFileAndTellsOnce)
         defaults.set("autoPasteEnabled", true);
         EXPECT_EQ(defaults.integer("historyRetentionDays"), 14) << "the change holds for this run";
     }
-    fs::permissions(folder.path(), fs::perms::owner_all);
+    EXPECT_EQ(modeOf(settings), 0500u) << "others lose their access, the owner keeps the folder read-only";
+    ::chmod(settings.c_str(), 0700);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("could not save its settings"), std::string::npos) << told[0];
     EXPECT_EQ(platform::readFile(file), before);

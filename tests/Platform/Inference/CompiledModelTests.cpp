@@ -121,6 +121,7 @@ TEST(CompiledModel, DamagedManifestsAndGraphsAreRefused)
         { "truncated", R"({"format": "tessivar-model", "version": 1, "adap)", Kind::invalidManifest },
         { "array", "[1, 2]", Kind::invalidManifest },
         { "another format", R"({"format": "other", "version": 1, "adapter": "plain"})", Kind::invalidManifest },
+        { "format not a string", R"({"format": 8, "version": 1, "adapter": "plain"})", Kind::invalidManifest },
         { "newer version", R"({"format": "tessivar-model", "version": 2, "adapter": "plain"})", Kind::invalidManifest },
         { "no adapter", R"({"format": "tessivar-model", "version": 1})", Kind::invalidManifest },
         { "absolute graph", platform::ModelManifest::make("plain", "/etc/passwd"), Kind::invalidManifest },

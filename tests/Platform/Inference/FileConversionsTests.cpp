@@ -16,7 +16,8 @@ TEST(FileConversionsTest, ParakeetVocabularySplitsAtTheLastSpace)
     const auto json
         = Json::parse(FileConversions::parakeetVocabulary("<unk> 0\n\xe2\x96\x81the 1\na b 2\r\n\n<blk> 3\n"));
     EXPECT_EQ(json, (Json { { "0", "<unk>" }, { "1", "\xe2\x96\x81the" }, { "2", "a b" }, { "3", "<blk>" } }));
-    for (std::string_view bad : { "", "piece\n", "piece x\n", "piece -1\n", "piece 1x\n" })
+    for (std::string_view bad :
+        { "", "piece\n", "piece x\n", "piece -1\n", "piece 1x\n", "\xff\xfe 1\n", "\xe2\x96 1\n" })
         EXPECT_THROW(FileConversions::parakeetVocabulary(bad), std::invalid_argument) << bad;
 }
 

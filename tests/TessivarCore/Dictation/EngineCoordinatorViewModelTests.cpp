@@ -4,11 +4,13 @@
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 
 #include "Support/DesktopFakes.h"
+#include "Support/EventLoop.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "Support/ManualClock.h"
 #include "Support/ManualPlatformClock.h"
+#include "Support/ScriptedModels.h"
 #include "TessivarCore/Dictation/EngineCoordinatorError.h"
 #include "TessivarCore/Dictation/OrvantaError.h"
 #include "TessivarCore/Dictation/ResamplingSampleConverter.h"
@@ -59,33 +61,7 @@ private:
     std::size_t m_calls = 0;
 };
 
-// The model files as the loader finds them.
-struct ScriptedModels {
-    bool filesPresent = false;
-    bool downloadFails = false;
-    int downloads = 0;
-
-    tessivar::RecognitionModelLoader::Operations operations()
-    {
-        tessivar::RecognitionModelLoader::Operations operations;
-        operations.modelsExist = [this] { return filesPresent; };
-        operations.loadLocal = [this](std::stop_token) {
-            if (!filesPresent)
-                throw std::runtime_error("no models on disk");
-            return orvanta::AsrModels {};
-        };
-        operations.downloadAndLoad = [this](std::stop_token) {
-            ++downloads;
-            if (downloadFails)
-                throw std::runtime_error("the hub is unreachable");
-            filesPresent = true;
-            return orvanta::AsrModels {};
-        };
-        operations.bytesOnDisk = [] { return std::uint64_t { 0 }; };
-        operations.makeRecognizer = [](orvanta::AsrModels) { return std::make_shared<orvanta::AsrManager>(); };
-        return operations;
-    }
-};
+using testing_support::ScriptedModels;
 
 enum class Feedback { on, off, stateReleased };
 
@@ -101,7 +77,7 @@ protected:
         parts.makeConverter = tessivar::ResamplingSampleConverter::factory();
         parts.models = std::make_shared<tessivar::RecognitionModelLoader>(models.operations(), platformClock);
         parts.transcriber = transcriber;
-        parts.metrics = &metrics;
+        parts.metrics = keepMetrics ? &metrics : nullptr;
         parts.chunkClock = platformClock;
         return std::make_unique<EngineCoordinatorViewModel>(services, std::move(parts));
     }
@@ -145,19 +121,8 @@ protected:
     }
 
     // The other threads' work (chunk transcriptions) comes back through the event loop.
-    template <typename Predicate> static bool settleUntil(Predicate done)
-    {
-        for (int turn = 0; turn < 5000 && !done(); ++turn) {
-            QCoreApplication::processEvents();
-            QThread::msleep(1);
-        }
-        return done();
-    }
-    static void settle()
-    {
-        for (int turn = 0; turn < 5; ++turn)
-            QCoreApplication::processEvents();
-    }
+    template <typename Predicate> static bool settleUntil(Predicate done) { return testing_support::settleUntil(done); }
+    static void settle() { testing_support::settle(5); }
 
     void finishStop()
     {
@@ -179,6 +144,7 @@ protected:
     std::shared_ptr<testing_support::FakeMicrophone> microphone = std::make_shared<testing_support::FakeMicrophone>();
     std::shared_ptr<FakeTranscriber> transcriber = std::make_shared<FakeTranscriber>();
     tessivar::MetricsLogger metrics { std::nullopt };
+    bool keepMetrics = true;
     ScriptedModels models;
     std::unique_ptr<EngineCoordinatorViewModel> coordinator = makeCoordinator();
 };
@@ -229,7 +195,7 @@ TEST_F(EngineCoordinatorTest, StartsOrRefusesWithTheRightTextCodeAndSound)
         EXPECT_EQ(coordinator->engineError.get(), testCase.engineError);
         EXPECT_EQ(coordinator->isRecording.get(), testCase.recording);
         EXPECT_EQ(playedSounds->played, testCase.sounds);
-        EXPECT_EQ(models.downloads, 0) << "a start never downloads behind the user's back";
+        EXPECT_EQ(models.downloads.load(), 0) << "a start never downloads behind the user's back";
         coordinator.reset();
         appState = std::make_shared<tessivar::AppState>(defaults, loginItem);
     }
@@ -289,7 +255,9 @@ TEST_F(EngineCoordinatorTest, PreloadsFromTheCacheElseDownloadsAndAnnouncesIt)
     };
     for (const auto& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        models = ScriptedModels { testCase.filesPresent, testCase.downloadFails, 0 };
+        models.filesPresent = testCase.filesPresent;
+        models.downloadFails = testCase.downloadFails;
+        models.downloads = 0;
         coordinator = makeCoordinator(testCase.withRecognizer);
         postedNotifications->status = testCase.authorization;
         postedNotifications->posted.clear();
@@ -362,6 +330,25 @@ TEST_F(EngineCoordinatorTest, StopThenStartAtOnceLosesNothingAndDeliversInOrder)
     EXPECT_NEAR(static_cast<double>(heard[0]), 47 * 1024 / 3.0, 2);
     EXPECT_NEAR(static_cast<double>(heard[1]), 94 * 1024 / 3.0, 2);
     EXPECT_EQ(playedSounds->played, (Sounds { "Purr", "Pop", "Purr", "Pop" }));
+}
+
+TEST_F(EngineCoordinatorTest, PartsWithoutAMetricsLogStillDeliver)
+{
+    keepMetrics = false;
+    models.filesPresent = true;
+    coordinator = makeCoordinator();
+    preload();
+    transcriber->texts = { "kept nowhere" };
+    std::vector<std::string> delivered;
+    coordinator->onTranscriptionComplete = [&](const std::string& text, double) { delivered.push_back(text); };
+
+    start();
+    speak();
+    QCoro::waitFor(coordinator->stopRecording());
+    finishStop();
+    ASSERT_TRUE(settleUntil([&] { return delivered.size() == 1; }));
+    EXPECT_EQ(delivered[0], "kept nowhere");
+    EXPECT_TRUE(metrics.getRecentMetrics().result().empty());
 }
 
 } // namespace

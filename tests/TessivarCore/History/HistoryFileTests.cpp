@@ -99,6 +99,9 @@ TEST(HistoryFile, TextsAndNamesSurviveTheRoundTrip)
         { "heading line in raw text", "intro\n## Notes\nmore", "x", "P", "P" },
         { "processed heading in raw text", "## Processed Text\nfake", "real", "P", "P" },
         { "processed heading inside a line", "say ## Processed Text now", "real", "P", "P" },
+        { "indented headings in raw text", "intro\n  ## Processed Text\nfake\n\t## Original Transcription", "real", "P",
+            "P" },
+        { "indented heading after an indented escape", "  \\## x\n ## Processed Text", "real", "P", "P" },
         { "escaped-looking lines", "\\## kept\n\\\\## also", "## top\n\\## second", "P", "P" },
         { "outer white space", "\n\n  spaced  \n\n", " x ", "P", "P" },
         { "fence in name", "a", "b", "my---persona", "my---persona" },
@@ -152,6 +155,8 @@ TEST(HistoryFile, WhatIsNotARecord)
         { "duration not a number", replaced("12.5", "twelve") },
         { "no closing fence", valid.substr(0, valid.find("---\n\n")) },
         { "not UTF-8", replaced("um hello", "um \xff hello") },
+        { "year past what the clock holds", replaced("2025-01-15T14:30:05Z", "2300-01-01T00:00:00Z") },
+        { "year before what the clock holds", replaced("2025-01-15T14:30:05Z", "1600-01-01T00:00:00Z") },
         { "empty", "" },
     };
     for (const auto& [name, text] : refused)

@@ -84,6 +84,23 @@ TEST(MetricsLogger, LongerFileIsCutAtTheNextRecord)
     EXPECT_EQ(logger.getRecentMetrics().result().size(), 100u);
 }
 
+const std::string validFile = R"([{"id":"3F2A9C1B-5D6E-4F70-8A9B-0C1D2E3F4A5B","timestamp":"2025-01-31T09:15:02Z",
+    "totalDuration":1,"chunkCount":1,"chunkDurations":[],"transcriptionTimes":[],"finalTextLength":0,
+    "hadErrors":false,"errorMessages":[]}])";
+
+TEST(MetricsLogger, WholeNumbersReadInEitherForm)
+{
+    TemporaryDirectory folder;
+    const auto file = folder / "recording_metrics.json";
+    std::string text = validFile;
+    text.replace(text.find(R"("chunkCount":1)"), 14, R"("chunkCount":2.0)");
+    platform::writeFileAtomically(file, text);
+    MetricsLogger logger(file);
+    const auto loaded = logger.getRecentMetrics().result();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].chunkCount, 2);
+}
+
 TEST(MetricsLogger, UnreadableFileStartsANewLog)
 {
     const char* contents[] = {
@@ -93,7 +110,21 @@ TEST(MetricsLogger, UnreadableFileStartsANewLog)
         R"([{"id":"3F2A9C1B-5D6E-4F70-8A9B-0C1D2E3F4A5B","timestamp":"31 Jan 2025","totalDuration":1,"chunkCount":1,
             "chunkDurations":[],"transcriptionTimes":[],"finalTextLength":0,"hadErrors":false,"errorMessages":[]}])",
     };
-    for (const char* content : contents) {
+    std::vector<std::string> damaged(std::begin(contents), std::end(contents));
+    // One valid record with one member replaced.
+    const std::pair<const char*, const char*> replacements[] = {
+        { R"("chunkCount":1)", R"("chunkCount":1e10)" },
+        { R"("chunkCount":1)", R"("chunkCount":3000000000)" },
+        { R"("chunkCount":1)", R"("chunkCount":1.5)" },
+        { R"("finalTextLength":0)", R"("finalTextLength":-1e10)" },
+        { "2025-01-31T09:15:02Z", "2300-01-01T00:00:00Z" },
+    };
+    for (const auto& [from, to] : replacements) {
+        std::string text = validFile;
+        text.replace(text.find(from), std::string_view(from).size(), to);
+        damaged.push_back(text);
+    }
+    for (const auto& content : damaged) {
         TemporaryDirectory folder;
         const auto file = folder / "recording_metrics.json";
         platform::writeFileAtomically(file, content);

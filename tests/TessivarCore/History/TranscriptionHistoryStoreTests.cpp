@@ -122,6 +122,20 @@ TEST_F(HistoryStoreTest, RetentionCountsCalendarDaysBackFromTheClock)
     EXPECT_EQ(left[0].processedText, "just under");
 }
 
+TEST_F(HistoryStoreTest, RecordDatedBeyondTheClockIsKeptByTheCleanUp)
+{
+    auto text = tessivar::renderHistoryFile(recordAt(now));
+    const auto stamp = text.find("2025-03-30T12:00:00Z");
+    ASSERT_NE(stamp, std::string::npos);
+    text.replace(stamp, 20, "2300-01-01T00:00:00Z");
+    store.add(recordAt(now)).waitForFinished();
+    platform::writeFileAtomically(history / "future.md", text);
+
+    EXPECT_EQ(store.deleteOlderThan(30).result(), 0);
+    EXPECT_TRUE(fs::exists(history / "future.md"));
+    EXPECT_EQ(all().size(), 1u);
+}
+
 TEST_F(HistoryStoreTest, SearchMatchesAnyTextInAnyCase)
 {
     auto withApp = recordAt(now, "plain");

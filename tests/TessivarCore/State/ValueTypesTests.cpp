@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TessivarCore/State/InternetDateTime.h"
 #include "TessivarCore/State/TessivarError.h"
 #include "TessivarCore/State/Uuid.h"
 
@@ -40,6 +41,35 @@ TEST(Uuid, TextFormAndRandomness)
     const Uuid second = Uuid::random();
     EXPECT_NE(first, second);
     EXPECT_EQ(first.toString()[14], '4');
+}
+
+TEST(InternetDateTime, ReadsTheInstantsTheClockHoldsAndNoOthers)
+{
+    using namespace std::chrono;
+    // The clock counts nanoseconds in 64 bits: from 1677-09-21T00:12:43.15Z
+    // to 2262-04-11T23:47:16.85Z.
+    const auto latest = sys_days(2262y / 4 / 11) + 23h + 47min + 16s;
+    const auto earliest = sys_days(1677y / 9 / 21) + 12min + 44s;
+    const std::pair<const char*, std::optional<sys_seconds>> cases[] = {
+        { "2262-04-11T23:47:16Z", latest },
+        { "2262-04-12T01:47:16+02:00", latest },
+        { "1677-09-21T00:12:44Z", earliest },
+        { "1677-09-20T23:12:44-01:00", earliest },
+        { "2262-04-11T23:47:17Z", std::nullopt },
+        { "2262-04-11T23:47:16-00:01", std::nullopt },
+        { "1677-09-21T00:12:43Z", std::nullopt },
+        { "2300-01-01T00:00:00Z", std::nullopt },
+        { "0000-01-01T00:00:00Z", std::nullopt },
+        { "9999-12-31T23:59:59Z", std::nullopt },
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        const auto parsed = tessivar::parseInternetDateTime(text);
+        ASSERT_EQ(parsed.has_value(), expected.has_value());
+        if (expected) {
+            EXPECT_EQ(*parsed, *expected);
+        }
+    }
 }
 
 } // namespace

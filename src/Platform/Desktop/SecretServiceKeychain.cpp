@@ -1,0 +1,138 @@
+#include "Platform/Desktop/SecretServiceKeychain.h"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+
+#include <libsecret/secret.h>
+
+#include "Platform/Desktop/DesktopError.h"
+
+namespace platform {
+namespace {
+
+// Items are told apart by these two attributes alone.
+const SecretSchema* itemSchema()
+{
+    static const SecretSchema schema = {
+        "com.tessivar.Tessivar.Secret",
+        SECRET_SCHEMA_NONE,
+        {
+            { "service", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { "account", SECRET_SCHEMA_ATTRIBUTE_STRING },
+            { nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING },
+        },
+        0,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+    };
+    return &schema;
+}
+
+struct ErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using ErrorPointer = std::unique_ptr<GError, ErrorDeleter>;
+
+// Cancels one keyring call when it has not returned within the limit.
+class TimeLimit {
+public:
+    explicit TimeLimit(std::chrono::milliseconds limit)
+        : m_cancellable(g_cancellable_new())
+        , m_watchdog([this, limit](std::stop_token stop) { watch(stop, limit); })
+    {
+    }
+    ~TimeLimit()
+    {
+        m_watchdog.request_stop();
+        m_watchdog.join();
+        g_object_unref(m_cancellable);
+    }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+    void watch(std::stop_token stop, std::chrono::milliseconds limit)
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_wake.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested())
+            g_cancellable_cancel(m_cancellable);
+    }
+
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::jthread m_watchdog; // last: it uses the members above
+};
+
+// A failed call without an error of its own says nothing more.
+[[noreturn]] void throwUnavailable(const ErrorPointer& error)
+{
+    const bool timedOut = error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    throw DesktopError(DesktopError::Kind::noKeyring,
+        timedOut
+            ? std::string("The keyring did not answer in time")
+            : std::string("The keyring is unavailable: ") + (error ? error->message : "the secret was not stored"));
+}
+
+} // namespace
+
+SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeLimit)
+    : m_timeLimit(timeLimit)
+{
+}
+
+void SecretServiceKeychain::store(std::string_view service, std::string_view account, std::string_view secret)
+{
+    const std::string serviceText(service), accountText(account), secretText(secret);
+    const std::string label = "Tessivar: " + accountText;
+    TimeLimit limit(m_timeLimit);
+    GError* raw = nullptr;
+    const gboolean stored
+        = secret_password_store_sync(itemSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secretText.c_str(),
+            limit.cancellable(), &raw, "service", serviceText.c_str(), "account", accountText.c_str(), nullptr);
+    ErrorPointer error(raw);
+    if (!stored || error)
+        throwUnavailable(error);
+}
+
+std::optional<std::string> SecretServiceKeychain::read(std::string_view service, std::string_view account)
+{
+    const std::string serviceText(service), accountText(account);
+    TimeLimit limit(m_timeLimit);
+    GError* raw = nullptr;
+    gchar* secret = secret_password_lookup_sync(itemSchema(), limit.cancellable(), &raw, "service", serviceText.c_str(),
+        "account", accountText.c_str(), nullptr);
+    ErrorPointer error(raw);
+    if (error)
+        throwUnavailable(error);
+    if (!secret)
+        return std::nullopt;
+    std::string result(secret);
+    secret_password_free(secret);
+    return result;
+}
+
+bool SecretServiceKeychain::remove(std::string_view service, std::string_view account)
+{
+    const std::string serviceText(service), accountText(account);
+    TimeLimit limit(m_timeLimit);
+    GError* raw = nullptr;
+    const gboolean removed = secret_password_clear_sync(itemSchema(), limit.cancellable(), &raw, "service",
+        serviceText.c_str(), "account", accountText.c_str(), nullptr);
+    ErrorPointer error(raw);
+    if (error)
+        throwUnavailable(error);
+    return removed;
+}
+
+} // namespace platform

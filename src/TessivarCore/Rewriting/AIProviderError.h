@@ -1,0 +1,45 @@
+// The one error of the rewrite providers and of the OpenRouter client: what
+// went wrong, with the sentence that the personas engine shows the user when
+// it falls back to the raw transcript.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tessivar {
+
+class AIProviderError : public std::runtime_error {
+public:
+    enum class Kind {
+        networkError, // the message says what
+        rateLimited, // with the service's wait, when it gave one
+        modelNotFound, // the message is the model's identifier
+        providerUnavailable, // the message says why
+        notConfigured,
+        invalidAPIKey,
+        invalidResponse,
+        timeout,
+    };
+
+    explicit AIProviderError(Kind kind, std::string message = {});
+    static AIProviderError rateLimited(std::optional<double> retryAfterSeconds);
+
+    Kind kind() const { return m_kind; }
+    const std::string& message() const { return m_message; }
+    const std::optional<double>& retryAfter() const { return m_retryAfter; }
+    std::string errorDescription() const { return what(); }
+
+    // "Rate limited. Try again in N seconds." with N the whole seconds of the
+    // wait, or "Rate limited. Please try again later." without a usable one.
+    static std::string rateLimitMessage(std::optional<double> retryAfterSeconds);
+
+private:
+    AIProviderError(Kind kind, std::string message, std::optional<double> retryAfter);
+
+    Kind m_kind;
+    std::string m_message;
+    std::optional<double> m_retryAfter;
+};
+
+} // namespace tessivar

@@ -1,0 +1,77 @@
+#include "TessivarCore/Rewriting/KeychainService.h"
+
+#include <QCoroFuture>
+
+#include "Platform/Desktop/SecretServiceKeychain.h"
+#include "TessivarCore/Services/Diagnostics.h"
+
+namespace tessivar {
+namespace {
+
+void print(const std::string& line)
+{
+    printDiagnostic("KeychainService", "[KeychainService] " + line);
+}
+
+} // namespace
+
+KeychainService::KeychainService(std::shared_ptr<platform::Keychain> keychain)
+    : m_keychain(std::move(keychain))
+{
+}
+
+KeychainService& KeychainService::shared()
+{
+    static KeychainService service(std::make_shared<platform::SecretServiceKeychain>());
+    return service;
+}
+
+QCoro::Task<bool> KeychainService::saveAPIKey(std::string key, std::string providerId)
+{
+    auto saving = m_worker.submit([keychain = m_keychain, key = std::move(key), providerId]() {
+        try {
+            keychain->store(serviceName, account(providerId), key);
+            print("API key saved for " + providerId);
+            return true;
+        } catch (const std::exception& error) {
+            print("Failed to save API key for " + providerId + ": " + error.what());
+            return false;
+        }
+    });
+    auto result = co_await saving;
+    co_return result;
+}
+
+QCoro::Task<std::optional<std::string>> KeychainService::getAPIKey(std::string providerId)
+{
+    auto reading = m_worker.submit([keychain = m_keychain, providerId]() -> std::optional<std::string> {
+        try {
+            return keychain->read(serviceName, account(providerId));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    });
+    auto result = co_await reading;
+    co_return result;
+}
+
+QCoro::Task<void> KeychainService::deleteAPIKey(std::string providerId)
+{
+    auto deleting = m_worker.submit([keychain = m_keychain, providerId]() {
+        try {
+            if (keychain->remove(serviceName, account(providerId)))
+                print("API key deleted for " + providerId);
+        } catch (const std::exception&) {
+        }
+    });
+    co_await deleting;
+}
+
+QCoro::Task<bool> KeychainService::hasAPIKey(std::string providerId)
+{
+    auto reading = getAPIKey(std::move(providerId));
+    const auto key = co_await reading;
+    co_return key.has_value();
+}
+
+} // namespace tessivar

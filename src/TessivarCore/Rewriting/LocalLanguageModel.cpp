@@ -1,0 +1,135 @@
+#include "TessivarCore/Rewriting/LocalLanguageModel.h"
+
+#include <cstdlib>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "Platform/Base/UnicodeText.h"
+#include "Platform/Base/UrlError.h"
+#include "TessivarCore/Rewriting/AIProviderError.h"
+#include "TessivarCore/Rewriting/BackgroundExchange.h"
+#include "TessivarCore/Rewriting/LoopbackAddress.h"
+#include "TessivarCore/Rewriting/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/WireFields.h"
+
+namespace tessivar {
+namespace {
+
+using Availability = LocalLanguageModel::Availability;
+using Kind = AIProviderError::Kind;
+
+std::optional<std::string> environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+std::vector<std::string> listedModels(std::string_view body)
+{
+    const auto document = wire::parse(body);
+    std::vector<std::string> ids;
+    for (const auto& entry : wire::requiredArray(wire::object(document, "list"), "data"))
+        ids.push_back(wire::requiredText(wire::object(entry, "data"), "id"));
+    return ids;
+}
+
+bool serverIsAbsent(const platform::UrlError& error)
+{
+    using UrlKind = platform::UrlError::Kind;
+    return error.kind() == UrlKind::cannotConnectToHost || error.kind() == UrlKind::cannotFindHost;
+}
+
+LocalLanguageModel::Status statusFromListing(
+    const platform::DataResult& result, const std::optional<std::string>& named)
+{
+    if (result.response.statusCode != 200)
+        return { Availability::failed, std::nullopt,
+            fmt::format("the model list answered HTTP {}", result.response.statusCode) };
+    const auto ids = listedModels(result.body);
+    if (named) {
+        if (std::find(ids.begin(), ids.end(), *named) == ids.end())
+            return { Availability::noModel, std::nullopt, "the server does not have the model " + *named };
+        return { Availability::available, named, {} };
+    }
+    if (ids.empty())
+        return { Availability::noModel, std::nullopt, "the server has no model" };
+    return { Availability::available, ids.front(), {} };
+}
+
+} // namespace
+
+LocalLanguageModel LocalLanguageModel::fromEnvironment()
+{
+    return LocalLanguageModel(
+        environmentValue(urlVariable).value_or(std::string(defaultBaseUrl)), environmentValue(modelVariable));
+}
+
+LocalLanguageModel::LocalLanguageModel(std::string baseUrl, std::optional<std::string> model)
+    : m_baseUrl(std::move(baseUrl))
+    , m_model(std::move(model))
+    // No proxy: the session connects directly, whatever the environment says.
+    , m_session(std::make_shared<platform::UrlSession>())
+{
+    while (m_baseUrl.ends_with('/'))
+        m_baseUrl.pop_back();
+}
+
+QCoro::Task<LocalLanguageModel::Status> LocalLanguageModel::status() const
+{
+    if (!isLoopbackUrl(m_baseUrl))
+        co_return Status { Availability::refusedAddress, std::nullopt,
+            m_baseUrl + " is not on this machine; only loopback addresses are used" };
+    platform::UrlRequest request;
+    request.url = m_baseUrl + "/models";
+    request.followsRedirects = false;
+    request.timeout = listingTimeout;
+    request.totalTimeout = listingTimeout;
+    const auto named = m_model;
+    std::optional<Status> status;
+    try {
+        auto listing = sendInBackground(m_session, std::move(request));
+        const auto result = co_await listing;
+        status = statusFromListing(result, named);
+    } catch (const platform::UrlError& error) {
+        status = Status { serverIsAbsent(error) ? Availability::noServer : Availability::failed, std::nullopt,
+            error.what() };
+    } catch (const std::exception& error) {
+        status = Status { Availability::failed, std::nullopt, error.what() };
+    }
+    co_return *status;
+}
+
+QCoro::Task<std::string> LocalLanguageModel::respond(std::string prompt) const
+{
+    // The object may be gone once the first answer is in.
+    const auto session = m_session;
+    const auto baseUrl = m_baseUrl;
+    auto checking = status();
+    const Status current = co_await checking;
+    if (current.availability != Availability::available)
+        throw AIProviderError(Kind::providerUnavailable, current.reason);
+    // No sampling settings and no token limit: the model's own defaults.
+    OpenRouterChatRequest chat { *current.model, { { "user", std::move(prompt) } }, std::nullopt, std::nullopt };
+    platform::UrlRequest request;
+    request.url = baseUrl + "/chat/completions";
+    request.headers = { { "Content-Type", "application/json" } };
+    request.timeout = answerTimeout;
+    request.body = chat.encoded();
+    request.followsRedirects = false;
+    auto sending = sendInBackground(session, std::move(request));
+    const auto result = co_await sending;
+    if (result.response.statusCode != 200) {
+        const auto message = OpenRouterErrorResponse::messageIn(result.body);
+        throw AIProviderError(Kind::providerUnavailable,
+            message.value_or(fmt::format("the model server answered HTTP {}", result.response.statusCode)));
+    }
+    const auto response = OpenRouterChatResponse::decode(result.body);
+    if (response.choices.empty() || response.choices.front().finishReason == "length"
+        || platform::trimmed(response.choices.front().message.content).empty())
+        throw AIProviderError(Kind::invalidResponse);
+    co_return response.choices.front().message.content;
+}
+
+} // namespace tessivar

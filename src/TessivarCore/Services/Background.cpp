@@ -1,0 +1,121 @@
+#include "TessivarCore/Services/Background.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <list>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+namespace tessivar {
+namespace {
+
+// The running calls of the application object that exists now.
+class Registry {
+public:
+    using Call = std::function<std::coroutine_handle<>(std::stop_token)>;
+
+    static Registry& shared()
+    {
+        static Registry registry;
+        return registry;
+    }
+
+    bool start(Call call)
+    {
+        QCoreApplication* application = QCoreApplication::instance();
+        if (application == nullptr)
+            return false;
+        std::lock_guard lock(m_mutex);
+        if (!m_endInstalled) {
+            qAddPostRoutine(&Registry::applicationEnds);
+            m_endInstalled = true;
+        }
+        m_application = application;
+        forgetFinishedCalls();
+        auto& entry = m_calls.emplace_back();
+        try {
+            // The thread reports back under the mutex, which is held until entry is complete.
+            entry.thread = std::jthread(
+                [this, &entry, call = std::move(call)](std::stop_token stop) { finish(entry, call(std::move(stop))); });
+        } catch (const std::system_error&) {
+            m_calls.pop_back();
+            return false;
+        }
+        return true;
+    }
+
+    int running()
+    {
+        std::lock_guard lock(m_mutex);
+        int count = 0;
+        for (const auto& entry : m_calls)
+            count += entry.finished ? 0 : 1;
+        return count;
+    }
+
+private:
+    struct Entry {
+        std::jthread thread;
+        bool finished = false;
+    };
+
+    // Runs while the application object is destroyed, on the main thread,
+    // before anything of it is gone.
+    static void applicationEnds() { shared().stopAndWait(); }
+
+    void stopAndWait()
+    {
+        std::list<Entry> calls;
+        {
+            std::lock_guard lock(m_mutex);
+            m_resuming = false;
+            calls.swap(m_calls);
+        }
+        for (auto& entry : calls)
+            entry.thread.request_stop();
+        calls.clear(); // joins every thread
+        std::lock_guard lock(m_mutex);
+        m_resuming = true;
+        m_application = nullptr;
+        m_endInstalled = false; // the application took its post routines with it
+    }
+
+    void finish(Entry& entry, std::coroutine_handle<> handle)
+    {
+        std::lock_guard lock(m_mutex);
+        entry.finished = true;
+        if (!m_resuming)
+            return;
+        QMetaObject::invokeMethod(
+            m_application, [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+
+    // Called with the mutex held. A finished thread no longer needs the
+    // mutex, so joining it here cannot wait on this thread.
+    void forgetFinishedCalls()
+    {
+        m_calls.remove_if([](const Entry& entry) { return entry.finished; });
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_calls;
+    QCoreApplication* m_application = nullptr;
+    bool m_resuming = true;
+    bool m_endInstalled = false;
+};
+
+} // namespace
+
+bool BackgroundCalls::start(std::function<std::coroutine_handle<>(std::stop_token)> call)
+{
+    return Registry::shared().start(std::move(call));
+}
+
+int BackgroundCalls::running()
+{
+    return Registry::shared().running();
+}
+
+} // namespace tessivar

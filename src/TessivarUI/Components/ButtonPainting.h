@@ -1,0 +1,25 @@
+// What the buttons share in drawing: the room kept around them for the focus
+// ring, the ring itself, and whether to draw it. As on other desktops, the
+// ring marks focus that the keyboard moved there, not a click's.
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+class QWidget;
+
+namespace tessivar {
+
+struct Palette;
+
+// Points around a button's body where its focus ring is drawn.
+inline constexpr int focusRingMargin = 3;
+
+// From now on the widget remembers whether its focus came from the keyboard.
+void trackKeyboardFocus(QWidget* widget);
+// It has the focus, and the keyboard brought it there.
+bool showsFocusRing(const QWidget& widget);
+
+void paintFocusRing(QPainter& painter, const QRectF& body, double cornerRadius, const Palette& colours);
+
+} // namespace tessivar

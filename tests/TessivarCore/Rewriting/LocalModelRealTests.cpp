@@ -1,0 +1,83 @@
+// The on-device rewrite with a real instruction model behind a real model
+// server of this machine (scripts/local-model-server), from a persona's
+// instruction and a dictated sentence to the text that is delivered.
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Base/UnicodeText.h"
+#include "Support/DesktopFakes.h"
+#include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/FakeUserDefaults.h"
+#include "Support/ScopedEnvironment.h"
+#include "TessivarCore/Rewriting/AppleIntelligenceHelper.h"
+#include "TessivarCore/Rewriting/LocalLanguageModel.h"
+#include "TessivarCore/Rewriting/PersonasEngine.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/State/AppState.h"
+
+namespace {
+
+constexpr const char* modelName = "HuggingFaceTB/SmolLM2-135M-Instruct";
+// The first start downloads the model from the hub.
+constexpr std::chrono::minutes serverStartLimit { 10 };
+
+TEST(LocalModelReal, RewritesADictatedSentenceWithAPersonasInstruction)
+{
+    const std::filesystem::path python = TESSIVAR_LOCAL_MODEL_PYTHON;
+    if (!std::filesystem::exists(python))
+        GTEST_SKIP() << "no model server environment at " << python
+                     << "; make it with scripts/local-model-server --install-only";
+    QTemporaryDir folder;
+    const QString readyFile = folder.filePath("ready");
+    testing_support::StartedPrograms programs;
+    QProcess& server = programs.start(QString::fromStdString(python.string()),
+        { TESSIVAR_SOURCE_DIR "/tools/local-model-server/serve.py", "--model", modelName, "--port", "0", "--ready-file",
+            readyFile });
+    ASSERT_TRUE(testing_support::spinUntil(
+        [&] { return QFile(readyFile).size() > 0 || server.state() == QProcess::NotRunning; }, serverStartLimit));
+    ASSERT_EQ(server.state(), QProcess::Running) << server.readAllStandardError().toStdString();
+    QFile ready(readyFile);
+    ASSERT_TRUE(ready.open(QIODevice::ReadOnly));
+    const std::string address = ready.readAll().trimmed().toStdString();
+
+    testing_support::ScopedEnvironment environment;
+    environment.set(tessivar::LocalLanguageModel::urlVariable, address)
+        .unset(tessivar::LocalLanguageModel::modelVariable);
+    ASSERT_EQ(
+        QCoro::waitFor(tessivar::AppleIntelligenceHelper::getStatus()), tessivar::AppleIntelligenceStatus::available);
+
+    testing_support::FakeUserDefaults defaults;
+    testing_support::FakeLoginItem loginItem;
+    tessivar::AppState state(defaults, loginItem);
+    state.selectedAIProviderId = "apple-intelligence";
+    auto* posted = new testing_support::FakeNotifications;
+    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
+    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
+    tessivar::PersonasEngine::Dependencies dependencies;
+    dependencies.notifications = &notifications;
+    dependencies.sounds = &sounds;
+    dependencies.onDevice = std::make_shared<tessivar::AppleIntelligenceProvider>();
+    tessivar::PersonasEngine engine(state, dependencies);
+
+    const std::string dictated = "so um the meeting is tomorrow at ten and we need to bring the slides";
+    const std::string delivered = QCoro::waitFor(engine.processTranscription(dictated, tessivar::Persona::cleanup()));
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+
+    std::cout << "delivered: " << delivered << '\n';
+    EXPECT_TRUE(posted->posted.empty()) << posted->posted.at(0).body;
+    EXPECT_NE(delivered, dictated) << "the model's rewrite, not the raw text";
+    EXPECT_FALSE(delivered.empty());
+    EXPECT_NE(platform::lowercased(delivered).find("meeting"), std::string::npos) << "about the dictation";
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+#include "TessivarCore/Rewriting/PersonasEngine.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include "Support/DesktopFakes.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/FakeRewriteProvider.h"
+#include "Support/FakeUserDefaults.h"
+#include "Support/LogRecorder.h"
+#include "TessivarCore/Rewriting/AIProviderError.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/State/AppState.h"
+
+namespace {
+
+using tessivar::AIProviderError;
+using tessivar::Persona;
+using tessivar::PersonasEngine;
+using tessivar::PersonasError;
+using testing_support::FakeRewriteProvider;
+
+Persona personaWith(std::string instruction)
+{
+    return Persona { "mine", "Mine", std::move(instruction), std::nullopt, false };
+}
+
+class PersonasEngineTest : public testing::Test {
+protected:
+    PersonasEngineTest()
+    {
+        PersonasEngine::Dependencies dependencies;
+        dependencies.notifications = &notifications;
+        dependencies.sounds = &sounds;
+        dependencies.openRouter = openRouter;
+        dependencies.onDevice = onDevice;
+        engine = std::make_unique<PersonasEngine>(state, dependencies);
+    }
+
+    std::string process(std::string text, std::optional<Persona> persona = Persona::cleanup())
+    {
+        auto result = QCoro::waitFor(engine->processTranscription(std::move(text), std::move(persona)));
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::processEvents();
+        return result;
+    }
+
+    testing_support::FakeUserDefaults defaults;
+    testing_support::FakeLoginItem loginItem;
+    tessivar::AppState state { defaults, loginItem };
+    testing_support::FakeNotifications* posted = new testing_support::FakeNotifications;
+    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
+    testing_support::FakeSounds* played = new testing_support::FakeSounds;
+    tessivar::SoundManager sounds { std::unique_ptr<platform::Sounds>(played) };
+    std::shared_ptr<FakeRewriteProvider> openRouter = std::make_shared<FakeRewriteProvider>("openrouter");
+    std::shared_ptr<FakeRewriteProvider> onDevice = std::make_shared<FakeRewriteProvider>("apple-intelligence");
+    std::unique_ptr<PersonasEngine> engine;
+    testing_support::LogRecorder log;
+};
+
+TEST_F(PersonasEngineTest, CleansOnePairOfWrappingMarksAndTheWhiteSpaceAroundIt)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { " \n\u201CHello there.\u201D \n", "Hello there." },
+        { "'Hello'", "Hello" },
+        { "\u2018Hello\u2019", "Hello" },
+        { "\"one\" and \"two\"", "one\" and \"two" },
+        { "\u201CMixed\"", "\u201CMixed\"" },
+        { "\"", "" },
+        { "\" \"inner\" \"", "\"inner\"" },
+        { "\u3000Plain text\u00A0", "Plain text" },
+        { "\"e\u0301\"", "e\u0301" },
+    };
+    for (const auto& [answer, cleaned] : cases) {
+        SCOPED_TRACE(answer);
+        EXPECT_EQ(PersonasEngine::cleanPersonaResponse(answer), cleaned);
+    }
+}
+
+TEST_F(PersonasEngineTest, RewritesWithTheDictationsOwnPersonaAndLeavesTheSelectionAlone)
+{
+    state.selectedPersonaId = "professional";
+    state.selectedAIProviderId = "openrouter";
+    state.selectedOpenRouterModelId = "openai/gpt-4o";
+    openRouter->answer = "  \"Dear team, the report is ready.\"\n";
+    int selectionWrites = 0;
+    auto watching = state.selectedPersonaId.observe([&](const auto&) { ++selectionWrites; });
+    std::vector<bool> processing;
+    auto flag = engine->isProcessing.observe([&](bool value) { processing.push_back(value); });
+
+    EXPECT_EQ(process("the report is ready", personaWith("Write it as a letter.")), "Dear team, the report is ready.");
+
+    ASSERT_EQ(openRouter->requests.size(), 1u);
+    EXPECT_EQ(openRouter->requests[0].instruction, "Write it as a letter.");
+    EXPECT_EQ(openRouter->requests[0].text, "the report is ready");
+    EXPECT_EQ(openRouter->requests[0].modelId, "openai/gpt-4o");
+    EXPECT_EQ(selectionWrites, 0);
+    EXPECT_EQ(state.selectedPersonaId.get(), "professional");
+    EXPECT_EQ(processing, (std::vector<bool> { true, false }));
+    EXPECT_FALSE(engine->lastError.get());
+    EXPECT_TRUE(posted->posted.empty());
+    EXPECT_TRUE(played->played.empty());
+}
+
+TEST_F(PersonasEngineTest, MakesNoRewriteWithoutTextOrInstruction)
+{
+    const std::tuple<std::string, std::optional<Persona>, std::string> cases[] = {
+        { "", Persona::cleanup(), "Empty input text, returning as-is" },
+        { "some words", std::nullopt, "No instruction selected" },
+        { "some words", personaWith(""), "No instruction selected" },
+    };
+    engine->lastError = PersonasError(PersonasError::Kind::inferenceTimeout);
+    std::vector<bool> processing;
+    auto flag = engine->isProcessing.observe([&](bool value) { processing.push_back(value); });
+    for (const auto& [text, persona, line] : cases) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(process(text, persona), text);
+        EXPECT_TRUE(log.contains(platform::LogLevel::error, "[PersonasEngine] " + line));
+    }
+    EXPECT_TRUE(processing.empty());
+    EXPECT_TRUE(engine->lastError.get()) << "not cleared when no rewrite starts";
+    EXPECT_TRUE(openRouter->requests.empty());
+    EXPECT_TRUE(onDevice->requests.empty());
+    EXPECT_TRUE(posted->posted.empty());
+    EXPECT_TRUE(played->played.empty());
+}
+
+TEST_F(PersonasEngineTest, OnlyTheExactOpenRouterIdentifierSelectsOpenRouter)
+{
+    const std::pair<std::optional<std::string>, bool> cases[] = {
+        { "openrouter", true },
+        { "OpenRouter", false },
+        { "apple-intelligence", false },
+        { std::nullopt, false },
+        { "something else", false },
+    };
+    for (const auto& [identifier, throughOpenRouter] : cases) {
+        SCOPED_TRACE(identifier.value_or("(none)"));
+        openRouter->requests.clear();
+        onDevice->requests.clear();
+        state.selectedAIProviderId = identifier;
+        EXPECT_EQ(process(" "), "rewritten") << "a single space is text like any other";
+        EXPECT_EQ(openRouter->requests.size(), throughOpenRouter ? 1u : 0u);
+        EXPECT_EQ(onDevice->requests.size(), throughOpenRouter ? 0u : 1u);
+    }
+}
+
+struct FallbackCase {
+    std::string name;
+    std::string providerId;
+    bool available = true;
+    std::exception_ptr failure;
+    std::string answer = "rewritten";
+    std::string lastError;
+    std::string body;
+};
+
+TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
+{
+    const auto failing = [](auto error) { return std::make_exception_ptr(error); };
+    const std::string invalid = "Invalid response from AI provider.";
+    const FallbackCase cases[] = {
+        { "on-device model missing", "apple-intelligence", false, {}, "",
+            "Apple Intelligence is not available on this system.",
+            "Apple Intelligence is not available on this system." },
+        { "on-device model threw", "apple-intelligence", true, failing(std::runtime_error("context too long")), "",
+            "Persona processing failed: context too long",
+            "Persona processing failed: context too long. Used raw transcription." },
+        { "on-device answer empty", "apple-intelligence", true, {}, " \n ", "Persona processing failed: " + invalid,
+            "Persona processing failed: Invalid response from AI provider. Used raw transcription." },
+        { "not connected", "openrouter", false, {}, "",
+            "Persona processing failed: OpenRouter not connected. Please connect in Settings.",
+            "OpenRouter not connected. Please connect in Settings." },
+        { "rate limited", "openrouter", true, failing(AIProviderError::rateLimited(std::nullopt)), "",
+            "Persona processing failed: Rate limited. Please try again later.",
+            "Rate limited. Please try again later." },
+        { "answer only quotation marks", "openrouter", true, {}, "\"\"", "Persona processing failed: " + invalid,
+            invalid },
+        { "transport failed", "openrouter", true, failing(std::runtime_error("connection refused")), "",
+            "Persona processing failed: connection refused",
+            "OpenRouter processing failed: connection refused. Used raw transcription." },
+    };
+    for (const bool soundFeedback : { true, false }) {
+        state.soundFeedbackEnabled = soundFeedback;
+        for (const auto& example : cases) {
+            SCOPED_TRACE(example.name + (soundFeedback ? " with sound" : " without sound"));
+            auto& provider = example.providerId == "openrouter" ? openRouter : onDevice;
+            provider->available = example.available;
+            provider->failure = example.failure;
+            provider->answer = example.answer;
+            state.selectedAIProviderId = example.providerId;
+            posted->posted.clear();
+            played->played.clear();
+
+            EXPECT_EQ(process("raw words"), "raw words");
+
+            ASSERT_TRUE(engine->lastError.get());
+            EXPECT_EQ(engine->lastError.get()->errorDescription(), example.lastError);
+            ASSERT_EQ(posted->posted.size(), 1u);
+            EXPECT_EQ(posted->posted[0].title, "Persona not applied");
+            EXPECT_EQ(posted->posted[0].identifier, "persona-fallback");
+            EXPECT_EQ(posted->posted[0].body, example.body);
+            EXPECT_EQ(
+                played->played, soundFeedback ? std::vector<std::string> { "Basso" } : std::vector<std::string> {});
+            EXPECT_FALSE(engine->isProcessing.get());
+            provider->available = true;
+            provider->failure = nullptr;
+            provider->answer = "rewritten";
+        }
+    }
+}
+
+} // namespace

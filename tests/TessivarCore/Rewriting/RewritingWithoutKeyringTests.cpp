@@ -1,0 +1,128 @@
+// A desktop without a Secret Service: the login that cannot keep its key says
+// so, and the rewrite delivers the raw text with its notice.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+
+#include <QCoroTask>
+#include <atomic>
+#include <future>
+
+#include <gtest/gtest.h>
+
+#include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/SecretServiceKeychain.h"
+#include "Platform/Desktop/SecureRandom.h"
+#include "Support/DesktopFakes.h"
+#include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/FakeUserDefaults.h"
+#include "Support/LoopbackChatServer.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TestBrowser.h"
+#include "TessivarCore/Rewriting/KeychainService.h"
+#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/PersonasEngine.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarCore/State/AppState.h"
+
+namespace {
+
+// Takes every call to the keyring's name and never answers, like a keyring
+// waiting on a password prompt that nobody sees.
+class SilentKeyring final : public QDBusVirtualObject {
+public:
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override
+    {
+        ++calls;
+        return true;
+    }
+    std::atomic<int> calls = 0;
+};
+
+TEST(RewritingWithoutKeyring, GivesUpOnAKeyringThatNeverAnswers)
+{
+    if (!testing_support::onTestDesktop())
+        GTEST_SKIP() << "runs on the test desktop only";
+    auto bus = QDBusConnection::sessionBus();
+    SilentKeyring silent;
+    ASSERT_TRUE(bus.registerVirtualObject("/", &silent, QDBusConnection::SubPath));
+    ASSERT_TRUE(bus.registerService("org.freedesktop.secrets"));
+
+    platform::SecretServiceKeychain keychain(std::chrono::milliseconds(500));
+    auto reading = std::async(std::launch::async, [&] {
+        try {
+            keychain.read("com.tessivar.Tessivar", "api-key-openrouter");
+            return std::string("answered");
+        } catch (const platform::DesktopError& error) {
+            return std::string(error.what());
+        }
+    });
+    testing_support::spinUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        std::chrono::seconds(20));
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the call hung";
+    EXPECT_EQ(reading.get(), "The keyring did not answer in time");
+    EXPECT_GT(silent.calls.load(), 0);
+    bus.unregisterService("org.freedesktop.secrets");
+    bus.unregisterObject("/", QDBusConnection::UnregisterTree);
+}
+
+TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
+{
+    if (!testing_support::onTestDesktop())
+        GTEST_SKIP() << "runs on the test desktop only";
+    testing_support::LoopbackChatServer service;
+    testing_support::ScopedEnvironment environment;
+    environment.set(tessivar::OpenRouterEndpoint::environmentVariable, service.origin());
+    auto secretService = std::make_shared<platform::SecretServiceKeychain>();
+    try {
+        secretService->read("com.tessivar.Tessivar", "api-key-openrouter");
+        ADD_FAILURE() << "a keyring answered";
+    } catch (const platform::DesktopError& error) {
+        EXPECT_EQ(error.kind(), platform::DesktopError::Kind::noKeyring);
+    }
+    tessivar::KeychainService keychain(secretService);
+    testing_support::TestBrowser browser;
+    tessivar::OpenRouterOAuthManager::Dependencies dependencies;
+    dependencies.keychain = &keychain;
+    dependencies.network = std::make_shared<tessivar::OpenRouterNetworkService>();
+    dependencies.openBrowser = [&](const std::string& url) { return browser.open(url); };
+    dependencies.randomBytes = platform::secureRandomBytes;
+    tessivar::OpenRouterOAuthManager manager(dependencies);
+
+    manager.startAuthentication();
+    browser.waitForPages();
+    testing_support::spinUntil([&] { return !manager.isAuthenticating.get(); }, std::chrono::seconds(30));
+    EXPECT_EQ(manager.authError.get(), "Could not store the API key: the keyring is unavailable.");
+    EXPECT_FALSE(manager.isConnected.get());
+
+    testing_support::FakeUserDefaults defaults;
+    testing_support::FakeLoginItem loginItem;
+    tessivar::AppState state(defaults, loginItem);
+    state.selectedAIProviderId = "openrouter";
+    tessivar::OpenRouterModelCache catalogue(defaults);
+    auto* posted = new testing_support::FakeNotifications;
+    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
+    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
+    tessivar::PersonasEngine::Dependencies engineParts;
+    engineParts.notifications = &notifications;
+    engineParts.sounds = &sounds;
+    engineParts.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
+        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>());
+    tessivar::PersonasEngine engine(state, engineParts);
+    EXPECT_EQ(QCoro::waitFor(engine.processTranscription("raw words", tessivar::Persona::cleanup())), "raw words");
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(posted->posted.size(), 1u);
+    EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
+    EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
+}
+
+} // namespace
