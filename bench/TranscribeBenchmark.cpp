@@ -12,12 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include <iostream>
+
 #include <nlohmann/json.hpp>
 
 #include "Orvanta/Foundation/AudioConverter.h"
+#include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/AsrManager.h"
 #include "Orvanta/Recognition/RecognitionRepository.h"
+#include "Platform/Inference/ModelManifest.h"
 #include "Platform/Inference/OnnxGraph.h"
+#include "bench/BareEncoder.h"
 
 namespace bench {
 namespace {
@@ -25,7 +30,8 @@ namespace {
 struct Arguments {
     std::filesystem::path models = orvanta::AsrModels::defaultCacheDirectory();
     std::optional<int> threads;
-    std::vector<std::filesystem::path> files;
+    bool bareEncoder = false;
+    std::vector<std::filesystem::path> files; // "-": one path a line from standard input
 };
 
 std::optional<Arguments> parse(int argc, char** argv)
@@ -37,6 +43,8 @@ std::optional<Arguments> parse(int argc, char** argv)
             arguments.models = argv[++index];
         else if (argument == "--threads" && index + 1 < argc)
             arguments.threads = std::stoi(argv[++index]);
+        else if (argument == "--bare-encoder")
+            arguments.bareEncoder = true;
         else if (argument.starts_with("--"))
             return std::nullopt;
         else
@@ -48,7 +56,8 @@ std::optional<Arguments> parse(int argc, char** argv)
 }
 
 // The product's own load, or, with a thread count, the same four bundles
-// loaded with that many encoder threads (the decoder and joint keep theirs).
+// loaded with that many encoder threads, and as many for the decoder and
+// joint networks up to the product's own limit for them.
 orvanta::AsrModels loadModels(const Arguments& arguments)
 {
     if (!arguments.threads)
@@ -59,8 +68,9 @@ orvanta::AsrModels loadModels(const Arguments& arguments)
         configuration.threads = threads;
         return platform::CompiledModel::load(arguments.models / name, configuration);
     };
+    const int stepThreads = std::min(*arguments.threads, platform::stepNetworkThreads());
     return { bundle(repository::encoderFile, *arguments.threads), bundle(repository::preprocessorFile, 0),
-        bundle(repository::decoderFile, 0), bundle(repository::jointFile, 0), {},
+        bundle(repository::decoderFile, stepThreads), bundle(repository::jointFile, stepThreads), {},
         orvanta::AsrModels::loadVocabulary(arguments.models / repository::vocabularyFile),
         orvanta::AsrModelVersion::v3 };
 }
@@ -115,6 +125,53 @@ nlohmann::json graphFigures(const NetworkFigures& before, const NetworkFigures& 
     return graphs;
 }
 
+// The encoder's share of a file: its own wall-clock time inside ONNX
+// Runtime, and with a bare session, that session's time on the same
+// features (single passes only: long audio goes through windows).
+class EncoderFloor {
+public:
+    EncoderFloor(const Arguments& arguments, std::shared_ptr<platform::CompiledModel> preprocessor)
+        : m_preprocessor(std::move(preprocessor))
+    {
+        if (!arguments.bareEncoder)
+            return;
+        const auto manifest
+            = platform::ModelManifest::read(arguments.models / orvanta::RecognitionRepository::encoderFile);
+        if (manifest.graph)
+            m_bare.emplace(*manifest.graph, arguments.threads.value_or(platform::availablePhysicalCores()));
+    }
+
+    std::optional<double> bareSeconds(const std::vector<float>& samples)
+    {
+        const auto count = static_cast<std::int64_t>(samples.size());
+        if (!m_bare || count > orvanta::ASRConstants::passSamples)
+            return std::nullopt;
+        auto signal = platform::MultiArray::zeros(platform::ArrayDataType::float32, { 1, count });
+        signal.assign(std::span<const float>(samples));
+        auto length = platform::MultiArray::zeros(platform::ArrayDataType::int32, { 1 });
+        length.setValue(0, static_cast<double>(count));
+        const auto features = m_preprocessor->prediction(
+            platform::DictionaryFeatureProvider({ { "audio_signal", signal }, { "audio_length", length } }));
+        const auto mel = features.array("mel");
+        const auto frames = static_cast<std::int64_t>(features.array("mel_length")->value(0));
+        const std::span<const float> values(mel->pointer<float>(), static_cast<size_t>(mel->count()));
+        return std::chrono::duration<double>(m_bare->run(values, frames)).count();
+    }
+
+private:
+    std::shared_ptr<platform::CompiledModel> m_preprocessor;
+    std::optional<BareEncoder> m_bare;
+};
+
+double encoderSeconds(const nlohmann::json& graphs)
+{
+    for (const auto& [name, figures] : graphs.items()) {
+        if (name.starts_with("encoder"))
+            return figures["s"].get<double>();
+    }
+    return 0;
+}
+
 nlohmann::json measure(orvanta::AsrManager& manager, const std::vector<float>& samples)
 {
     resetPeakMemory();
@@ -123,10 +180,12 @@ nlohmann::json measure(orvanta::AsrManager& manager, const std::vector<float>& s
     const auto result = manager.transcribe(samples);
     const std::chrono::duration<double> total = std::chrono::steady_clock::now() - start;
     const auto after = networkFigures();
+    const auto graphs = graphFigures(before, after);
     return { { "text", result.text }, { "audio_s", result.duration }, { "total_s", total.count() },
         { "networks_s", std::chrono::duration<double>(after.time - before.time).count() },
+        { "encoder_s", encoderSeconds(graphs) }, { "outside_encoder_s", total.count() - encoderSeconds(graphs) },
         { "feature_frames", after.encoderFrames - before.encoderFrames }, { "peak_rss_mb", peakMemoryMegabytes() },
-        { "graphs", graphFigures(before, after) } };
+        { "graphs", graphs } };
 }
 
 std::chrono::duration<double, std::milli> processorTime()
@@ -147,27 +206,53 @@ nlohmann::json measureIdle()
         { "idle_cpu_ms", (processorTime() - before).count() } };
 }
 
+// A bare session's threads, and those of another program taking turns with
+// this one, go on spinning for some tens of milliseconds after their run; a
+// pause before each measurement keeps them off the cores it needs.
+void settle()
+{
+    constexpr std::chrono::milliseconds spinningEnds { 300 };
+    std::this_thread::sleep_for(spinningEnds);
+}
+
 } // namespace
 
 int runTranscribeBenchmark(int argc, char** argv)
 {
     const auto arguments = parse(argc, argv);
     if (!arguments) {
-        std::fprintf(stderr, "usage: tessivar-bench transcribe [--models DIR] [--threads N] FILE...\n");
+        std::fprintf(
+            stderr, "usage: tessivar-bench transcribe [--models DIR] [--threads N] [--bare-encoder] FILE... | -\n");
         return 2;
     }
     try {
         orvanta::AsrManager manager;
-        manager.initialize(loadModels(*arguments));
+        auto models = loadModels(*arguments);
+        EncoderFloor floor(*arguments, models.preprocessor);
+        manager.initialize(std::move(models));
         // ONNX Runtime plans a graph on its first run; a second of silence
         // pays for that before anything is measured.
-        manager.transcribe(std::vector<float>(16000, 0.0f));
+        const std::vector<float> silence(16000, 0.0f);
+        manager.transcribe(silence);
+        floor.bareSeconds(silence);
         const orvanta::AudioConverter converter;
-        for (const auto& file : arguments->files) {
-            auto line = measure(manager, converter.resampleAudioFile(file));
+        const auto transcribeFile = [&](const std::filesystem::path& file) {
+            const auto samples = converter.resampleAudioFile(file);
+            settle();
+            auto line = measure(manager, samples);
+            settle();
+            if (const auto bare = floor.bareSeconds(samples))
+                line["bare_encoder_s"] = *bare;
             line["file"] = file.filename().string();
             std::printf("%s\n", line.dump().c_str());
             std::fflush(stdout);
+        };
+        if (arguments->files == std::vector<std::filesystem::path> { "-" }) {
+            for (std::string path; std::getline(std::cin, path);)
+                transcribeFile(path);
+        } else {
+            for (const auto& file : arguments->files)
+                transcribeFile(file);
         }
         std::printf("%s\n", measureIdle().dump().c_str());
 

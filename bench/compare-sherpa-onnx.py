@@ -8,10 +8,19 @@ Run it from a throw-away virtual environment outside the repository:
     python3 -m venv /tmp/sherpa && /tmp/sherpa/bin/pip install sherpa-onnx numpy
     /tmp/sherpa/bin/python3 bench/compare-sherpa-onnx.py --export DIR --threads N FILE...
 DIR holds encoder.int8.onnx, decoder.int8.onnx, joiner.int8.onnx and tokens.txt.
+
+With --tessivar BENCH --models REPOSITORY --rounds R it takes turns with
+`BENCH transcribe --bare-encoder -` in one run, so that both see the same
+load: R rounds over the files, each file by both programs one after the
+other (the order swapping every round, a pause before each). It prints every measurement, then
+one summary line per file with the medians and the load averages seen.
 """
 
 import argparse
 import json
+import os
+import statistics
+import subprocess
 import time
 import wave
 from pathlib import Path
@@ -43,6 +52,9 @@ def main() -> None:
     parser = argparse.ArgumentParser()
     parser.add_argument("--export", type=Path, required=True)
     parser.add_argument("--threads", type=int, required=True)
+    parser.add_argument("--tessivar", type=Path, help="tessivar-bench, to take turns with")
+    parser.add_argument("--models", type=Path, help="the repository folder that tessivar-bench loads")
+    parser.add_argument("--rounds", type=int, default=10)
     parser.add_argument("files", type=Path, nargs="+")
     arguments = parser.parse_args()
     folder = arguments.export
@@ -59,6 +71,9 @@ def main() -> None:
         return stream.result.text
 
     transcribe(np.zeros(16000, dtype=np.float32))  # the first run plans the graphs
+    if arguments.tessivar:
+        take_turns(arguments, transcribe)
+        return
     for path in arguments.files:
         samples = samples_of(path)
         reset_peak_memory()
@@ -67,6 +82,57 @@ def main() -> None:
         total = time.perf_counter() - start
         print(json.dumps({"file": path.name, "text": text, "audio_s": len(samples) / 16000.0, "total_s": total,
                           "peak_rss_mb": peak_memory_mb()}), flush=True)
+
+
+def take_turns(arguments, transcribe) -> None:
+    command = [str(arguments.tessivar), "transcribe", "--threads", str(arguments.threads), "--bare-encoder", "-"]
+    if arguments.models:
+        command[2:2] = ["--models", str(arguments.models)]
+    tessivar = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def ours(path: Path) -> dict:
+        tessivar.stdin.write(f"{path}\n")
+        tessivar.stdin.flush()
+        return json.loads(tessivar.stdout.readline())
+
+    def theirs(path: Path) -> dict:
+        samples = samples_of(path)
+        start = time.perf_counter()
+        text = transcribe(samples)
+        return {"file": path.name, "text": text, "audio_s": len(samples) / 16000.0,
+                "total_s": time.perf_counter() - start}
+
+    runs = {path: {"tessivar": [], "sherpa-onnx": []} for path in arguments.files}
+    loads = []
+    for round_index in range(arguments.rounds):
+        for path in arguments.files:
+            turns = [("tessivar", ours), ("sherpa-onnx", theirs)]
+            for program, run in turns if round_index % 2 == 0 else reversed(turns):
+                time.sleep(0.3)  # the other program's threads may spin for a while after its run
+                loads.append(os.getloadavg()[0])
+                line = run(path)
+                line.update(program=program, round=round_index, load=loads[-1])
+                runs[path][program].append(line)
+                print(json.dumps(line), flush=True)
+    tessivar.stdin.close()
+    print(tessivar.stdout.read().strip(), flush=True)  # its idle line
+    tessivar.wait()
+    for path in arguments.files:
+        print(json.dumps(summary(path, runs[path], loads)), flush=True)
+
+
+def summary(path: Path, runs: dict, loads: list) -> dict:
+    def median(program: str, key: str):
+        values = [line[key] for line in runs[program] if key in line]
+        return statistics.median(values) if values else None
+
+    ours, theirs = median("tessivar", "total_s"), median("sherpa-onnx", "total_s")
+    texts = {line["text"] for program in runs.values() for line in program}
+    return {"summary": path.name, "tessivar_s": ours,
+            "sherpa_onnx_s": theirs, "speed_up": theirs / ours, "encoder_s": median("tessivar", "encoder_s"),
+            "bare_encoder_s": median("tessivar", "bare_encoder_s"),
+            "outside_encoder_s": median("tessivar", "outside_encoder_s"), "same_text": len(texts) == 1,
+            "load_min": min(loads), "load_max": max(loads)}
 
 
 if __name__ == "__main__":

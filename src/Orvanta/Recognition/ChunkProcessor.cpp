@@ -63,7 +63,7 @@ ChunkProcessor::Tokens ChunkProcessor::tokensOf(const TdtHypothesis& hypothesis,
 std::vector<ChunkProcessor::Tokens> ChunkProcessor::decodeWindows(AsrManager& manager, std::stop_token stopToken) const
 {
     // While one window decodes on this thread (the prediction and joint
-    // networks, one thread each), the next one is encoded on another: the
+    // networks), the next one is encoded on another: the
     // windows still decode one after another, each from a zeroed state.
     using Encoded = std::pair<Window, AsrManager::EncodedWindow>;
     const auto encode = [&](std::int64_t start) {

@@ -1,5 +1,6 @@
 #include "Platform/Inference/CompiledModel.h"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <string>
@@ -67,6 +68,12 @@ int availablePhysicalCores()
         return std::max<int>(1, physical.empty() ? logical : static_cast<int>(physical.size()));
     }();
     return cores;
+}
+
+int stepNetworkThreads()
+{
+    constexpr int fastestStepThreads = 4;
+    return std::min(fastestStepThreads, availablePhysicalCores());
 }
 
 } // namespace platform

@@ -16,7 +16,8 @@ struct ModelConfiguration {
     ComputeUnits computeUnits = ComputeUnits::all;
     bool allowLowPrecisionAccumulationOnGPU = false;
     // Threads of one graph run; 0 lets the adapter choose (the physical cores
-    // that the process may use, or one thread for graphs run once per token).
+    // that the process may use, or stepNetworkThreads() for graphs run once
+    // per token).
     int threads = 0;
 };
 
@@ -28,5 +29,11 @@ struct PredictionOptions {
 
 // The physical cores this process may run on (at least one).
 int availablePhysicalCores();
+
+// Threads for a graph that runs once per token (the prediction and joint
+// networks): up to four of the physical cores. Their weights (6 to 27 MB)
+// come from memory at every step, and four threads fetch them in about
+// half the time of one; more only wait on one another.
+int stepNetworkThreads();
 
 } // namespace platform

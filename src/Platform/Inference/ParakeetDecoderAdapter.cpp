@@ -56,7 +56,7 @@ ParakeetDecoderAdapter::ParakeetDecoderAdapter(std::shared_ptr<OnnxGraph> graph)
 
 std::unique_ptr<ModelAdapter> ParakeetDecoderAdapter::make(const AdapterContext& context)
 {
-    return std::make_unique<ParakeetDecoderAdapter>(context.loadGraph(1));
+    return std::make_unique<ParakeetDecoderAdapter>(context.loadGraph(stepNetworkThreads()));
 }
 
 DictionaryFeatureProvider ParakeetDecoderAdapter::predict(

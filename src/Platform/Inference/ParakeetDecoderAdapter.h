@@ -4,7 +4,7 @@
 // graph's exported names are accidents, so it is bound by position. Its
 // outputs land in scratch arrays first and reach the caller's backings only
 // after the run, because "h_out" may be backed by the very array given as
-// "h_in". One thread: the step runs once per emitted token.
+// "h_in". The step runs once per emitted token, on stepNetworkThreads().
 //
 // Every pass of the recogniser starts from the blank on zeroed states, and
 // after each transcription it primes two states from token 0 on zeroed

@@ -64,7 +64,7 @@ ParakeetJointAdapter::ParakeetJointAdapter(std::shared_ptr<OnnxGraph> graph)
 
 std::unique_ptr<ModelAdapter> ParakeetJointAdapter::make(const AdapterContext& context)
 {
-    return std::make_unique<ParakeetJointAdapter>(context.loadGraph(1));
+    return std::make_unique<ParakeetJointAdapter>(context.loadGraph(stepNetworkThreads()));
 }
 
 DictionaryFeatureProvider ParakeetJointAdapter::predict(
