@@ -45,12 +45,14 @@ TEST(VoiceEmbeddingTest, TheVectorIsChosenByTheDocumentsShape)
 
 TEST(VoiceEmbeddingTest, CandidatesAreTheWorkingFolderThenTheCache)
 {
-    const auto candidates = KokoroSynthesizer::candidateVoiceEmbeddingURLs("bf_emma", "/work", "/cache/voices");
+    const auto candidates
+        = KokoroSynthesizer::candidateVoiceEmbeddingURLs("bf_emma", "/home/ada/project", "/cache/voices");
     EXPECT_EQ(candidates,
         (std::vector<std::filesystem::path> {
-            "/work/voices/bf_emma.json", "/work/bf_emma.json", "/cache/voices/bf_emma.json" }));
+            "/home/ada/project/voices/bf_emma.json", "/home/ada/project/bf_emma.json", "/cache/voices/bf_emma.json" }));
     for (const char* voice : { "../bf_emma", "a/b", "..", "" })
-        EXPECT_TRUE(KokoroSynthesizer::candidateVoiceEmbeddingURLs(voice, "/work", "/cache/voices").empty()) << voice;
+        EXPECT_TRUE(KokoroSynthesizer::candidateVoiceEmbeddingURLs(voice, "/home/ada/project", "/cache/voices").empty())
+            << voice;
 }
 
 class VoiceFetchTest : public ::testing::Test {
