@@ -19,6 +19,7 @@
 #include "Orvanta/Synthesis/TtsResourceDownloader.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/UnicodeText.h"
+#include "Platform/Inference/ModelConfiguration.h"
 
 namespace orvanta {
 namespace {
@@ -282,7 +283,8 @@ std::vector<KokoroSynthesizer::ChunkSynthesisResult> KokoroSynthesizer::runChunk
     };
     {
         std::vector<std::jthread> workers;
-        const size_t count = std::min<size_t>(total, maximumChunkWorkers);
+        const size_t count = std::min<size_t>({ total, static_cast<size_t>(maximumChunkWorkers),
+            static_cast<size_t>(platform::availablePhysicalCores()) });
         for (size_t worker = 1; worker < count; ++worker)
             workers.emplace_back(work);
         work();

@@ -143,7 +143,8 @@ public:
         return std::forward<Operation>(operation)();
     }
 
-    // Chunks run on at most this many threads at once.
+    // Chunks run on at most this many threads at once, and on one only when the
+    // process may use a single core: two predictions would then fight for it.
     static constexpr int maximumChunkWorkers = 2;
     // A chunk of at most this many ids takes the 5 s variant when none is asked for.
     static constexpr int shortVariantTokenThreshold = 71;
