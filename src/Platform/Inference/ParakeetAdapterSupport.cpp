@@ -1,5 +1,6 @@
 #include "Platform/Inference/ParakeetAdapterSupport.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include <fmt/format.h>
@@ -32,6 +33,19 @@ std::int64_t requireScalar(const FeatureProvider& input, const std::string& name
     throw ModelError(ModelError::Kind::missingFeature, fmt::format("the input {} must hold a number", name));
 }
 
+namespace {
+
+template <typename Element>
+void copyStrided(std::byte* output, const std::byte* input, std::int64_t count, std::int64_t stride)
+{
+    auto* to = reinterpret_cast<Element*>(output);
+    const auto* from = reinterpret_cast<const Element*>(input);
+    for (std::int64_t index = 0; index < count; ++index)
+        to[index] = from[index * stride];
+}
+
+} // namespace
+
 void packInto(const MultiArray& source, MultiArray& target)
 {
     if (source.count() != target.count() || source.dataType() != target.dataType())
@@ -44,19 +58,30 @@ void packInto(const MultiArray& source, MultiArray& target)
         std::memcpy(output, input, static_cast<size_t>(count) * size);
         return;
     }
-    // The innermost axis is usually dense: copy it row by row.
+    // Row by row along the innermost axis longer than one (an axis of one
+    // element says nothing of the layout), its elements a fixed stride apart:
+    // a padded row layout spaces them out.
     const auto& shape = source.shape();
-    const auto rowLength = shape.empty() ? 1 : shape.back();
-    const bool unitInner = shape.empty() || source.strides().back() == 1;
-    for (std::int64_t index = 0; index < count;) {
-        const auto offset = source.storageOffset(index);
-        if (unitInner && rowLength > 0) {
-            std::memcpy(output + index * size, input + offset * size, static_cast<size_t>(rowLength) * size);
-            index += rowLength;
-        } else {
-            std::memcpy(output + index * size, input + offset * size, size);
-            ++index;
+    std::int64_t rowLength = 1;
+    std::int64_t rowStride = 1;
+    for (size_t axis = shape.size(); axis-- > 0;) {
+        if (shape[axis] > 1) {
+            rowLength = shape[axis];
+            rowStride = source.strides()[axis];
+            break;
         }
+    }
+    for (std::int64_t index = 0; index < count; index += rowLength) {
+        auto* row = output + index * size;
+        const auto* from = input + source.storageOffset(index) * size;
+        if (rowStride == 1)
+            std::memcpy(row, from, static_cast<size_t>(rowLength) * size);
+        else if (size == 2)
+            copyStrided<std::uint16_t>(row, from, rowLength, rowStride);
+        else if (size == 4)
+            copyStrided<std::uint32_t>(row, from, rowLength, rowStride);
+        else
+            copyStrided<std::uint64_t>(row, from, rowLength, rowStride);
     }
 }
 

@@ -33,11 +33,15 @@ JointDecision JointDecision::fromScores(std::span<const float> scores, std::int6
     const auto tokens = scores.subspan(0, scores.size() - static_cast<size_t>(durationCount));
     const auto durations = scores.subspan(tokens.size());
     // The softmax runs once per frame over every token: Eigen's vectorised
-    // exponential keeps it to a few microseconds.
+    // exponential keeps it to a few microseconds, when it is evaluated on its
+    // own (cast to double in the same expression it falls back to one call
+    // per element).
     const Eigen::Map<const Eigen::ArrayXf> logits(tokens.data(), static_cast<Eigen::Index>(tokens.size()));
     Eigen::Index best = 0;
     const float highest = logits.maxCoeff(&best);
-    const double sum = (logits - highest).exp().cast<double>().sum();
+    thread_local Eigen::ArrayXf exponentials;
+    exponentials = (logits - highest).exp();
+    const double sum = exponentials.cast<double>().sum();
     const auto longest = std::max_element(durations.begin(), durations.end());
     return { static_cast<std::int32_t>(best), static_cast<float>(1.0 / sum),
         static_cast<std::int32_t>(longest - durations.begin()) };
