@@ -8,7 +8,9 @@
 //   launch_to_ready_ms       start to models loaded and shortcut registered (files in the page cache)
 //   bare_load_ms             the same graphs loaded in a bare ONNX Runtime session
 //   shortcut_to_capture_ms   shortcut press to the microphone stream delivering its format
-//   stop_to_paste_ms         second press to the paste chord, and recognition_ms of it from the metrics
+//   stop_to_paste_ms         second press to the paste chord sent, and recognition_ms of it from the metrics
+//   paste_added_ms           stop_to_paste_ms less the recognition and the program's fixed waits (the
+//                            last blocks' 300 ms drain, 50 ms before the chord)
 //   popover_during_load_ms, popover_during_transcription_ms   a second start to the popover shown
 //   idle_cpu_ms              processor time over 5 s of idling after the dictation
 //   microphone_streams_idle  record streams of the program while idle
@@ -33,7 +35,10 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <xcb/xtest.h>
+#include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "Platform/Desktop/XcbConnection.h"
 #include "Platform/Inference/OnnxGraph.h"
 
 namespace bench {
@@ -41,6 +46,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+// What the program waits for on purpose between the second press and the
+// paste: the last microphone blocks draining, and the pasteboard settling
+// before the chord.
+constexpr std::chrono::milliseconds fixedWaitsBeforePaste { 300 + 50 };
 
 const fs::path defaultSpeech
     = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
@@ -220,11 +230,45 @@ int recordStreamsOf(qint64 processId)
     return count;
 }
 
-QString chordOf(Program& program)
-{
-    // The window manager may hold Alt+Space; the program says which keys it took.
-    return program.waitFor("Shortcut verified successfully: Ctrl+Alt+Space", 1ms) ? "ctrl+alt+space" : "alt+space";
-}
+// The user's shortcut, pressed through the X server's test extension from this
+// process, so that no program has to start first.
+class Shortcut {
+public:
+    explicit Shortcut(Program& program)
+    {
+        // The window manager may hold Alt+Space; the program says which keys it took.
+        const bool withControl = program.waitFor("Shortcut verified successfully: Ctrl+Alt+Space", 1ms).has_value();
+        const auto map = m_connection.keyboardMap();
+        for (xcb_keysym_t keysym : { XKB_KEY_Control_L, XKB_KEY_Alt_L, XKB_KEY_space }) {
+            if (keysym == XKB_KEY_Control_L && !withControl)
+                continue;
+            if (auto keycode = map.keycodeOf(keysym))
+                m_keycodes.push_back(*keycode);
+        }
+    }
+
+    // Presses and releases the chord; returns the program's clock when the
+    // server had the last key down.
+    double press(const Program& program)
+    {
+        for (xcb_keycode_t keycode : m_keycodes)
+            send(XCB_KEY_PRESS, keycode);
+        const double pressed = program.now();
+        for (auto keycode = m_keycodes.rbegin(); keycode != m_keycodes.rend(); ++keycode)
+            send(XCB_KEY_RELEASE, *keycode);
+        return pressed;
+    }
+
+private:
+    void send(uint8_t type, xcb_keycode_t keycode)
+    {
+        xcb_test_fake_input(m_connection.get(), type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        std::free(xcb_get_input_focus_reply(m_connection.get(), xcb_get_input_focus(m_connection.get()), nullptr));
+    }
+
+    platform::XcbConnection m_connection;
+    std::vector<xcb_keycode_t> m_keycodes;
+};
 
 double popoverLatency(const fs::path& executable, const fs::path& home, Program& program, size_t shownBefore)
 {
@@ -281,23 +325,21 @@ int runAppBenchmark(int argc, char** argv)
     figures["popover_during_load_ms"] = popoverLatency(executable, home, program, 0);
     if (!program.waitFor("Global shortcuts initialized", 120s))
         return 1;
-    const QString chord = chordOf(program);
+    Shortcut shortcut(program);
     // The popover holds the keyboard while it is open, as a menu does.
     runCommand("xdotool", { "key", "Escape" });
     std::this_thread::sleep_for(500ms);
 
-    const double pressed = program.now();
-    runCommand("xdotool", { "key", chord });
+    const double pressed = shortcut.press(program);
     const auto capture = program.waitFor("Input format:", 10s);
     figures["shortcut_to_capture_ms"] = capture ? *capture - pressed : -1;
     QProcess player;
     player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
     player.waitForFinished(120000);
     std::this_thread::sleep_for(1s);
-    const double stopped = program.now();
-    runCommand("xdotool", { "key", chord });
+    const double stopped = shortcut.press(program);
     figures["popover_during_transcription_ms"] = popoverLatency(executable, home, program, 1);
-    const auto pasted = program.waitFor("[TextPaster] Attempting to paste text", 120s);
+    const auto pasted = program.waitFor("[TextPaster] Paste simulation:", 120s);
     figures["stop_to_paste_ms"] = pasted ? *pasted - stopped : -1;
     std::this_thread::sleep_for(1s);
     const auto metrics
@@ -307,6 +349,8 @@ int runAppBenchmark(int argc, char** argv)
         for (const auto& time : metrics.back()["transcriptionTimes"])
             recognition += time.get<double>();
         figures["recognition_ms"] = recognition * 1000.0;
+        if (pasted)
+            figures["paste_added_ms"] = *pasted - stopped - recognition * 1000.0 - fixedWaitsBeforePaste.count();
     }
 
     std::this_thread::sleep_for(2s);

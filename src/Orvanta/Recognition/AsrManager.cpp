@@ -169,7 +169,9 @@ AsrManager::EncodedWindow AsrManager::encodeWindow(
     if (!m_preprocessorModel || !m_encoderModel || !m_decoderModel || !m_jointModel)
         throw ASRError(ASRError::Kind::notInitialized);
     const auto features = m_preprocessorModel->prediction(input, {}, stopToken);
-    const auto encoded = m_encoderModel->prediction(prepareEncoderInput(features, input), {}, stopToken);
+    platform::PredictionOptions encoderOptions;
+    encoderOptions.releaseWorkingMemory = m_releasesWorkingMemory && options.endsTranscription;
+    const auto encoded = m_encoderModel->prediction(prepareEncoderInput(features, input), encoderOptions, stopToken);
     const auto encoderOutput = encoded.array("encoder");
     if (!encoderOutput)
         throw ASRError::processingFailed("Invalid encoder output");

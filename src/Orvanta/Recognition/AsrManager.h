@@ -68,6 +68,13 @@ public:
     // Lets go of the models and the vocabulary; initialize() makes it usable again.
     void cleanup();
 
+    // Between transcriptions the encoder keeps the memory it worked in (tens
+    // of megabytes), so that the next one starts on pages already there. A
+    // program that transcribes now and then hands it back after each
+    // transcription instead: idle, it holds little more than the weights, and
+    // its next transcription pays some milliseconds for fresh pages.
+    void setReleasesWorkingMemory(bool releases) { m_releasesWorkingMemory = releases; }
+
     TdtDecoderState& decoderState(AudioSource source)
     {
         return source == AudioSource::microphone ? m_microphoneDecoderState : m_systemDecoderState;
@@ -84,6 +91,7 @@ public:
         int contextFrameAdjustment = 0;
         bool isLastChunk = false;
         int globalFrameOffset = 0;
+        bool endsTranscription = false; // no encoder run follows this one
     };
 
     // One padded pass: preprocessor, encoder, decoder.
@@ -154,6 +162,7 @@ private:
     TdtDecoderState m_microphoneDecoderState;
     TdtDecoderState m_systemDecoderState;
     std::vector<float> m_paddedSamples; // the samples of a single pass, zeros after the audio
+    bool m_releasesWorkingMemory = false;
     std::jthread m_prewarm;
 };
 

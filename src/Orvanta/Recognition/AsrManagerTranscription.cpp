@@ -69,6 +69,7 @@ ASRResult AsrManager::singlePass(
     padded.resize(static_cast<size_t>(ASRConstants::passSamples), 0.0f);
     PassOptions options;
     options.originalLength = static_cast<std::int64_t>(samples.size());
+    options.endsTranscription = true;
     auto [hypothesis, length] = executeMLInferenceWithTimings(padded, options, decoderState, stopToken);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - startTime;
     auto text = convertTokensWithExistingTimings(hypothesis.ySequence, {}).text;

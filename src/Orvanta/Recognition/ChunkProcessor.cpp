@@ -42,6 +42,7 @@ ChunkProcessor::Window ChunkProcessor::window(std::int64_t start) const
     window.options.originalLength = count;
     window.options.actualAudioFrames = ASRConstants::calculateEncoderFrames(count);
     window.options.isLastChunk = end >= total;
+    window.options.endsTranscription = window.options.isLastChunk;
     window.options.globalFrameOffset = static_cast<int>(start / ASRConstants::samplesPerEncoderFrame);
     return window;
 }

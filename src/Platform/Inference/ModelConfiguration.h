@@ -21,10 +21,15 @@ struct ModelConfiguration {
     int threads = 0;
 };
 
-// Arrays that a prediction writes its outputs into, by output name, instead of
-// allocating new ones.
+// How one prediction runs.
 struct PredictionOptions {
+    // Arrays that the prediction writes its outputs into, by output name,
+    // instead of allocating new ones.
     std::map<std::string, MultiArray> outputBackings;
+    // Hand the memory that the prediction worked in back to the system when it
+    // ends, rather than keeping it for the next one: for the last prediction
+    // before a pause of unknown length.
+    bool releaseWorkingMemory = false;
 };
 
 // The physical cores this process may run on (at least one).

@@ -201,7 +201,8 @@ OnnxGraph::OnnxGraph(std::filesystem::path file, int threads, std::unique_ptr<Ru
 
 OnnxGraph::~OnnxGraph() = default;
 
-std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::stop_token stopToken) const
+std::vector<MultiArray> OnnxGraph::run(
+    std::span<const MultiArray> inputs, std::stop_token stopToken, WorkingMemory memory) const
 {
     if (inputs.size() != m_inputs.size())
         throw ModelError(ModelError::Kind::missingFeature,
@@ -212,6 +213,8 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
         values.push_back(tensorOver(inputs[index], m_inputs[index]));
 
     CancellableRun run(stopToken);
+    if (memory == WorkingMemory::released)
+        run.options().AddConfigEntry("memory.enable_memory_arena_shrinkage", "cpu:0");
     std::vector<Ort::Value> results;
     const RunAccount account(*this, inputs);
     try {
@@ -223,6 +226,10 @@ std::vector<MultiArray> OnnxGraph::run(std::span<const MultiArray> inputs, std::
         throw ModelError(ModelError::Kind::predictionFailed,
             fmt::format("{} failed: {}", m_file.filename().string(), exception.what()));
     }
+    // The runtime gave its free blocks back to the allocator; the allocator
+    // gives their pages back to the system.
+    if (memory == WorkingMemory::released)
+        ::malloc_trim(0);
 
     std::vector<MultiArray> outputs;
     outputs.reserve(results.size());

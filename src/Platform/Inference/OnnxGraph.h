@@ -41,10 +41,17 @@ public:
     const std::vector<FeatureDescription>& inputs() const { return m_inputs; }
     const std::vector<FeatureDescription>& outputs() const { return m_outputs; }
 
+    // What a run does with the memory it worked in. The runtime keeps it for
+    // the next run unless asked to hand it back: the next run then pays for
+    // fresh pages (some milliseconds for a large graph), and an idle process
+    // holds only its weights.
+    enum class WorkingMemory { kept, released };
+
     // Runs the graph on inputs given in graph order. Each input must be dense
     // and of the graph's type; the outputs come back dense, in graph order,
     // owned by the arrays. Throws ModelError (predictionFailed, cancelled).
-    std::vector<MultiArray> run(std::span<const MultiArray> inputs, std::stop_token stopToken = {}) const;
+    std::vector<MultiArray> run(std::span<const MultiArray> inputs, std::stop_token stopToken = {},
+        WorkingMemory memory = WorkingMemory::kept) const;
 
     // The same, writing into dense outputs that the caller provides (all of
     // them, in graph order, with their final shapes). No output may share

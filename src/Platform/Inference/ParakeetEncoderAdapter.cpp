@@ -63,7 +63,8 @@ DictionaryFeatureProvider ParakeetEncoderAdapter::predict(
     auto length = MultiArray::zeros(ArrayDataType::int64, { 1 });
     length.setValue(0, static_cast<double>(frames));
     const std::vector<MultiArray> inputs { features, length };
-    auto outputs = m_graph->run(inputs, stopToken);
+    auto outputs = m_graph->run(inputs, stopToken,
+        options.releaseWorkingMemory ? OnnxGraph::WorkingMemory::released : OnnxGraph::WorkingMemory::kept);
     if (outputs[0].shape().size() != 3 || outputs[0].shape()[0] != 1 || outputs[0].shape()[1] != hiddenSize)
         throw ModelError(ModelError::Kind::predictionFailed,
             fmt::format("the encoder gave [{}], not [1, {}, T]", fmt::join(outputs[0].shape(), ", "), hiddenSize));

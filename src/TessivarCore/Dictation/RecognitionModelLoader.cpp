@@ -60,6 +60,8 @@ RecognitionModelLoader::Operations RecognitionModelLoader::Operations::real()
     operations.bytesOnDisk = [] { return bytesBelow(modelFolder()); };
     operations.makeRecognizer = [](AsrModels models) {
         auto recognizer = std::make_shared<orvanta::AsrManager>(orvanta::ASRConfig::defaults());
+        // Dictations come minutes apart: between them the process holds the weights only.
+        recognizer->setReleasesWorkingMemory(true);
         recognizer->initialize(std::move(models));
         return recognizer;
     };
