@@ -34,6 +34,7 @@ CompletionCard::CompletionCard(
     : QWidget(parent)
     , m_onComplete(std::move(onComplete))
     , m_open(new PrimaryButton("Open Tessivar", 24))
+    , m_shortcutBox(makeShortcutBox(shortcut))
 {
     QVBoxLayout* column = cardColumn(this);
     addCentred(column, cardSymbol("checkmark.circle.fill", 80, Tone::green));
@@ -46,13 +47,18 @@ CompletionCard::CompletionCard(
     auto* finish = new QVBoxLayout;
     finish->setContentsMargins(0, 16, 0, 0);
     finish->setSpacing(12);
-    finish->addWidget(makeShortcutBox(shortcut), 0, Qt::AlignHCenter);
+    finish->addWidget(m_shortcutBox, 0, Qt::AlignHCenter);
     finish->addWidget(m_open, 0, Qt::AlignHCenter);
     column->addLayout(finish);
     connect(m_open, &QPushButton::clicked, this, [this] {
         if (m_onComplete)
             m_onComplete();
     });
+}
+
+QString CompletionCard::shortcutText() const
+{
+    return m_shortcutBox->accessibleName();
 }
 
 } // namespace tessivar

@@ -20,10 +20,12 @@ public:
         std::optional<platform::KeyCombination> shortcut, std::function<void()> onComplete, QWidget* parent = nullptr);
 
     PrimaryButton* openButton() const { return m_open; }
+    QString shortcutText() const;
 
 private:
     std::function<void()> m_onComplete;
     PrimaryButton* m_open;
+    QWidget* m_shortcutBox;
 };
 
 } // namespace tessivar

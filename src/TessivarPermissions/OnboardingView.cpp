@@ -36,7 +36,7 @@ void print(std::string_view line)
 OnboardingView::Services defaultServices()
 {
     return { NotificationManager::shared(), QtClock::shared(),
-        [] { return GlobalShortcutsManager::shared().boundCombination(); } };
+        [] { return GlobalShortcutsManager::shared().dictationCombination(); } };
 }
 
 } // namespace

@@ -48,7 +48,7 @@ public:
     struct Services {
         NotificationManager& notifications;
         Clock& clock;
-        // The keys the dictation shortcut holds, for the texts that name them.
+        // The keys the dictation shortcut holds or will take, for the texts that name them.
         std::function<std::optional<platform::KeyCombination>()> boundShortcut;
     };
 

@@ -162,6 +162,15 @@ public:
         bound.reset();
         handler = nullptr;
     }
+    std::optional<platform::KeyCombination> firstAvailable(
+        std::span<const platform::KeyCombination> candidates) override
+    {
+        for (const auto& candidate : candidates) {
+            if (candidate == bound || std::find(refused.begin(), refused.end(), candidate) == refused.end())
+                return candidate;
+        }
+        return std::nullopt;
+    }
     std::optional<platform::KeyCombination> boundCombination() const override { return bound; }
     void press()
     {

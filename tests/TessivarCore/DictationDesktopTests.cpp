@@ -63,11 +63,17 @@ TEST_F(GlobalShortcutOnTheDesktop, FiresFromAnotherApplicationWhateverTheLocksAn
     int presses = 0;
     const std::array<KeyCombination, 2> candidates { { { "space", platform::modifiers({ Modifier::alt }) },
         { "space", platform::modifiers({ Modifier::control, Modifier::alt }) } } };
-    const auto bound = shortcut.bind(candidates, [&] { ++presses; });
-    ASSERT_TRUE(bound);
     // Openbox keeps Alt+Space for its window menu; without a window manager it is free.
     const bool openbox = windowManager() == "openbox";
-    EXPECT_EQ(bound->description(), openbox ? "Ctrl+Alt+Space" : "Alt+Space");
+    const std::string expected = openbox ? "Ctrl+Alt+Space" : "Alt+Space";
+    const auto available = shortcut.firstAvailable(candidates);
+    ASSERT_TRUE(available);
+    EXPECT_EQ(available->description(), expected) << "before binding";
+    const auto bound = shortcut.bind(candidates, [&] { ++presses; });
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->description(), expected);
+    // Asking again must not give up the binding: the presses below still arrive.
+    EXPECT_EQ(shortcut.firstAvailable(candidates), bound);
     const QString keys = openbox ? "ctrl+alt+space" : "alt+space";
 
     run("xdotool", { "key", keys });

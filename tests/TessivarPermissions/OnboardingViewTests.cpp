@@ -4,7 +4,9 @@
 // their bounds, and finishing.
 #include "TessivarPermissions/OnboardingView.h"
 
+#include "Support/DesktopFakes.h"
 #include "Support/ViewFixture.h"
+#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/CompletionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
@@ -60,6 +62,12 @@ protected:
     std::optional<KeyCombination> bound;
     std::optional<bool> completedWhileFlagWas;
 };
+
+// The fixture keeps them; the manager only borrows them.
+template <typename T> std::shared_ptr<T> notOwned(T& object)
+{
+    return std::shared_ptr<T>(&object, [](T*) {});
+}
 
 // Every control that takes the keyboard, shown on the current page or in the footer.
 std::vector<QWidget*> keyboardControls(QWidget& root)
@@ -183,6 +191,43 @@ TEST_F(OnboardingViewTest, TellsOfTheModelOnlyWhenTheNotificationPageSaidYes)
             }
         }
         EXPECT_EQ(body, testCase.body);
+        view.reset();
+    }
+}
+
+TEST_F(OnboardingViewTest, TheLastPageNamesTheKeysTheUserWillPress)
+{
+    struct Case {
+        const char* name;
+        bool display;
+        bool altSpaceHeldElsewhere;
+        bool alreadyBound;
+        const char* text;
+    };
+    const std::vector<Case> cases {
+        { "Alt+Space free, before binding", true, false, false, "Press Alt + Space to start dictating" },
+        { "Alt+Space held, before binding", true, true, false, "Press Ctrl + Alt + Space to start dictating" },
+        { "Alt+Space held, on a later run", true, true, true, "Press Ctrl + Alt + Space to start dictating" },
+        { "bound to Alt+Space", true, false, true, "Press Alt + Space to start dictating" },
+        { "no display", false, false, false, "Press Alt + Space to start dictating" },
+    };
+    fixture.models.filesPresent = true;
+    const KeyCombination altSpace { "space", platform::modifiers({ platform::Modifier::alt }) };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        auto shortcut = std::make_shared<testing_support::FakeGlobalShortcut>();
+        if (testCase.altSpaceHeldElsewhere)
+            shortcut->refused.push_back(altSpace);
+        tessivar::GlobalShortcutsManager manager(testCase.display ? shortcut : nullptr, fixture.sounds, fixture.clock);
+        if (testCase.alreadyBound)
+            manager.initialize(notOwned<tessivar::DictationEngine>(*fixture.engine), notOwned(fixture.permissions));
+        QCoro::waitFor(fixture.permissions.checkPermissions());
+        view = std::make_unique<tessivar::OnboardingView>(
+            fixture.permissions, *fixture.engine, *fixture.appState, [] {},
+            tessivar::OnboardingView::Services {
+                fixture.notifications, fixture.clock, [&] { return manager.dictationCombination(); } });
+        EXPECT_EQ(view->completionCard()->shortcutText().toStdString(), testCase.text);
+        EXPECT_EQ(shortcut->bound.has_value(), testCase.alreadyBound) << "asking binds nothing";
         view.reset();
     }
 }

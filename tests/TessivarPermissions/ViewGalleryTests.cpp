@@ -10,14 +10,17 @@
 #include "TessivarPermissions/MicrophonePermissionCard.h"
 #include "TessivarPermissions/NotificationPermissionCard.h"
 #include "TessivarPermissions/OnboardingView.h"
+#include "TessivarUI/Components/ButtonPainting.h"
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Popover/MenuBarView.h"
+#include "TessivarUI/Popover/ModernRecordingButton.h"
 #include "TessivarUI/Popover/TranscriptRow.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,19 @@ protected:
     testing_support::TemporaryDirectory temporary;
 };
 
+// Moves the focus with Tab, as a user would, until the control has it: its ring shows.
+void tabTo(QWidget& window, QWidget* control)
+{
+    QApplication::setActiveWindow(&window);
+    int presses = 0;
+    do
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Tab);
+    while (++presses < 30 && QApplication::focusWidget() != control);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    ViewFixture::settle();
+    EXPECT_TRUE(tessivar::showsFocusRing(*control)) << control->accessibleName().toStdString();
+}
+
 tessivar::TranscriptItem item(std::string text, std::chrono::minutes age,
     std::optional<std::string> original = std::nullopt, std::optional<std::string> persona = std::nullopt)
 {
@@ -135,10 +151,13 @@ TEST_F(GalleryTest, Popover)
         { "popover-processing",
             [](ViewFixture& fixture) {
                 withTranscripts(fixture);
-                fixture.appState->isProcessing = true;
-                fixture.appState->status = tessivar::AppStatus::processing;
+                fixture.engine->isTranscribing = true;
             } },
         { "popover-transcripts", withTranscripts },
+        { "popover-record-button-focused", ready,
+            [](tessivar::MenuBarView& view, ViewFixture&) { tabTo(view, view.recordButton()); } },
+        { "popover-transcript-focused", withTranscripts,
+            [](tessivar::MenuBarView& view, ViewFixture&) { tabTo(view, view.transcriptRows().at(1)->rowSurface()); } },
         { "popover-transcript-arrives", ready,
             [](tessivar::MenuBarView&, ViewFixture& fixture) {
                 // The list changes while the popover is open.
@@ -214,12 +233,22 @@ TEST_F(GalleryTest, Onboarding)
                 nextTimes(view, 1);
                 press((view.microphoneCard()->requestButton()));
             } },
+        { "onboarding-1-microphone-focused", holdDownload,
+            [](auto& view, auto&) {
+                nextTimes(view, 1);
+                tabTo(view, view.microphoneCard()->requestButton());
+            } },
         { "onboarding-1-microphone-granted", granted, [](auto& view, auto&) { nextTimes(view, 1); } },
         { "onboarding-2-accessibility", holdDownload, [](auto& view, auto&) { nextTimes(view, 2); } },
         { "onboarding-2-accessibility-requesting", holdDownload,
             [](auto& view, auto&) {
                 nextTimes(view, 2);
                 press((view.accessibilityCard()->requestButton()));
+            } },
+        { "onboarding-2-accessibility-skip-focused", holdDownload,
+            [](auto& view, auto&) {
+                nextTimes(view, 2);
+                tabTo(view, view.accessibilityCard()->skipButton());
             } },
         { "onboarding-2-accessibility-granted", granted, [](auto& view, auto&) { nextTimes(view, 2); } },
         { "onboarding-3-notifications", holdDownload, [](auto& view, auto&) { nextTimes(view, 3); } },

@@ -14,7 +14,13 @@ struct Rewording {
 };
 
 // Longer texts first, so that "macOS" is not taken for "Mac" followed by "OS".
-constexpr std::array<Rewording, 7> table { {
+// The notification page's hint tells of a prompt that this desktop never shows:
+// here notifications appear once a notification service answers on the session bus.
+constexpr std::array<Rewording, 9> table { {
+    { "\U0001F446 Look for a notification banner at the top of your screen",
+        "Waiting for your desktop's notification service", false },
+    { "Click \"Options\" then \"Allow\" to enable notifications",
+        "If none is running, start one, or turn notifications on in your desktop's settings", false },
     { "~/Library/Application Support", "~/.local/share", false },
     { "Apple Intelligence", "the on-device model", true },
     { "macOS", "Linux", true },

@@ -74,6 +74,20 @@ void X11GlobalShortcut::unbind()
     m_keyHeld = false;
 }
 
+std::optional<KeyCombination> X11GlobalShortcut::firstAvailable(std::span<const KeyCombination> candidates)
+{
+    for (const KeyCombination& combination : candidates) {
+        if (combination == m_bound)
+            return combination;
+        // A trial grab, given back at once: X tells only by refusing one.
+        if (auto made = grab(combination)) {
+            ungrab(*made);
+            return combination;
+        }
+    }
+    return std::nullopt;
+}
+
 uint16_t X11GlobalShortcut::maskOf(const KeyCombination& combination) const
 {
     uint16_t mask = 0;

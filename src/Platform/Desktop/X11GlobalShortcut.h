@@ -20,6 +20,7 @@ public:
 
     std::optional<KeyCombination> bind(std::span<const KeyCombination> candidates, PressHandler onPress) override;
     void unbind() override;
+    std::optional<KeyCombination> firstAvailable(std::span<const KeyCombination> candidates) override;
     std::optional<KeyCombination> boundCombination() const override { return m_bound; }
 
 private:

@@ -32,6 +32,22 @@ std::function<QCoro::Task<bool>()> recognizerSetup(std::weak_ptr<RecognitionMode
     };
 }
 
+// Suspends a caller until the pre-load that is running ends; that load resumes it.
+struct JoinPreload {
+    std::shared_ptr<std::vector<std::coroutine_handle<>>> waiters;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) { waiters->push_back(handle); }
+    void await_resume() const noexcept { }
+};
+
+// Each waiter goes on in a later turn, not inside the load that ended.
+void resumeLater(const std::vector<std::coroutine_handle<>>& waiters)
+{
+    for (std::coroutine_handle<> handle : waiters)
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 EngineCoordinatorViewModel::RecognizerParts EngineCoordinatorViewModel::RecognizerParts::real()
@@ -81,6 +97,7 @@ void EngineCoordinatorViewModel::setupSubscriptions()
         m_relays.push_back(audioLevel.follow(m_recognition->audioLevel));
         m_relays.push_back(currentTranscript.follow(m_recognition->transcription));
         m_relays.push_back(isRecording.follow(m_recognition->isRecording));
+        m_relays.push_back(isTranscribing.follow(m_recognition->isTranscribing));
         m_recognition->onTranscriptionComplete
             = [this](const std::string& text, double durationSeconds) { relayCompletion(text, durationSeconds); };
     }
@@ -117,6 +134,24 @@ QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
         engineError = std::string("Speech recognition engine not initialized");
         co_return;
     }
+    // The launch, the onboarding and the settings may each ask; the models load once.
+    if (m_preloadWaiters) {
+        print("[EngineCoordinatorViewModel] Models are already loading; waiting for that load");
+        co_await JoinPreload { m_preloadWaiters };
+        co_return;
+    }
+    const auto waiters = std::make_shared<std::vector<std::coroutine_handle<>>>();
+    m_preloadWaiters = waiters;
+    const std::weak_ptr<bool> alive = m_alive;
+    auto loading = loadOrDownload();
+    co_await loading;
+    if (!alive.expired())
+        m_preloadWaiters.reset();
+    resumeLater(*waiters);
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::loadOrDownload()
+{
     const std::weak_ptr<bool> alive = m_alive;
     auto loading = loadFromCache();
     const bool loaded = co_await loading;

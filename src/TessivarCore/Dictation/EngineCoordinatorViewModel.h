@@ -26,6 +26,7 @@
 #include <QCoroTask>
 #endif
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +76,8 @@ public:
     Published<float> audioLevel { 0 };
     Published<std::optional<std::string>> engineError;
     Published<bool> isModelsReady { false };
+    // A stopped recording is being turned into its text.
+    Published<bool> isTranscribing { false };
     // Offered to observers; nothing reports download progress, so it stays 0.
     Published<double> downloadProgress { 0.0 };
 
@@ -84,7 +87,8 @@ public:
     // Whether the model files are in the local folder. Loads and publishes nothing.
     bool isModelDownloaded() const;
     // The local folder first, then the download; the outcome is published in
-    // isModelsReady and engineError. Never throws.
+    // isModelsReady and engineError. A call while a pre-load runs waits for
+    // that one and shares its outcome. Never throws.
     QCoro::Task<void> preInitializeAllModels();
     // Throws EngineCoordinatorError, or the recogniser's own error unchanged.
     QCoro::Task<void> startRecording() override;
@@ -99,6 +103,7 @@ private:
     void setupSubscriptions();
     void relayCompletion(const std::string& text, double durationSeconds);
     bool soundFeedbackEnabled() const;
+    QCoro::Task<void> loadOrDownload();
     QCoro::Task<bool> loadFromCache();
     QCoro::Task<bool> download();
     QCoro::Task<void> announceModelsReady();
@@ -110,6 +115,8 @@ private:
     std::vector<Subscription> m_relays;
     Callback m_recordingCallback;
     Callback m_stopCallback;
+    // While a pre-load runs: the callers waiting for it.
+    std::shared_ptr<std::vector<std::coroutine_handle<>>> m_preloadWaiters;
     // Tasks and queued calls hold it weakly and do nothing once the coordinator is gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -67,6 +67,15 @@ std::optional<KeyCombination> GlobalShortcutsManager::boundCombination() const
     return m_shortcut ? m_shortcut->boundCombination() : std::nullopt;
 }
 
+std::optional<KeyCombination> GlobalShortcutsManager::dictationCombination() const
+{
+    if (!m_shortcut)
+        return std::nullopt;
+    if (auto bound = m_shortcut->boundCombination())
+        return bound;
+    return m_shortcut->firstAvailable(bindings);
+}
+
 void GlobalShortcutsManager::initialize(
     std::shared_ptr<DictationEngine> engineCoordinator, std::shared_ptr<PermissionManager> permissionManager)
 {

@@ -38,6 +38,9 @@ public:
 
     // The keys the shortcut really holds, for the interface to name; none when unbound.
     std::optional<platform::KeyCombination> boundCombination() const;
+    // The keys a user will press to dictate: those bound, else those the
+    // shortcut would take if it were bound now; none when it can take none.
+    std::optional<platform::KeyCombination> dictationCombination() const;
 
 private:
     struct DependencyHolder {

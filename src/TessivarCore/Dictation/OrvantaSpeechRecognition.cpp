@@ -226,15 +226,20 @@ void OrvantaSpeechRecognition::armSilenceTimer(double timeout, bool heardSpeech)
 void OrvantaSpeechRecognition::stopRecording()
 {
     print("[OrvantaSpeechRecognition] Stopping recording...");
+    const bool wasRecording = isRecording.get();
     isRecording = false;
     audioLevel = 0.0f;
     m_audioLevelTimer.reset();
     m_silenceDetectionTimer.reset();
     ++m_windDowns;
-    windDown(m_recording);
+    if (wasRecording) {
+        ++m_transcriptionsRunning;
+        isTranscribing = true;
+    }
+    windDown(m_recording, wasRecording);
 }
 
-QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
+QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording, bool transcribes)
 {
     QPointer<OrvantaSpeechRecognition> self(this);
     print("[OrvantaSpeechRecognition] Waiting for pending audio buffers...");
@@ -252,7 +257,21 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
     auto finalizing = finalizeChunkedTranscription(recording);
     --m_windDowns;
     emit recordingHandedOver();
-    co_await finalizing;
+    try {
+        co_await finalizing;
+    } catch (...) {
+        if (self && transcribes)
+            transcriptionEnded();
+        throw;
+    }
+    if (self && transcribes)
+        transcriptionEnded();
+}
+
+void OrvantaSpeechRecognition::transcriptionEnded()
+{
+    if (--m_transcriptionsRunning == 0)
+        isTranscribing = false;
 }
 
 void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)

@@ -1,5 +1,6 @@
-// What the buttons share in drawing: the room kept around them for the focus
-// ring, the ring itself, and whether to draw it. As on other desktops, the
+// What the buttons share in drawing and in keys: the room kept around them for
+// the focus ring, the ring itself, and whether to draw it; and Return and
+// Enter pressing a focused button as Space does. As on other desktops, the
 // ring marks focus that the keyboard moved there, not a click's.
 #pragma once
 
@@ -15,7 +16,8 @@ struct Palette;
 // Points around a button's body where its focus ring is drawn.
 inline constexpr int focusRingMargin = 3;
 
-// From now on the widget remembers whether its focus came from the keyboard.
+// From now on the widget remembers whether its focus came from the keyboard,
+// and, when it is a button, Return and Enter press it.
 void trackKeyboardFocus(QWidget* widget);
 // It has the focus, and the keyboard brought it there.
 bool showsFocusRing(const QWidget& widget);

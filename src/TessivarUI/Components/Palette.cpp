@@ -52,7 +52,8 @@ Palette Palette::of(const QPalette& palette)
     colours.green = colours.dark ? QColor(0x30, 0xD1, 0x58) : QColor(0x28, 0xA7, 0x45);
     colours.orange = colours.dark ? QColor(0xFF, 0x9F, 0x0A) : QColor(0xF0, 0x8A, 0x00);
     colours.red = colours.dark ? QColor(0xFF, 0x45, 0x3A) : QColor(0xE5, 0x35, 0x2B);
-    colours.focusRing = withOpacity(colours.brand, 0.6);
+    // Opaque: at 1x a translucent two-pixel ring fades into a blue button.
+    colours.focusRing = colours.brand;
     return colours;
 }
 

@@ -53,7 +53,7 @@ public:
         Clock& clock;
         std::function<std::chrono::system_clock::time_point()> now;
         std::function<void()> terminate; // ends the application
-        // The keys the dictation shortcut holds, for the texts that name them.
+        // The keys the dictation shortcut holds or will take, for the texts that name them.
         std::function<std::optional<platform::KeyCombination>()> boundShortcut;
     };
 
@@ -74,6 +74,7 @@ public:
     bool showsPermissionRow() const;
     bool showsLoadingRow() const;
     bool showsLevelMeter() const;
+    bool showsProcessingSpinner() const;
     bool showsEmptyState() const;
     bool isPulsing() const;
 
@@ -117,6 +118,7 @@ private:
     SymbolLabel* m_statusIcon = nullptr;
     TextLabel* m_statusLine = nullptr;
     AudioLevelIndicator* m_levelMeter = nullptr;
+    Spinner* m_processingSpinner = nullptr;
     Card* m_permissionRow = nullptr;
     SecondaryButton* m_fixButton = nullptr;
     Card* m_loadingRow = nullptr;

@@ -27,6 +27,10 @@ TEST(Wording, RewordsOnlyWhatWouldMislead)
         { "Options and Optional stay", "Options and Optional stay" },
         { "Saved in ~/Library/Application Support/Tessivar", "Saved in ~/.local/share/Tessivar" },
         { "Use Apple Intelligence", "Use the on-device model" },
+        { "\U0001F446 Look for a notification banner at the top of your screen",
+            "Waiting for your desktop's notification service" },
+        { "Click \"Options\" then \"Allow\" to enable notifications",
+            "If none is running, start one, or turn notifications on in your desktop's settings" },
         { "", "" },
     };
     for (const auto& [text, expected] : cases)

@@ -283,6 +283,48 @@ TEST_F(EngineCoordinatorTest, PreloadsFromTheCacheElseDownloadsAndAnnouncesIt)
     }
 }
 
+TEST_F(EngineCoordinatorTest, APreloadAskedForWhileOneRunsWaitsForItAndSharesItsOutcome)
+{
+    constexpr auto oneLoad = "[OrvantaSpeechRecognition] Setting up Orvanta ASR...";
+    const std::vector<std::pair<const char*, bool>> cases { { "download succeeds", false },
+        { "download fails", true } };
+    for (const auto& [name, downloadFails] : cases) {
+        SCOPED_TRACE(name);
+        models.filesPresent = false;
+        models.downloadFails = downloadFails;
+        models.holdDownloads = true;
+        coordinator = makeCoordinator();
+        postedNotifications->status = platform::NotificationAuthorization::authorized;
+        postedNotifications->posted.clear();
+        const size_t loadsBefore = log.count(oneLoad);
+        int finished = 0;
+        auto preloadCounted = [&]() -> QCoro::Task<void> {
+            co_await coordinator->preInitializeAllModels();
+            ++finished;
+        };
+        auto launch = preloadCounted();
+        auto onboarding = preloadCounted();
+        ASSERT_TRUE(settleUntil([&] { return models.downloads > 0; }));
+        settle();
+        EXPECT_EQ(finished, 0) << "the second waits while the first downloads";
+
+        // A failed download is tried again: let those attempts through at once.
+        models.holdDownloads = false;
+        models.releasedDownloads.release();
+        ASSERT_TRUE(settleUntil([&] { return finished == 2; }));
+        EXPECT_EQ(log.count(oneLoad), loadsBefore + 1) << "the models load once";
+        EXPECT_EQ(coordinator->isModelsReady.get(), !downloadFails);
+        EXPECT_EQ(coordinator->engineError.get().has_value(), downloadFails);
+        EXPECT_EQ(postedNotifications->posted.size(), downloadFails ? 0u : 1u);
+
+        // Once it has ended, a new request loads again.
+        models.downloadFails = false;
+        preload();
+        EXPECT_TRUE(coordinator->isModelsReady.get());
+        EXPECT_FALSE(coordinator->engineError.get());
+    }
+}
+
 TEST_F(EngineCoordinatorTest, ATranscriptionWithoutACallbackIsDropped)
 {
     models.filesPresent = true;
