@@ -151,7 +151,8 @@ TEST_F(GalleryTest, Popover)
         { "popover-processing",
             [](ViewFixture& fixture) {
                 withTranscripts(fixture);
-                fixture.engine->isTranscribing = true;
+                fixture.appState->isProcessing = true;
+                fixture.appState->status = tessivar::AppStatus::processing;
             } },
         { "popover-transcripts", withTranscripts },
         { "popover-record-button-focused", ready,

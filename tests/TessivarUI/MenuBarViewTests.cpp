@@ -103,7 +103,7 @@ TEST_F(MenuBarViewTest, TabReachesEveryControlAndEachIsNamed)
         EXPECT_TRUE(view->isAncestorOf(control)) << "the keyboard stays in the popover";
 }
 
-TEST_F(MenuBarViewTest, RecordButtonAsksForOnboardingWithoutTheMicrophoneElseStartsStopsAndProcesses)
+TEST_F(MenuBarViewTest, RecordButtonAsksForOnboardingWithoutTheMicrophoneElseStartsAndStops)
 {
     fixture.microphonePermission->permission = platform::RecordPermission::denied;
     open();
@@ -127,17 +127,6 @@ TEST_F(MenuBarViewTest, RecordButtonAsksForOnboardingWithoutTheMicrophoneElseSta
     ViewFixture::settle();
     EXPECT_FALSE(view->isPulsing());
     EXPECT_EQ(fixture.microphone->starts, 1);
-    // Until the recording's text is final the popover says it is at work.
-    EXPECT_EQ(view->statusText().toStdString(), "Processing...");
-    EXPECT_TRUE(view->showsProcessingSpinner());
-    EXPECT_FALSE(view->showsLevelMeter());
-    EXPECT_TRUE(view->recordButton()->isEnabled()) << "the next dictation may start meanwhile";
-
-    fixture.clock.advance(1s);
-    ASSERT_TRUE(ViewFixture::settleUntil([&] { return !fixture.engine->isTranscribing.get(); }));
-    ViewFixture::settle();
-    EXPECT_EQ(view->statusText().toStdString(), "Ready to transcribe");
-    EXPECT_FALSE(view->showsProcessingSpinner());
 }
 
 TEST_F(MenuBarViewTest, EachShowingWithoutTheMicrophoneAsksForOnboarding)

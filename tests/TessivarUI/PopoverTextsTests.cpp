@@ -14,14 +14,13 @@ using namespace std::chrono_literals;
 using tessivar::Persona;
 using tessivar::TranscriptItem;
 
-TEST(PopoverCues, FollowRecordingTranscriptionModelsAndPermissions)
+TEST(PopoverCues, FollowRecordingModelsAndPermissions)
 {
     struct Case {
         const char* name;
         bool recording, modelsReady, granted, failed;
         std::string_view status;
         bool levelMeter, permissionRow, loadingRow, rowShowsError;
-        bool transcribing = false, spinner = false;
     };
     const std::vector<Case> cases {
         { "nothing granted or loaded", false, false, false, false, "Ready to transcribe", false, true, false, false },
@@ -36,23 +35,16 @@ TEST(PopoverCues, FollowRecordingTranscriptionModelsAndPermissions)
             false },
         { "a failure without the microphone", false, false, false, true, "Ready to transcribe", false, true, false,
             false },
-        { "transcribing the last recording", false, true, true, false, "Processing...", false, false, false, false,
-            true, true },
-        // The next recording may start while the last one is still transcribed.
-        { "recording again meanwhile", true, true, true, false, "Transcribing...", true, false, false, false, true,
-            false },
     };
     const std::string failure = "Model download failed: offline";
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
-        tessivar::PopoverState state { testCase.recording, testCase.transcribing, testCase.modelsReady,
-            testCase.granted, std::nullopt };
+        tessivar::PopoverState state { testCase.recording, testCase.modelsReady, testCase.granted, std::nullopt };
         if (testCase.failed)
             state.engineError = failure;
         const auto cues = tessivar::popoverCues(state);
         EXPECT_EQ(cues.statusText, testCase.status);
         EXPECT_EQ(cues.showsLevelMeter, testCase.levelMeter);
-        EXPECT_EQ(cues.showsProcessingSpinner, testCase.spinner);
         EXPECT_EQ(cues.showsPermissionRow, testCase.permissionRow);
         EXPECT_EQ(cues.showsLoadingRow, testCase.loadingRow);
         EXPECT_EQ(cues.modelErrorText, testCase.rowShowsError ? std::optional(failure) : std::nullopt);

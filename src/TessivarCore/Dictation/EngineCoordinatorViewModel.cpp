@@ -97,7 +97,6 @@ void EngineCoordinatorViewModel::setupSubscriptions()
         m_relays.push_back(audioLevel.follow(m_recognition->audioLevel));
         m_relays.push_back(currentTranscript.follow(m_recognition->transcription));
         m_relays.push_back(isRecording.follow(m_recognition->isRecording));
-        m_relays.push_back(isTranscribing.follow(m_recognition->isTranscribing));
         m_recognition->onTranscriptionComplete
             = [this](const std::string& text, double durationSeconds) { relayCompletion(text, durationSeconds); };
     }

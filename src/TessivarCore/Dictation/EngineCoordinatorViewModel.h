@@ -76,8 +76,6 @@ public:
     Published<float> audioLevel { 0 };
     Published<std::optional<std::string>> engineError;
     Published<bool> isModelsReady { false };
-    // A stopped recording is being turned into its text.
-    Published<bool> isTranscribing { false };
     // Offered to observers; nothing reports download progress, so it stays 0.
     Published<double> downloadProgress { 0.0 };
 

@@ -226,20 +226,15 @@ void OrvantaSpeechRecognition::armSilenceTimer(double timeout, bool heardSpeech)
 void OrvantaSpeechRecognition::stopRecording()
 {
     print("[OrvantaSpeechRecognition] Stopping recording...");
-    const bool wasRecording = isRecording.get();
     isRecording = false;
     audioLevel = 0.0f;
     m_audioLevelTimer.reset();
     m_silenceDetectionTimer.reset();
     ++m_windDowns;
-    if (wasRecording) {
-        ++m_transcriptionsRunning;
-        isTranscribing = true;
-    }
-    windDown(m_recording, wasRecording);
+    windDown(m_recording);
 }
 
-QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording, bool transcribes)
+QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
 {
     QPointer<OrvantaSpeechRecognition> self(this);
     print("[OrvantaSpeechRecognition] Waiting for pending audio buffers...");
@@ -257,21 +252,7 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording, bool t
     auto finalizing = finalizeChunkedTranscription(recording);
     --m_windDowns;
     emit recordingHandedOver();
-    try {
-        co_await finalizing;
-    } catch (...) {
-        if (self && transcribes)
-            transcriptionEnded();
-        throw;
-    }
-    if (self && transcribes)
-        transcriptionEnded();
-}
-
-void OrvantaSpeechRecognition::transcriptionEnded()
-{
-    if (--m_transcriptionsRunning == 0)
-        isTranscribing = false;
+    co_await finalizing;
 }
 
 void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)

@@ -48,8 +48,6 @@ public:
     Published<bool> isRecording { false };
     Published<std::string> transcription;
     Published<float> audioLevel { 0 };
-    // From a stop until that recording's text is final (or found empty).
-    Published<bool> isTranscribing { false };
     std::function<void(const std::string& text, double durationSeconds)> onTranscriptionComplete;
 
     // Throws OrvantaError, or the microphone's DesktopError as microphoneSetupFailed.
@@ -77,9 +75,7 @@ private:
     void startSilenceDetectionTimer();
     void resetSilenceDetectionTimer();
     void armSilenceTimer(double timeout, bool heardSpeech);
-    // transcribes: a recording ran, and isTranscribing counts it until its text is final.
-    QCoro::Task<void> windDown(Recording recording, bool transcribes);
-    void transcriptionEnded();
+    QCoro::Task<void> windDown(Recording recording);
     void cleanupAudioEngine(const Recording& recording);
     QCoro::Task<void> finalizeChunkedTranscription(Recording recording);
     void microphoneEnded(uint64_t generation, const std::string& reason);
@@ -89,7 +85,6 @@ private:
     Recording m_recording;
     uint64_t m_generation = 0;
     int m_windDowns = 0;
-    int m_transcriptionsRunning = 0;
     Clock::Timer m_audioLevelTimer;
     Clock::Timer m_silenceDetectionTimer;
 };

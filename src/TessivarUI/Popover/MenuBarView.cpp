@@ -148,8 +148,6 @@ QWidget* MenuBarView::buildStatusRow()
     row->addStretch();
     m_levelMeter = new AudioLevelIndicator;
     row->addWidget(m_levelMeter);
-    m_processingSpinner = new Spinner(14, Tone::brand);
-    row->addWidget(m_processingSpinner);
     return status;
 }
 
@@ -261,7 +259,6 @@ void MenuBarView::observe()
         recordingChanged(recording);
         scheduleRefresh();
     }));
-    m_subscriptions.push_back(m_engine.isTranscribing.observe([this](bool) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.isModelsReady.observe([this](bool) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.engineError.observe([this](const auto&) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.audioLevel.observe([this](float level) { m_levelMeter->setLevel(level); }));
@@ -288,13 +285,12 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues({ recording, m_engine.isTranscribing, m_engine.isModelsReady,
-        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get() });
+    const PopoverCues cues = popoverCues(
+        { recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(), m_engine.engineError.get() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
     m_statusLine->setProductText(cues.statusText);
     m_levelMeter->setVisible(cues.showsLevelMeter);
-    m_processingSpinner->setVisible(cues.showsProcessingSpinner);
     m_levelMeter->setLevel(m_engine.audioLevel);
     m_permissionRow->parentWidget()->setVisible(cues.showsPermissionRow);
     m_loadingRow->parentWidget()->setVisible(cues.showsLoadingRow);
@@ -459,11 +455,6 @@ bool MenuBarView::showsLoadingRow() const
 bool MenuBarView::showsLevelMeter() const
 {
     return !m_levelMeter->isHidden();
-}
-
-bool MenuBarView::showsProcessingSpinner() const
-{
-    return !m_processingSpinner->isHidden();
 }
 
 bool MenuBarView::showsEmptyState() const

@@ -74,7 +74,6 @@ public:
     bool showsPermissionRow() const;
     bool showsLoadingRow() const;
     bool showsLevelMeter() const;
-    bool showsProcessingSpinner() const;
     bool showsEmptyState() const;
     bool isPulsing() const;
 
@@ -118,7 +117,6 @@ private:
     SymbolLabel* m_statusIcon = nullptr;
     TextLabel* m_statusLine = nullptr;
     AudioLevelIndicator* m_levelMeter = nullptr;
-    Spinner* m_processingSpinner = nullptr;
     Card* m_permissionRow = nullptr;
     SecondaryButton* m_fixButton = nullptr;
     Card* m_loadingRow = nullptr;

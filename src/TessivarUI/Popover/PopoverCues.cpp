@@ -7,8 +7,6 @@ std::string_view statusTextOf(const PopoverState& state)
 {
     if (state.isRecording)
         return "Transcribing...";
-    if (state.isTranscribing)
-        return "Processing...";
     if (state.isModelsReady)
         return "Ready to transcribe";
     // A load that failed is over: the model row tells why.
@@ -24,7 +22,6 @@ PopoverCues popoverCues(const PopoverState& state)
     PopoverCues cues;
     cues.statusText = statusTextOf(state);
     cues.showsLevelMeter = state.isRecording;
-    cues.showsProcessingSpinner = !state.isRecording && state.isTranscribing;
     cues.showsPermissionRow = !state.criticalPermissionsGranted;
     cues.showsLoadingRow = state.criticalPermissionsGranted && !state.isModelsReady && !state.isRecording;
     // A failed load is over: the row tells why instead of spinning for ever.

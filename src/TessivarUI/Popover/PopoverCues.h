@@ -1,7 +1,6 @@
 // What the popover's header says and shows for a state of the engine and the
 // permissions: the status line, the permission row with its "Fix", the model
-// row, and the level meter or, while the last recording is transcribed, a
-// spinner. Plain values, so that every combination can be
+// row, and the level meter. Plain values, so that every combination can be
 // checked without a widget.
 #pragma once
 
@@ -13,8 +12,6 @@ namespace tessivar {
 
 struct PopoverState {
     bool isRecording = false;
-    // A stopped recording is still being turned into text.
-    bool isTranscribing = false;
     bool isModelsReady = false;
     bool criticalPermissionsGranted = false;
     // The engine's last error; with the models not ready it means no load is running.
@@ -24,7 +21,6 @@ struct PopoverState {
 struct PopoverCues {
     std::string_view statusText;
     bool showsLevelMeter = false;
-    bool showsProcessingSpinner = false; // in the meter's place
     bool showsPermissionRow = false;
     // The row under the status: the models loading, or why they are not there.
     bool showsLoadingRow = false;
