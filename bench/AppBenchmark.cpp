@@ -6,7 +6,7 @@
 // transcribed. Times come from the moment the program's lines arrive. One JSON
 // line:
 //   launch_to_ready_ms       start to models loaded and shortcut registered (files in the page cache)
-//   bare_load_ms             the same graphs loaded in a bare ONNX Runtime session
+//   bare_load_ms             the same graphs loaded in a bare ONNX Runtime session, median of as many loads
 //   shortcut_to_capture_ms   shortcut press to the microphone stream delivering its format
 //   stop_to_paste_ms         second press to the paste chord sent, and recognition_ms of it from the metrics
 //   paste_added_ms           stop_to_paste_ms less the recognition and the program's fixed waits (the
@@ -317,7 +317,11 @@ int runAppBenchmark(int argc, char** argv)
     }
     std::sort(launches.begin(), launches.end());
     figures["launch_to_ready_ms"] = launches[launches.size() / 2];
-    figures["bare_load_ms"] = bareLoadMilliseconds(arguments->models);
+    std::vector<double> bareLoads;
+    for (int run = 0; run < arguments->runs; ++run)
+        bareLoads.push_back(bareLoadMilliseconds(arguments->models));
+    std::sort(bareLoads.begin(), bareLoads.end());
+    figures["bare_load_ms"] = bareLoads[bareLoads.size() / 2];
 
     Program program(executable, home);
     if (!program.waitFor("Pre-loading speech recognition models", 60s))

@@ -257,9 +257,11 @@ std::vector<xcb_keycode_t> XTestKeyInjector::chordModifierKeycodes(const KeyComb
 
 void XTestKeyInjector::send(uint8_t type, xcb_keycode_t keycode)
 {
+    // The gap lies between events: the last one of a chord is not followed by a wait.
+    std::this_thread::sleep_until(m_lastEvent + eventGap);
     xcb_test_fake_input(m_connection.get(), type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
-    std::this_thread::sleep_for(eventGap);
+    m_lastEvent = std::chrono::steady_clock::now();
 }
 
 void XTestKeyInjector::sync()

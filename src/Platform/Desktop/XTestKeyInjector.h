@@ -37,6 +37,7 @@ private:
 
     XcbConnection m_connection;
     bool m_hasXTest = false;
+    std::chrono::steady_clock::time_point m_lastEvent;
 };
 
 } // namespace platform
