@@ -6,10 +6,10 @@
 // transcribed. Times come from the moment the program's lines arrive. One JSON
 // line:
 //   launch_to_ready_ms       start to models loaded and shortcut registered (files in the page cache)
-//   bare_load_ms             the same graphs loaded in a bare ONNX Runtime session, median of as many loads
-//   shortcut_to_capture_ms   shortcut press to the microphone stream delivering its format
-//   stop_to_paste_ms         second press to the paste chord sent, and recognition_ms of it from the metrics
-//   paste_added_ms           stop_to_paste_ms less the recognition and the program's fixed waits (the
+//   bare_load_ms             a process of its own loading the same graphs in bare ONNX Runtime sessions, after each
+//   launch shortcut_to_capture_ms   shortcut press to the microphone stream delivering its format stop_to_paste_ms
+//   second press to the paste chord sent, and recognition_ms of it from the metrics paste_added_ms stop_to_paste_ms
+//   less the recognition and the program's fixed waits (the
 //                            last blocks' 300 ms drain, 50 ms before the chord)
 //   popover_during_load_ms, popover_during_transcription_ms   a second start to the popover shown
 //   idle_cpu_ms              processor time over 5 s of idling after the dictation
@@ -52,6 +52,9 @@ using namespace std::chrono_literals;
 // before the chord.
 constexpr std::chrono::milliseconds fixedWaitsBeforePaste { 300 + 50 };
 
+constexpr const char* bareLoadOption = "--bare-load";
+constexpr const char* bareLoadDone = "bare load done";
+
 const fs::path defaultSpeech
     = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
 
@@ -93,7 +96,7 @@ int runCommand(const QString& program, const QStringList& arguments)
 // The program, its lines and when each arrived.
 class Program {
 public:
-    Program(const fs::path& executable, const fs::path& home)
+    Program(const fs::path& executable, const fs::path& home, const QStringList& arguments = {})
     {
         QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
         variables.insert("HOME", QString::fromStdString(home.string()));
@@ -104,7 +107,7 @@ public:
         m_process.setProcessEnvironment(variables);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         m_clock.start();
-        m_process.start(QString::fromStdString(executable.string()), {});
+        m_process.start(QString::fromStdString(executable.string()), arguments);
     }
     ~Program()
     {
@@ -175,9 +178,12 @@ std::uintmax_t graphBytes(const fs::path& models)
     return bytes;
 }
 
-double bareLoadMilliseconds(const fs::path& models)
+// The three graphs loaded as the program loads them (the encoder on every
+// core, the others on one thread), in a bare ONNX Runtime session of a
+// process of its own: a new process pays for every page it fills, as the
+// program does.
+void loadBare(const fs::path& models)
 {
-    const auto started = std::chrono::steady_clock::now();
     std::vector<std::shared_ptr<platform::OnnxGraph>> graphs;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (const auto& entry : fs::recursive_directory_iterator(models)) {
@@ -185,7 +191,16 @@ double bareLoadMilliseconds(const fs::path& models)
             graphs.push_back(platform::OnnxGraph::load(
                 entry.path(), entry.path().filename().string().starts_with("encoder") ? cores : 1));
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    std::printf("%s\n", bareLoadDone);
+    std::fflush(stdout);
+}
+
+// From the start of such a process to its graphs loaded.
+double bareLoadMilliseconds(const fs::path& self, const fs::path& home, const fs::path& models)
+{
+    Program bare(self, home, { "app", bareLoadOption, QString::fromStdString(models.string()) });
+    const auto loaded = bare.waitFor(bareLoadDone, 120s);
+    return loaded ? *loaded : -1;
 }
 
 double processorMilliseconds(qint64 processId)
@@ -282,6 +297,10 @@ double popoverLatency(const fs::path& executable, const fs::path& home, Program&
 
 int runAppBenchmark(int argc, char** argv)
 {
+    if (argc == 2 && std::string_view(argv[0]) == bareLoadOption) {
+        loadBare(argv[1]);
+        return 0;
+    }
     const auto arguments = parse(argc, argv);
     if (!arguments || !std::getenv("TESSIVAR_TEST_DESKTOP")) {
         std::fprintf(stderr,
@@ -303,23 +322,27 @@ int runAppBenchmark(int argc, char** argv)
             QString::fromStdString(played.string()) });
 
     nlohmann::json figures;
+    // Each counted launch is followed by a bare load, so that both see the
+    // machine in the same state.
     std::vector<double> launches;
+    std::vector<double> bareLoads;
     for (int run = 0; run < arguments->runs + 1; ++run) {
-        Program program(executable, home);
-        const auto loaded = program.waitFor("Models pre-loaded", 120s);
-        const auto registered = program.waitFor("Global shortcuts initialized", 30s);
-        if (!loaded || !registered) {
-            std::fprintf(stderr, "app: the program did not get ready\n");
-            return 1;
-        }
-        if (run > 0) // the first run fills the page cache
+        {
+            Program program(executable, home);
+            const auto loaded = program.waitFor("Models pre-loaded", 120s);
+            const auto registered = program.waitFor("Global shortcuts initialized", 30s);
+            if (!loaded || !registered) {
+                std::fprintf(stderr, "app: the program did not get ready\n");
+                return 1;
+            }
+            if (run == 0) // the first run fills the page cache
+                continue;
             launches.push_back(std::max(*loaded, *registered));
+        }
+        bareLoads.push_back(bareLoadMilliseconds(fs::canonical("/proc/self/exe"), home, arguments->models));
     }
     std::sort(launches.begin(), launches.end());
     figures["launch_to_ready_ms"] = launches[launches.size() / 2];
-    std::vector<double> bareLoads;
-    for (int run = 0; run < arguments->runs; ++run)
-        bareLoads.push_back(bareLoadMilliseconds(arguments->models));
     std::sort(bareLoads.begin(), bareLoads.end());
     figures["bare_load_ms"] = bareLoads[bareLoads.size() / 2];
 
