@@ -241,6 +241,8 @@ void TessivarAppDelegate::setupStatusItem()
     m_popover = std::make_unique<platform::PopoverWindow>(view,
         besideTray ? platform::PopoverWindow::Style::besideTray : platform::PopoverWindow::Style::ordinaryWindow,
         "Tessivar");
+    m_popover->forwardShortcut([] { return GlobalShortcutsManager::shared().boundCombination(); },
+        [] { GlobalShortcutsManager::shared().pressedInApplication(); });
     print("✅ Status item and popover configured with MenuBarView");
 }
 

@@ -7,7 +7,10 @@
 #include "Support/TemporaryDirectory.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QLocalSocket>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,59 @@ TEST(PopoverWindow, OpensBesideTheIconAndStaysOnTheScreen)
         SCOPED_TRACE(name);
         EXPECT_EQ(PopoverWindow::position(anchor, size, screen), expected);
     }
+}
+
+TEST(PopoverWindow, KnowsThePressOfTheShortcut)
+{
+    const platform::KeyCombination chord { "space",
+        platform::modifiers({ platform::Modifier::control, platform::Modifier::alt }) };
+    const auto controlAlt = Qt::ControlModifier | Qt::AltModifier;
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        bool expected;
+    };
+    const Case cases[] = {
+        { "the chord", Qt::Key_Space, controlAlt, false, true },
+        { "from the keypad's side", Qt::Key_Space, controlAlt | Qt::KeypadModifier, false, true },
+        { "a modifier short", Qt::Key_Space, Qt::AltModifier, false, false },
+        { "a modifier more", Qt::Key_Space, controlAlt | Qt::ShiftModifier, false, false },
+        { "another key", Qt::Key_V, controlAlt, false, false },
+        { "held down", Qt::Key_Space, controlAlt, true, false },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const QKeyEvent event(QEvent::KeyPress, test.key, test.modifiers, QString(), test.autoRepeat);
+        EXPECT_EQ(PopoverWindow::isPressOf(chord, event), test.expected);
+    }
+}
+
+TEST(PopoverWindow, HandsTheShortcutOnWhileItHoldsTheKeyboard)
+{
+    auto* content = new QWidget;
+    content->resize(200, 100);
+    auto* button = new QPushButton("Record", content);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    PopoverWindow popover(content, PopoverWindow::Style::besideTray, "Tessivar");
+    int presses = 0;
+    const platform::KeyCombination chord { "space",
+        platform::modifiers({ platform::Modifier::control, platform::Modifier::alt }) };
+    popover.forwardShortcut([&] { return std::optional(chord); }, [&] { ++presses; });
+    popover.show(QRect());
+    button->setFocus();
+
+    QTest::keyClick(button, Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 0) << "the focused button must not take the shortcut's Space";
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(clicks, 1);
+    popover.close();
+    QTest::keyClick(button, Qt::Key_Space, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(presses, 1) << "a closed popover holds no keyboard";
 }
 
 class SingleInstanceTest : public testing::Test {

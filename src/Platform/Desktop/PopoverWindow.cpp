@@ -1,10 +1,14 @@
 #include "Platform/Desktop/PopoverWindow.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+#include <xkbcommon/xkbcommon.h>
 
 namespace platform {
 namespace {
@@ -28,6 +32,38 @@ QRect screenAreaFor(QRect anchor)
 
 } // namespace
 
+// Sees every key press of the application: one that lands in the window and
+// is the shortcut is taken before a focused control can act on it.
+class PopoverWindow::ShortcutFilter final : public QObject {
+public:
+    ShortcutFilter(QWidget* window, std::function<std::optional<KeyCombination>()> keys, std::function<void()> pressed)
+        : m_window(window)
+        , m_keys(std::move(keys))
+        , m_pressed(std::move(pressed))
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || !m_window->isVisible())
+            return false;
+        auto* widget = qobject_cast<QWidget*>(receiver);
+        if (!widget || widget->window() != m_window)
+            return false;
+        const auto keys = m_keys();
+        if (!keys || !isPressOf(*keys, *static_cast<QKeyEvent*>(event)))
+            return false;
+        m_pressed();
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<std::optional<KeyCombination>()> m_keys;
+    std::function<void()> m_pressed;
+};
+
 PopoverWindow::PopoverWindow(QWidget* content, Style style, const QString& title)
     : m_window(new QWidget(nullptr, flagsOf(style)))
     , m_style(style)
@@ -41,7 +77,42 @@ PopoverWindow::PopoverWindow(QWidget* content, Style style, const QString& title
 
 PopoverWindow::~PopoverWindow()
 {
+    m_shortcutFilter.reset();
     delete m_window;
+}
+
+void PopoverWindow::forwardShortcut(std::function<std::optional<KeyCombination>()> keys, std::function<void()> pressed)
+{
+    m_shortcutFilter.reset();
+    if (m_style == Style::besideTray)
+        m_shortcutFilter = std::make_unique<ShortcutFilter>(m_window, std::move(keys), std::move(pressed));
+}
+
+bool PopoverWindow::isPressOf(const KeyCombination& combination, const QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return false;
+    const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
+    if (keysym == XKB_KEY_NoSymbol)
+        return false;
+    bool sameKey = false;
+    if (event.nativeVirtualKey() != 0)
+        sameKey = xkb_keysym_to_lower(event.nativeVirtualKey()) == xkb_keysym_to_lower(keysym);
+    else if (keysym >= 0x20 && keysym <= 0x7e) // Latin-1 printable: Qt's key is the capital
+        sameKey = event.key() == static_cast<int>(xkb_keysym_to_upper(keysym));
+    if (!sameKey)
+        return false;
+    const Qt::KeyboardModifiers held = event.modifiers() & ~Qt::KeypadModifier;
+    Qt::KeyboardModifiers wanted;
+    if (combination.has(Modifier::control))
+        wanted |= Qt::ControlModifier;
+    if (combination.has(Modifier::alt))
+        wanted |= Qt::AltModifier;
+    if (combination.has(Modifier::shift))
+        wanted |= Qt::ShiftModifier;
+    if (combination.has(Modifier::super))
+        wanted |= Qt::MetaModifier;
+    return held == wanted;
 }
 
 void PopoverWindow::show(QRect anchor)

@@ -9,6 +9,14 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Platform/Desktop/KeyCombination.h"
+
+class QKeyEvent;
+
 namespace platform {
 
 class PopoverWindow {
@@ -28,14 +36,28 @@ public:
     Style style() const { return m_style; }
     QWidget* window() const { return m_window; }
 
+    // Beside a tray the window holds the keyboard while it is open, as a menu
+    // does, and the desktop's global shortcut then never fires: a press of
+    // keys() inside the window is handed to pressed() instead, and goes no
+    // further.
+    void forwardShortcut(std::function<std::optional<KeyCombination>()> keys, std::function<void()> pressed);
+
     // Where a window of this size goes for an icon at the anchor: under the icon
     // when there is room below, else above it, kept inside the screen's free
     // area; at the area's top right corner without an anchor.
     static QPoint position(QRect anchor, QSize size, QRect screenArea);
 
+    // Whether a key press is the combination: its keysym (the event's native
+    // key, or its Qt key for the printable ones when it has none) and exactly
+    // its modifiers.
+    static bool isPressOf(const KeyCombination& combination, const QKeyEvent& event);
+
 private:
+    class ShortcutFilter;
+
     QWidget* m_window;
     Style m_style;
+    std::unique_ptr<ShortcutFilter> m_shortcutFilter;
 };
 
 } // namespace platform

@@ -123,6 +123,12 @@ void GlobalShortcutsManager::deinitialize()
     print("[GlobalShortcutsManager] Deinitialized");
 }
 
+void GlobalShortcutsManager::pressedInApplication()
+{
+    if (m_isInitialized && boundCombination())
+        keyPressed();
+}
+
 void GlobalShortcutsManager::keyPressed()
 {
     m_presses.push_back(m_clock.now());

@@ -42,6 +42,11 @@ public:
     // shortcut would take if it were bound now; none when it can take none.
     std::optional<platform::KeyCombination> dictationCombination() const;
 
+    // A press of the bound keys that reached a window of ours instead of the
+    // binding (one that holds the keyboard, as an open popover does): handled
+    // as a press of the shortcut.
+    void pressedInApplication();
+
 private:
     struct DependencyHolder {
         std::shared_ptr<DictationEngine> engineCoordinator;
