@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 
 #include "Platform/Desktop/AccessibilityTrust.h"
@@ -20,6 +21,8 @@
 
 namespace tessivar {
 namespace {
+
+constexpr int largestHeapBlock = 32 << 20; // bytes
 
 bool hasDisplay()
 {
@@ -65,6 +68,12 @@ int TessivarMain::main(int argc, char** argv)
         std::fputs("tessivar: no display to show on; start Tessivar inside a desktop session\n", stderr);
         return 1;
     }
+    // Blocks of up to 32 MB come from the heap, not each from a mapping of its
+    // own: loading the speech networks allocates and frees many blocks of a few
+    // megabytes, and fresh mappings for each (the allocator's starting rule)
+    // made the launch 400 ms slower. The heap is handed back after the load and
+    // after each dictation.
+    mallopt(M_MMAP_THRESHOLD, largestHeapBlock);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Tessivar");
     QApplication::setDesktopFileName("tessivar");
