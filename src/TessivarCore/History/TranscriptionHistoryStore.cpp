@@ -23,6 +23,7 @@ namespace {
 
 constexpr std::string_view category = "TranscriptionHistory";
 constexpr std::string_view historyExtension = ".md";
+constexpr auto ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
 void log(LogLevel level, const std::string& message)
 {
@@ -68,12 +69,24 @@ bool contains(const std::optional<std::string>& field, const std::string& lowere
     return field && lowercase(*field).find(loweredQuery) != std::string::npos;
 }
 
+// The record of a staging file that a kill left, when it is all there. Earlier
+// versions did not name the size in the staging file: theirs wrote a record
+// in one call, so one that reads is taken as whole.
+std::optional<TranscriptionRecord> holdsWholeRecord(const platform::InterruptedWrite& write)
+{
+    if (write.target.extension() != historyExtension || (write.intendedSize && !write.isWhole()))
+        return std::nullopt;
+    const auto bytes = readSmallFile(write.staging);
+    return bytes ? parseHistoryFile(*bytes) : std::nullopt;
+}
+
 } // namespace
 
 TranscriptionHistoryStore::TranscriptionHistoryStore(fs::path historyDirectory, Clock clock)
     : m_directory(std::move(historyDirectory))
     , m_clock(std::move(clock))
 {
+    m_worker.submit([this] { settleInterruptedWrites(); });
 }
 
 TranscriptionHistoryStore& TranscriptionHistoryStore::shared()
@@ -136,6 +149,24 @@ QFuture<int> TranscriptionHistoryStore::count()
             return 0;
         }
     });
+}
+
+void TranscriptionHistoryStore::settleInterruptedWrites()
+{
+    for (const auto& write : platform::interruptedWrites(m_directory)) {
+        const auto record = holdsWholeRecord(write);
+        std::error_code error;
+        if (record && !fs::exists(fs::symlink_status(write.target, error))) {
+            fs::permissions(write.staging, ownerReadWrite, error);
+            fs::rename(write.staging, write.target, error);
+            if (!error) {
+                log(LogLevel::info, "[History] Recovered transcription " + shortId(record->id));
+                continue;
+            }
+        }
+        fs::remove(write.staging, error);
+        log(LogLevel::info, "[History] Removed a leftover staging file: " + write.staging.filename().string());
+    }
 }
 
 fs::path TranscriptionHistoryStore::historyDirectory()

@@ -4,6 +4,10 @@
 // own thread in the order they were called, and their results arrive as
 // QFutures. No operation fails to its caller; failures are logged and the
 // operation returns what it has.
+//
+// A save that a kill cut short is settled when the store starts: a staging
+// file that holds the whole record takes its place in the history, one that
+// does not is removed.
 #pragma once
 
 #include <filesystem>
@@ -54,6 +58,7 @@ private:
         TranscriptionRecord record;
     };
 
+    void settleInterruptedWrites();
     std::filesystem::path historyDirectory();
     std::vector<std::filesystem::path> historyFiles();
     std::vector<Entry> readEntries();
