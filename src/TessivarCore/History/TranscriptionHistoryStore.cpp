@@ -1,6 +1,7 @@
 #include "TessivarCore/History/TranscriptionHistoryStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,6 +81,15 @@ std::optional<TranscriptionRecord> holdsWholeRecord(const platform::InterruptedW
     return bytes ? parseHistoryFile(*bytes) : std::nullopt;
 }
 
+std::string saveProblem(const platform::FileError& failure)
+{
+    const std::string reason = failure.kind() == platform::FileError::Kind::writeOutOfSpace
+        ? std::string("the disk is full")
+        : std::string(failure.what());
+    return "Tessivar could not save your dictation to its history (" + reason
+        + "). Its text stays in the recent list until Tessivar quits.";
+}
+
 } // namespace
 
 TranscriptionHistoryStore::TranscriptionHistoryStore(fs::path historyDirectory, Clock clock)
@@ -100,9 +110,9 @@ fs::path TranscriptionHistoryStore::defaultHistoryDirectory()
     return platform::applicationSupportDirectory() / "Tessivar" / "History";
 }
 
-QFuture<void> TranscriptionHistoryStore::add(TranscriptionRecord record)
+QFuture<std::optional<std::string>> TranscriptionHistoryStore::add(TranscriptionRecord record)
 {
-    return m_worker.submit([this, record = std::move(record)] { writeRecord(record); });
+    return m_worker.submit([this, record = std::move(record)] { return writeRecord(record); });
 }
 
 QFuture<std::vector<TranscriptionRecord>> TranscriptionHistoryStore::getAll()
@@ -208,13 +218,18 @@ std::vector<TranscriptionHistoryStore::Entry> TranscriptionHistoryStore::readEnt
     return entries;
 }
 
-void TranscriptionHistoryStore::writeRecord(const TranscriptionRecord& record)
+std::optional<std::string> TranscriptionHistoryStore::writeRecord(const TranscriptionRecord& record)
 {
     try {
         platform::writePrivateFileAtomically(historyDirectory() / record.fileName(), renderHistoryFile(record));
         log(LogLevel::info, "[History] Saved transcription " + shortId(record.id));
+        m_lastSaveFailed = false;
+        return std::nullopt;
     } catch (const platform::FileError& failure) {
         log(LogLevel::error, std::string("[History] Failed to save transcription: ") + failure.what());
+        if (std::exchange(m_lastSaveFailed, true))
+            return std::nullopt;
+        return saveProblem(failure);
     }
 }
 

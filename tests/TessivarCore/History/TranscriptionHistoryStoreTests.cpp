@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "Platform/Base/Files.h"
+#include "Support/LimitedDisk.h"
 #include "Support/LogRecorder.h"
 #include "Support/SaveKiller.h"
 #include "Support/ScopedEnvironment.h"
@@ -286,6 +287,28 @@ TEST_F(HistoryStoreTest, AKilledSaveIsRecoveredWholeOrRemovedAtTheNextStart)
             EXPECT_TRUE(firstIsKept) << "every byte of it had been written";
         }
     }
+}
+
+// A full disk fails every save until room is made: a failed save yields a
+// sentence for the user once for a run of failures, and again after a save
+// that worked.
+TEST_F(HistoryStoreTest, AFullDiskIsToldOnceForEveryRunOfFailedSaves)
+{
+    const testing_support::LimitedDisk disk(folder / "Tessivar", 64 * 1024);
+    const auto small = recordAt(now - 1h, "small");
+    std::vector<std::optional<std::string>> told;
+    for (const auto& record : { numbered(1), numbered(2), small, numbered(3) })
+        told.push_back(store.add(record).result());
+    ASSERT_EQ(told.size(), 4u);
+    EXPECT_TRUE(told[0] && told[3]);
+    EXPECT_FALSE(told[1] || told[2]);
+    EXPECT_EQ(told[0],
+        "Tessivar could not save your dictation to its history (the disk is full). Its text stays in "
+        "the recent list until Tessivar quits.");
+    const auto records = all();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].id, small.id);
+    EXPECT_TRUE(testing_support::SaveKiller::stagingFiles(history).empty()) << "a failed save leaves nothing";
 }
 
 TEST_F(HistoryStoreTest, MissingFolderListsNothingAndIsMadeOnDemand)
