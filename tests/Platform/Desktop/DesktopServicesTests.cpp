@@ -1,7 +1,7 @@
 // The desktop services on the test desktop: the front application through the
 // window manager, notifications shown by a real notification daemon, the
-// feedback sounds played through the sound server, and the keyboard map that
-// synthetic key presses borrow from.
+// feedback sounds played through the sound server, the keyboard map that
+// synthetic key presses borrow from and the keys they leave.
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PulseSounds.h"
@@ -143,6 +143,53 @@ TEST_F(KeysOnTheDesktop, GiveTheLentKeyBackWhenTheChordCannotBePressed)
     platform::XTestKeyInjector keys;
     EXPECT_FALSE(keys.press({ "Cyrillic_ve", platform::modifiers({ platform::Modifier::super }) }));
     EXPECT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Cyrillic_ve)) << "the user's map keeps our key";
+}
+
+std::vector<xcb_keycode_t> heldKeys(const platform::XcbConnection& connection)
+{
+    platform::XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection.get(), xcb_query_keymap(connection.get()), nullptr));
+    std::vector<xcb_keycode_t> held;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keymap && (keymap->keys[keycode / 8] & (1 << (keycode % 8))))
+            held.push_back(static_cast<xcb_keycode_t>(keycode));
+    }
+    return held;
+}
+
+// The program is killed while it presses the paste chord, again and again and
+// at different points of it; once it starts again, no key is left down.
+TEST_F(KeysOnTheDesktop, AStartAfterAKillInTheMiddleOfTheChordLeavesNoKeyDown)
+{
+    constexpr int kills = 20;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess presser;
+        presser.start(TESSIVAR_PASTE_CHORD_PRESSER, {});
+        // Killed at once after some chord, in the middle of the next.
+        const int chords = kill % 5 + 1;
+        int pressed = 0;
+        ASSERT_TRUE(spinUntil([&] {
+            pressed += static_cast<int>(presser.readAllStandardOutput().count('\n'));
+            return pressed >= chords;
+        }));
+        presser.kill();
+        presser.waitForFinished();
+        platform::XTestKeyInjector().releaseKeysLeftHeld();
+        EXPECT_TRUE(heldKeys(connection).empty());
+    }
+}
+
+// Keys that a run ended before its chord was out left down: the next start lets go of them.
+TEST_F(KeysOnTheDesktop, AStartLetsGoOfTheKeysAKilledRunLeftDown)
+{
+    for (const QString keys : { "ctrl+v", "shift+Insert", "ctrl+shift+v", "alt+ctrl" }) {
+        SCOPED_TRACE(keys.toStdString());
+        run("xdotool", { "keydown", keys });
+        ASSERT_FALSE(heldKeys(connection).empty());
+        platform::XTestKeyInjector().releaseKeysLeftHeld();
+        EXPECT_TRUE(heldKeys(connection).empty());
+    }
 }
 
 } // namespace
