@@ -9,6 +9,7 @@
 #include "Platform/Desktop/XTestKeyInjector.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
+#include "Support/SilentClipboardOwner.h"
 #include "Support/StepConverter.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/ChunkedRecordingManager.h"
@@ -212,6 +213,33 @@ TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
     spinFor(500ms);
     std::ifstream saved(file);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
+}
+
+// A program that holds the clipboard and does not answer: the paste waits for
+// it without holding up the event loop, then types the text and leaves that
+// program the clipboard.
+TEST_F(PasteOnTheDesktop, TypesPastAClipboardOwnerThatDoesNotAnswer)
+{
+    const std::string dictated = "typed past a hung clipboard";
+    const auto file = folder.path() / "editor.txt";
+    std::ofstream(file).flush();
+    programs.start("mousepad", { QString::fromStdString(file.string()) });
+    focusWindow(waitForWindow("Mousepad"));
+    SilentClipboardOwner owner;
+
+    tessivar::TextPaster paster(pasteboard, keys, trust, tessivar::QtClock::shared());
+    auto pasting = paster.pasteText(dictated);
+    std::optional<bool> pasteboardTouched;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] { pasteboardTouched = log.contains("[TextPaster] Clipboard") || log.contains("cannot be saved"); },
+        Qt::QueuedConnection);
+    QCoro::waitFor(std::move(pasting));
+    EXPECT_EQ(pasteboardTouched, false) << "a queued call runs while the paste waits for the clipboard";
+    EXPECT_TRUE(log.contains("[TextPaster] The clipboard cannot be saved"));
+    EXPECT_TRUE(owner.ownsClipboard()) << "the clipboard is left as it was";
+    keys->press({ "s", platform::modifiers({ Modifier::control }) });
+    EXPECT_EQ(readWhenWritten(file), dictated);
 }
 
 TEST_F(PasteOnTheDesktop, TypesTextWithoutThePasteboardUnderAnyLayout)

@@ -1,14 +1,18 @@
 // The desktop services on the test desktop: the front application through the
 // window manager, notifications shown by a real notification daemon, the
 // feedback sounds played through the sound server, the keyboard map that
-// synthetic key presses borrow from and the keys they leave.
+// synthetic key presses borrow from and the keys they leave, and the clipboard of
+// another program.
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PulseSounds.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/X11SelectionReader.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
 #include "Platform/Desktop/XcbConnection.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
+#include "Support/SilentClipboardOwner.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarCore/Services/NotificationManager.h"
 
@@ -18,6 +22,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
+#include <map>
 
 namespace {
 
@@ -190,6 +195,58 @@ TEST_F(KeysOnTheDesktop, AStartLetsGoOfTheKeysAKilledRunLeftDown)
         platform::XTestKeyInjector().releaseKeysLeftHeld();
         EXPECT_TRUE(heldKeys(connection).empty());
     }
+}
+
+class ClipboardOnTheDesktop : public DesktopTest {
+protected:
+    std::optional<platform::PasteboardContents> readClipboard(std::optional<bool>& readerDoneWhenCalled)
+    {
+        platform::X11SelectionReader reader;
+        auto reading = reader.read(platform::Selection::clipboard);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { readerDoneWhenCalled = reading.isReady(); }, Qt::QueuedConnection);
+        return QCoro::waitFor(reading);
+    }
+
+    using Formats = std::map<std::string, std::string>;
+    static Formats formatsOf(const platform::PasteboardContents& contents)
+    {
+        return { contents.items.begin(), contents.items.end() };
+    }
+};
+
+// This application's own clipboard, read as another program reads it: every
+// format, a large one in pieces, while the event loop answers.
+TEST_F(ClipboardOnTheDesktop, ReadsEveryFormatOfAnOwnerThatAnswers)
+{
+    // More than one request carries (16 MB), so the owner hands it over in pieces.
+    std::string large(20 << 20, '\0');
+    for (size_t index = 0; index < large.size(); ++index)
+        large[index] = static_cast<char>(index * 7 % 251);
+    const Formats written {
+        { "text/plain", "Grüße, мир" },
+        { "text/html", "<b>Grüße</b>" },
+        { "application/x-tessivar-test", large },
+    };
+    platform::QtPasteboard pasteboard;
+    pasteboard.write(platform::Selection::clipboard, { { written.begin(), written.end() } });
+    std::optional<bool> readerDone;
+    const auto read = readClipboard(readerDone);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(formatsOf(*read), written);
+    EXPECT_EQ(readerDone, false);
+}
+
+TEST_F(ClipboardOnTheDesktop, GivesUpOnAnOwnerThatDoesNotAnswerWithoutHoldingTheEventLoop)
+{
+    SilentClipboardOwner owner;
+    std::optional<bool> readerDone;
+    EXPECT_EQ(readClipboard(readerDone), std::nullopt);
+    EXPECT_EQ(readerDone, false) << "a queued call ran while the reader waited";
+    EXPECT_TRUE(owner.ownsClipboard());
+
+    platform::QtPasteboard pasteboard;
+    EXPECT_EQ(QCoro::waitFor(pasteboard.readContents(platform::Selection::clipboard)), std::nullopt);
 }
 
 } // namespace
