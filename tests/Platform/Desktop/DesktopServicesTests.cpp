@@ -1,10 +1,13 @@
 // The desktop services on the test desktop: the front application through the
 // window manager, notifications shown by a real notification daemon, the
 // feedback sounds played through the sound server, the keyboard map that
-// synthetic key presses borrow from and the keys they leave, and the clipboard of
-// another program.
+// synthetic key presses borrow from and the keys they leave, the clipboard of
+// another program, and the source the microphone records from.
 #include "Platform/Desktop/DBusNotifications.h"
+#include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/MicrophonePermission.h"
+#include "Platform/Desktop/PulseMicrophone.h"
 #include "Platform/Desktop/PulseSounds.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/X11SelectionReader.h"
@@ -12,6 +15,7 @@
 #include "Platform/Desktop/XcbConnection.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
+#include "Support/ScopedEnvironment.h"
 #include "Support/SilentClipboardOwner.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarCore/Services/NotificationManager.h"
@@ -22,7 +26,9 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
+#include <sstream>
 
 namespace {
 
@@ -247,6 +253,85 @@ TEST_F(ClipboardOnTheDesktop, GivesUpOnAnOwnerThatDoesNotAnswerWithoutHoldingThe
 
     platform::QtPasteboard pasteboard;
     EXPECT_EQ(QCoro::waitFor(pasteboard.readContents(platform::Selection::clipboard)), std::nullopt);
+}
+
+class MicrophoneSourceOnTheDesktop : public DesktopTest {
+protected:
+    // The name of the source the dictation's stream reads from; empty when none runs.
+    static std::string recordedSource()
+    {
+        std::map<std::string, std::string> names;
+        std::istringstream sources(run("pactl", { "list", "short", "sources" }).output);
+        for (std::string line; std::getline(sources, line);) {
+            std::istringstream fields(line);
+            std::string index, name;
+            fields >> index >> name;
+            names[index] = name;
+        }
+        // Other streams read sources too (the test desktop's microphone reads the room).
+        std::istringstream outputs(run("pactl", { "list", "source-outputs" }).output);
+        std::string source;
+        for (std::string line; std::getline(outputs, line);) {
+            if (const size_t at = line.find("Source: "); at != std::string::npos)
+                source = line.substr(at + 8);
+            if (line.find("media.name = \"Dictation\"") != std::string::npos)
+                return names[source];
+        }
+        return {};
+    }
+
+    static void unloadTheMicrophone()
+    {
+        std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+        for (std::string line; std::getline(modules, line);) {
+            if (line.find("module-remap-source") != std::string::npos)
+                run("pactl", { "unload-module", QString::fromStdString(line.substr(0, line.find('\t'))) });
+        }
+    }
+};
+
+// The speakers' monitor is recorded only when the user chose it; the one the
+// server falls back to without a microphone is refused in words.
+TEST_F(MicrophoneSourceOnTheDesktop, RecordsAMonitorOnlyWhenTheUserChoseIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScopedEnvironment&)> arrange;
+        const char* recorded; // none: refused
+    };
+    const Case cases[] {
+        { "the microphone", [](ScopedEnvironment&) {}, "mic" },
+        { "a monitor made the default over the microphone",
+            [](ScopedEnvironment&) {
+                run("pactl", { "set-default-source", "room.monitor" });
+            },
+            "room.monitor" },
+        { "the monitor the server fell back to", [](ScopedEnvironment&) { unloadTheMicrophone(); }, nullptr },
+        { "a monitor named by the user",
+            [](ScopedEnvironment& environment) { environment.set("PULSE_SOURCE", "speakers.monitor"); },
+            "speakers.monitor" },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ScopedEnvironment environment;
+        testCase.arrange(environment);
+        platform::PulseMicrophone microphone;
+        platform::PulseMicrophonePermission permission;
+        const auto prepare = [](platform::MicrophoneFormat) { return [](std::span<const float>) {}; };
+        if (!testCase.recorded) {
+            try {
+                microphone.start(prepare, [](const std::string&) {});
+                ADD_FAILURE() << "recorded " << recordedSource();
+            } catch (const platform::DesktopError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("No microphone: connect one", 0), 0u) << error.what();
+            }
+            EXPECT_NE(permission.recordPermission(), platform::RecordPermission::granted);
+            continue;
+        }
+        microphone.start(prepare, [](const std::string&) {});
+        EXPECT_EQ(recordedSource(), testCase.recorded);
+        EXPECT_EQ(permission.recordPermission(), platform::RecordPermission::granted);
+    }
 }
 
 } // namespace
