@@ -14,6 +14,7 @@
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/ChunkedRecordingManager.h"
 #include "TessivarCore/Dictation/ChunkedRecordingSink.h"
+#include "TessivarCore/Dictation/OrvantaError.h"
 #include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
 #include "TessivarCore/Dictation/ResamplingSampleConverter.h"
 #include "TessivarCore/Dictation/TextPaster.h"
@@ -373,6 +374,8 @@ protected:
         dependencies.silenceTimeoutSeconds = [] { return std::optional<double>(); };
         dependencies.setupRecognizer = []() -> QCoro::Task<bool> { co_return true; };
         dependencies.clock = &tessivar::QtClock::shared();
+        dependencies.sendNotification
+            = [this](std::string, std::string, std::string identifier) { notifications.push_back(identifier); };
         auto recognition = std::make_unique<tessivar::OrvantaSpeechRecognition>(std::move(dependencies));
         recognition->onTranscriptionComplete = [this](const std::string&, double) { ++deliveries; };
         return recognition;
@@ -393,7 +396,19 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<RecordingSinkOfSamples> sink = std::make_shared<RecordingSinkOfSamples>();
     int deliveries = 0;
+    std::vector<std::string> notifications;
 };
+
+// The test desktop's microphone is the source of a module of its own.
+std::string microphoneModule()
+{
+    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+    for (std::string line; std::getline(modules, line);) {
+        if (line.find("module-remap-source") != std::string::npos)
+            return line.substr(0, line.find('\t'));
+    }
+    return {};
+}
 
 TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
 {
@@ -477,19 +492,33 @@ TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenItsSourceGoesAway)
     auto recognition = makeRecognition();
     QCoro::waitFor(recognition->startRecording());
     spinFor(500ms);
-    // The test desktop's microphone is the source of a module of its own.
-    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
-    std::string line;
-    std::string module;
-    while (std::getline(modules, line)) {
-        if (line.find("module-remap-source") != std::string::npos)
-            module = line.substr(0, line.find('\t'));
-    }
+    const std::string module = microphoneModule();
     ASSERT_FALSE(module.empty());
     run("pactl", { "unload-module", QString::fromStdString(module) });
     EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
     EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
     EXPECT_TRUE(log.contains("The input source went away"));
+}
+
+// Without its microphone the sound server offers the speakers' monitor: the
+// shortcut's start refuses it and tells the user.
+TEST_F(MicrophoneOnTheDesktop, RefusesTheSpeakersMonitorOnceTheMicrophoneIsGone)
+{
+    const std::string module = microphoneModule();
+    ASSERT_FALSE(module.empty());
+    run("pactl", { "unload-module", QString::fromStdString(module) });
+    auto recognition = makeRecognition();
+    const auto failure = QCoro::waitFor([&]() -> QCoro::Task<std::string> {
+        try {
+            co_await recognition->startRecording();
+        } catch (const tessivar::OrvantaError& error) {
+            co_return error.what();
+        }
+        co_return "started";
+    }());
+    EXPECT_EQ(failure.rfind("No microphone: ", 0), 0u) << failure;
+    EXPECT_FALSE(recognition->isRecording.get());
+    EXPECT_EQ(notifications, std::vector<std::string> { "microphone-unavailable" });
 }
 
 TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)
