@@ -15,10 +15,7 @@ constexpr auto noPersona = "none";
 constexpr std::string_view historyProblemTitle = "Dictation not saved";
 constexpr std::string_view historyProblemIdentifier = "history-save-failed";
 
-void print(const std::string& line)
-{
-    coreLog("TessivarAppDelegate", "[TessivarAppDelegate] " + line);
-}
+const platform::Logger logger = coreLogger("TessivarAppDelegate", "[TessivarAppDelegate] ");
 
 std::string oneDecimal(double value)
 {
@@ -50,7 +47,7 @@ TranscriptionDeliveryPipeline::~TranscriptionDeliveryPipeline()
 
 void TranscriptionDeliveryPipeline::deliver(std::string text, double durationSeconds)
 {
-    print(
+    logger.info(
         "Transcription complete: " + platform::privateText(text) + " (duration: " + oneDecimal(durationSeconds) + "s)");
     auto delivery = std::make_shared<Delivery>();
     delivery->text = std::move(text);
@@ -76,23 +73,23 @@ std::optional<Persona> TranscriptionDeliveryPipeline::choosePersona(const std::o
     if (state.useSmartAppDetection.get() && application) {
         chosen = state.getPersonaForApp(application->bundleId);
         if (chosen)
-            print("Using app-specific persona for " + application->name + ": " + *chosen);
+            logger.info("Using app-specific persona for " + application->name + ": " + *chosen);
     }
     if (!chosen) {
-        print("Using default persona: " + selected.value_or(noPersona));
+        logger.info("Using default persona: " + selected.value_or(noPersona));
         chosen = selected;
     }
     if (!chosen)
         return std::nullopt;
     if (*chosen == noPersona)
-        print("Skipping persona per app rule");
+        logger.info("Skipping persona per app rule");
     return personaWithId(state, *chosen);
 }
 
 QCoro::Task<void> TranscriptionDeliveryPipeline::rewrite(std::shared_ptr<Delivery> delivery)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    print("Processing with persona: " + delivery->persona->name);
+    logger.info("Processing with persona: " + delivery->persona->name);
     NotificationManager& notifications = m_services.notifications;
     Clock::Timer watchdog = m_services.clock.startTimer(processingDelayNotice, TimerRepetition::once, [&notifications] {
         notifications.sendNotification(
@@ -103,7 +100,7 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::rewrite(std::shared_ptr<Deliver
     watchdog.reset();
     if (alive.expired())
         co_return;
-    print("Personas processing complete: " + platform::privateText(result));
+    logger.info("Personas processing complete: " + platform::privateText(result));
     delivery->finalText = std::move(result);
     deliverInOrder();
 }
@@ -177,10 +174,10 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
     if (!m_services.appState.autoPasteEnabled.get())
         co_return;
     if (!m_services.permissions.hasAccessibilityPermission()) {
-        print("Auto-paste enabled but accessibility permission not granted");
+        logger.info("Auto-paste enabled but accessibility permission not granted");
         co_return;
     }
-    print("Auto-pasting transcript...");
+    logger.info("Auto-pasting transcript...");
     auto pasting = m_services.paste(std::move(text));
     co_await pasting;
 }

@@ -1,8 +1,8 @@
 #include "TessivarPermissions/OnboardingView.h"
 
 #include "Platform/Desktop/Wording.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
-#include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/CompletionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
@@ -24,14 +24,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view category = "OnboardingView";
 constexpr auto pageTransition = 300ms;
 constexpr int padding = 16;
 
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger("OnboardingView");
 
 OnboardingView::Services defaultServices()
 {
@@ -196,7 +192,7 @@ QCoro::Task<void> OnboardingView::startBackgroundModelDownload()
 void OnboardingView::sendModelReadyNotification()
 {
     if (!m_flow.notificationPermissionGranted) {
-        print("[OnboardingView] Skipping model ready notification - permissions not granted");
+        logger.info("[OnboardingView] Skipping model ready notification - permissions not granted");
         return;
     }
     const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
@@ -207,10 +203,10 @@ void OnboardingView::sendModelReadyNotification()
 
 void OnboardingView::finish()
 {
-    print("[OnboardingView] Completion card - calling onComplete callback");
+    logger.info("[OnboardingView] Completion card - calling onComplete callback");
     if (m_onComplete)
         m_onComplete();
-    print("[OnboardingView] Dismissing onboarding window");
+    logger.info("[OnboardingView] Dismissing onboarding window");
     window()->close();
 }
 

@@ -9,6 +9,7 @@
 #include <QCoroFuture>
 #include <fmt/format.h>
 
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
@@ -19,10 +20,7 @@ using orvanta::AsrModelVersion;
 
 constexpr std::chrono::milliseconds progressPollInterval { 250 };
 
-void say(std::string_view line)
-{
-    printDiagnostic("OrvantaSpeechRecognition", fmt::format("[OrvantaSpeechRecognition] {}", line));
-}
+const platform::Logger logger = coreLogger("OrvantaSpeechRecognition", "[OrvantaSpeechRecognition] ");
 
 std::filesystem::path modelFolder()
 {
@@ -89,19 +87,19 @@ bool RecognitionModelLoader::areModelsCached() const
 
 QCoro::Task<void> RecognitionModelLoader::loadModelsIfAvailable()
 {
-    say("Attempting to load cached models...");
+    logger.info("Attempting to load cached models...");
     co_await runExclusively([this] { return loadFromDisk(); });
-    say("✅ Models loaded from cache successfully");
+    logger.info("✅ Models loaded from cache successfully");
 }
 
 QCoro::Task<void> RecognitionModelLoader::setupOrvanta(ModelDownloadPolicy policy)
 {
-    say("Setting up Orvanta ASR...");
+    logger.info("Setting up Orvanta ASR...");
     co_await runExclusively([this, policy] {
         auto outcome = downloadWithRetry(policy);
         if (outcome) {
-            say("❌ Failed to initialize Orvanta: " + *outcome);
-            say("Error details: " + *outcome);
+            logger.info("❌ Failed to initialize Orvanta: " + *outcome);
+            logger.info("Error details: " + *outcome);
         }
         return outcome;
     });
@@ -127,7 +125,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
         return std::nullopt;
     } catch (...) {
         auto reason = describeFailure(std::current_exception());
-        say("⚠️ Failed to load cached models: " + reason);
+        logger.info("⚠️ Failed to load cached models: " + reason);
         return reason;
     }
 }
@@ -144,7 +142,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const 
             return std::nullopt;
         } catch (...) {
             lastError = describeFailure(std::current_exception());
-            say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastError));
+            logger.info(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastError));
         }
         if (attempt < policy.maxRetries - 1) {
             const auto delay = policy.baseDelay * std::pow(2.0, attempt);
@@ -173,7 +171,7 @@ orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDown
             lastBytes = bytes;
             lastProgress = now;
         } else if (now - lastProgress >= policy.stallTimeout && !stop.stop_requested()) {
-            say(fmt::format("Model download made no progress for {:.0f}s, cancelling the attempt",
+            logger.info(fmt::format("Model download made no progress for {:.0f}s, cancelling the attempt",
                 std::chrono::duration<double>(policy.stallTimeout).count()));
             stop.request_stop();
         }

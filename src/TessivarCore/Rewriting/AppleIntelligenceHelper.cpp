@@ -16,8 +16,7 @@ AppleIntelligenceStatus statusOf(const LocalLanguageModel::Status& status)
     case Availability::refusedAddress:
     case Availability::failed: break;
     }
-    coreLog(
-        platform::LogLevel::error, "AppleIntelligence", "[AppleIntelligence] Model server unusable: " + status.reason);
+    coreLogger("AppleIntelligence").error("[AppleIntelligence] Model server unusable: " + status.reason);
     return AppleIntelligenceStatus::unavailable;
 }
 

@@ -44,8 +44,8 @@ QFont albertSans(double size, FontWeight weight)
     if (QFontDatabase::families().contains(family)) {
         font = QFont(family);
     } else {
-        coreLog("FontExtensions",
-            "[FontExtensions] ⚠️ Font not found: " + std::string(face.name) + ", using system font");
+        coreLogger("FontExtensions")
+            .info("[FontExtensions] ⚠️ Font not found: " + std::string(face.name) + ", using system font");
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     }
     font.setPointSizeF(size);
