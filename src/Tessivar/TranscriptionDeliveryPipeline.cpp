@@ -15,7 +15,7 @@ constexpr auto noPersona = "none";
 constexpr std::string_view historyProblemTitle = "Dictation not saved";
 constexpr std::string_view historyProblemIdentifier = "history-save-failed";
 
-const platform::Logger logger = coreLogger("TessivarAppDelegate", "[TessivarAppDelegate] ");
+const platform::Logger logger = coreLogger("TranscriptionDeliveryPipeline", "[TessivarAppDelegate] ");
 
 std::string oneDecimal(double value)
 {

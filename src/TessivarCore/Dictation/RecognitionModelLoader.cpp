@@ -20,7 +20,7 @@ using orvanta::AsrModelVersion;
 
 constexpr std::chrono::milliseconds progressPollInterval { 250 };
 
-const platform::Logger logger = coreLogger("OrvantaSpeechRecognition", "[OrvantaSpeechRecognition] ");
+const platform::Logger logger = coreLogger("RecognitionModelLoader", "[OrvantaSpeechRecognition] ");
 
 std::filesystem::path modelFolder()
 {
