@@ -413,20 +413,40 @@ void TessivarAppDelegate::requestTermination()
         return;
     m_terminating = true;
     print("Quitting: delivering what is finished");
-    // A recording still running is not finished: it is dropped with the process.
-    if (!m_pipeline || m_pipeline->isIdle()) {
+    if (!m_pipeline) {
         finishTermination();
         return;
+    }
+    m_terminationLimit
+        = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
+              if (auto self = weak.lock()) {
+                  print("Quitting before everything was delivered: the time for it has run out");
+                  self->finishTermination();
+              }
+          });
+    deliverBeforeQuitting();
+}
+
+QCoro::Task<void> TessivarAppDelegate::deliverBeforeQuitting()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    // What the user said into a recording that the quit cuts short goes into
+    // the history; it is typed nowhere, since the user has moved on.
+    m_pipeline->keepOnlyFromNow();
+    if (m_engineCoordinator->isRecording.get())
+        print("Quitting during a recording: transcribing what was heard into the history");
+    auto finishing = m_engineCoordinator->finishRecordings();
+    co_await finishing;
+    if (alive.expired())
+        co_return;
+    if (m_pipeline->isIdle()) {
+        finishTermination();
+        co_return;
     }
     m_pipeline->onIdle = [weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->finishTermination();
     };
-    m_terminationLimit
-        = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
-              if (auto self = weak.lock())
-                  self->finishTermination();
-          });
 }
 
 void TessivarAppDelegate::finishTermination()

@@ -41,7 +41,6 @@ public:
     static constexpr int popoverRetryLimit = 40; // then the popover opens without the icon's place
     static constexpr std::chrono::milliseconds onboardingCloseDelay { 500 };
     static constexpr std::chrono::seconds deliveryLimitAtQuit { 10 };
-
     // What the delegate is built on; the product's own are made by main().
     struct Environment {
         platform::UserDefaults& defaults;
@@ -60,7 +59,8 @@ public:
     ~TessivarAppDelegate() override;
 
     void applicationDidFinishLaunching();
-    // Ends the recording that runs, delivers what is finished, then quits.
+    // Ends the recording that runs and keeps its words in the history,
+    // delivers what is finished, then quits; within deliveryLimitAtQuit.
     void requestTermination();
     void applicationWillTerminate();
     // A message of a later start of the program: "show", or "open" and a URL.
@@ -92,6 +92,7 @@ private:
     QCoro::Task<void> launch();
     QCoro::Task<void> completeOnboarding();
     void showPopoverAttempt(int attempt);
+    QCoro::Task<void> deliverBeforeQuitting();
     void finishTermination();
 
     Environment m_environment;

@@ -56,7 +56,11 @@ void TranscriptionDeliveryPipeline::deliver(std::string text, double durationSec
     delivery->text = std::move(text);
     delivery->duration = durationSeconds;
     delivery->application = m_services.frontApplication ? m_services.frontApplication() : std::nullopt;
-    delivery->persona = choosePersona(delivery->application);
+    delivery->typed = !m_keepingOnly;
+    if (delivery->typed)
+        delivery->persona = choosePersona(delivery->application);
+    else
+        print("The program is ending: the dictation is kept in the history, not typed");
     m_queue.push_back(delivery);
     if (delivery->persona) {
         rewrite(delivery);
@@ -143,6 +147,8 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::finish(std::shared_ptr<Delivery
     if (problem)
         m_services.notifications.sendNotification(
             std::string(historyProblemTitle), *problem, std::string(historyProblemIdentifier));
+    if (!delivery->typed)
+        co_return;
     auto pasting = pasteIfAllowed(*delivery->finalText);
     co_await pasting;
     if (alive.expired())

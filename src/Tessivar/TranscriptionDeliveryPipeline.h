@@ -57,6 +57,11 @@ public:
 
     // Takes one finished dictation and returns at once.
     void deliver(std::string text, double durationSeconds);
+    // From now on each dictation taken is kept in the recent list and the
+    // history as it was heard, without a rewrite, a paste or a sound: the
+    // program is ending, and neither the network nor the user's windows are
+    // waited for.
+    void keepOnlyFromNow() { m_keepingOnly = true; }
 
     // Whether every dictation taken so far has been delivered.
     bool isIdle() const { return m_queue.empty(); }
@@ -70,6 +75,7 @@ private:
         std::optional<DetectedApp> application;
         std::optional<Persona> persona;
         std::optional<std::string> finalText; // set once the rewrite, if any, is done
+        bool typed = true; // pasted and confirmed by a sound, as the settings allow
     };
 
     std::optional<Persona> choosePersona(const std::optional<DetectedApp>& application) const;
@@ -82,6 +88,7 @@ private:
     Services m_services;
     std::deque<std::shared_ptr<Delivery>> m_queue; // in the order spoken
     bool m_delivering = false;
+    bool m_keepingOnly = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

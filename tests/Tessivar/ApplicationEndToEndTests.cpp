@@ -14,10 +14,13 @@
 #include "Support/LoopbackHubServer.h"
 #include "Support/RunningApplication.h"
 #include "Support/TemporaryDirectory.h"
+#include "TessivarCore/History/TranscriptionHistoryStore.h"
 #include "TessivarCore/Rewriting/KeychainService.h"
 #include "TessivarCore/State/AppState.h"
 
 #include <QDir>
+#include <QPoint>
+#include <QRegularExpression>
 
 #include <QCoroTask>
 
@@ -251,6 +254,22 @@ protected:
         return text;
     }
 
+    // What the editor holds, or nothing: its text is selected and copied over a marker.
+    std::string editorTextOrNothing()
+    {
+        pasteboard.writeText(platform::Selection::clipboard, "nothing was copied");
+        run("xdotool", { "key", "ctrl+a", "ctrl+c" });
+        spinFor(1s);
+        const std::string text = pasteboard.text(platform::Selection::clipboard).value_or("");
+        return text == "nothing was copied" ? std::string() : text;
+    }
+
+    std::vector<tessivar::TranscriptionRecord> historyRecords() const
+    {
+        tessivar::TranscriptionHistoryStore store(home.path() / ".local/share/Tessivar/History");
+        return store.getAll().result();
+    }
+
     size_t historyFiles() const
     {
         const fs::path history = home.path() / ".local/share/Tessivar/History";
@@ -471,6 +490,66 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunOpensOnboardingAndASecondStartShowsTheP
     ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 10s));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(tessivar->waitFor("Popover shown", 10s)) << tessivar->output();
+}
+
+// Where the program's icon sits in the tray: the middle of the first window
+// embedded in the tray's panel; null when there is none.
+QPoint trayIcon()
+{
+    const auto panel = run("xdotool", { "search", "--name", "^panel$" });
+    if (panel.exitCode != 0 || panel.output.empty())
+        return {};
+    const QString id = QString::fromStdString(panel.output.substr(0, panel.output.find('\n')));
+    const QString children = QString::fromStdString(run("xwininfo", { "-children", "-id", id }).output);
+    // "0x80000b (has no name): ()  24x24+0+1  +1216+1": the size, then the place on the screen.
+    const auto match = QRegularExpression(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))").match(children);
+    if (!match.hasMatch())
+        return {};
+    return { match.captured(3).toInt() + match.captured(1).toInt() / 2,
+        match.captured(4).toInt() + match.captured(2).toInt() / 2 };
+}
+
+// Opens the popover as a user does, with a click on the tray icon; the popover's window.
+std::string openPopover(RunningApplication& application)
+{
+    const size_t shown = application.count("Popover shown");
+    QPoint icon;
+    spinUntil([&] { return !(icon = trayIcon()).isNull(); }, 10s);
+    run("xdotool", { "mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1" });
+    if (!application.waitFor("Popover shown", 10s, shown + 1))
+        return {};
+    spinFor(500ms);
+    return windowNamed("Tessivar");
+}
+
+// The record and Quit buttons, inside the 340 x 400 popover.
+constexpr int recordX = 170, recordY = 320, quitX = 311, quitY = 364;
+
+TEST_F(ApplicationOnTheDesktop, QuittingFromThePopoverDuringARecordingKeepsWhatWasHeardInTheHistoryAlone)
+{
+    useRealModels();
+    seedReturningUser();
+    const std::string editor = openEditor();
+    auto tessivar = startTessivar();
+    ASSERT_TRUE(tessivar->waitFor("Models pre-loaded", 120s)) << tessivar->output();
+    focusWindow(editor);
+    const std::string popover = openPopover(*tessivar);
+    ASSERT_FALSE(popover.empty()) << tessivar->output();
+    clickIn(popover, recordX, recordY);
+    ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s)) << tessivar->output();
+    QProcess player;
+    ASSERT_TRUE(playIntoRoom(speech.sound.string(), folder.path().string(), player));
+    spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
+    clickIn(popover, quitX, quitY);
+    ASSERT_TRUE(spinUntil([&] { return !tessivar->isRunning(); }, 2 * 10s)) << tessivar->output();
+    EXPECT_EQ(tessivar->exitCode(), 0);
+    EXPECT_TRUE(tessivar->said("Quitting during a recording: transcribing what was heard into the history"));
+    const auto records = historyRecords();
+    ASSERT_EQ(records.size(), 1u) << tessivar->output();
+    EXPECT_EQ(records.front().rawText, speech.text);
+    EXPECT_FALSE(tessivar->said("Auto-pasting transcript...")) << "typed nowhere";
+    focusWindow(editor);
+    EXPECT_EQ(editorTextOrNothing(), "");
 }
 
 TEST(ApplicationWithoutADisplay, SaysSoInOneLineAndFails)

@@ -326,6 +326,31 @@ TEST(SettingsProblemNotice, AFullDiskIsToldOnce)
     EXPECT_NE(notifications->posted[0].body.find("could not save its settings"), std::string::npos);
 }
 
+TEST_F(DeliveryPipelineTest, WhileTheProgramEndsADictationIsKeptAsHeardAndTypedNowhere)
+{
+    appState.personasEnabled = true;
+    appState.selectedPersonaId = "pirate";
+    appState.soundFeedbackEnabled = true;
+    rewriter.delay = 1s;
+    pipeline.deliver("finished before", 1.0);
+    pipeline.keepOnlyFromNow();
+    pipeline.deliver("cut short by the quit", 5.0);
+    clock.advance(1s);
+    settle();
+
+    EXPECT_EQ(rewriter.personas, std::vector<std::string> { "pirate" }) << "no rewrite once the program ends";
+    EXPECT_EQ(pasted, std::vector<std::string> { "pirate: finished before" });
+    EXPECT_EQ(sounds->played, std::vector<std::string> { "Glass" });
+    const auto records = history();
+    ASSERT_EQ(records.size(), 2u);
+    const auto cut = std::find_if(records.begin(), records.end(), [](auto& r) { return r.duration == 5.0; });
+    ASSERT_NE(cut, records.end());
+    EXPECT_EQ(cut->rawText, "cut short by the quit");
+    EXPECT_EQ(cut->processedText, "cut short by the quit");
+    EXPECT_FALSE(cut->personaId);
+    EXPECT_EQ(appState.recentTranscripts->front().text, "cut short by the quit");
+}
+
 TEST_F(DeliveryPipelineTest, TheWordsStayOutOfTheJournal)
 {
     pipeline.deliver("my secret words", 1.0);
