@@ -279,6 +279,12 @@ void TessivarAppDelegate::setupTranscriptionCallback()
         .clock = m_environment.clock,
         .frontApplication = [] { return AppDetectionService::shared().currentApp.get(); },
         .paste = [](std::string text) { return TextPaster::shared().pasteText(std::move(text)); },
+        .awaitPasteTarget = [weak = weak_from_this()]() -> QCoro::Task<bool> {
+            auto self = weak.lock();
+            if (!self)
+                co_return false;
+            co_return co_await self->awaitPasteTarget();
+        },
     });
     m_engineCoordinator->onTranscriptionComplete = [weak = weak_from_this()](const std::string& text, double duration) {
         if (auto self = weak.lock())
@@ -405,6 +411,35 @@ void TessivarAppDelegate::handleURLEvent(const std::string& url)
         return;
     }
     print("URL event received: " + parsed.toString(QUrl::FullyEncoded).toStdString());
+}
+
+// The open popover holds the keyboard, so a paste chord pressed now would land
+// in it: the paste waits until the user has closed it and the keyboard is back
+// with the window they came from.
+QCoro::Task<bool> TessivarAppDelegate::awaitPasteTarget()
+{
+    if (!m_popover || !m_popover->holdsKeyboard())
+        co_return true;
+    print("Pasting once the popover has given the keyboard back");
+    platform::PopoverWindow* popover = m_popover.get();
+    const bool closed = co_await awaitKeyboard([popover] { return !popover->holdsKeyboard(); }, pasteWaitForPopover);
+    if (!closed)
+        co_return false;
+    co_return co_await awaitKeyboard([popover] { return popover->hasGivenKeyboardBack(); }, pasteWaitForKeyboard);
+}
+
+// True once the condition holds; false when the limit passes or the program ends first.
+QCoro::Task<bool> TessivarAppDelegate::awaitKeyboard(std::function<bool()> given, std::chrono::milliseconds limit)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    for (std::chrono::milliseconds waited { 0 }; waited <= limit; waited += keyboardCheckInterval) {
+        if (given())
+            co_return true;
+        co_await m_environment.clock.sleep(keyboardCheckInterval);
+        if (alive.expired() || m_terminating)
+            co_return false;
+    }
+    co_return false;
 }
 
 void TessivarAppDelegate::requestTermination()

@@ -14,6 +14,7 @@ namespace {
 constexpr auto noPersona = "none";
 constexpr std::string_view historyProblemTitle = "Dictation not saved";
 constexpr std::string_view historyProblemIdentifier = "history-save-failed";
+constexpr auto notPastedNotice = "paste-not-reached";
 
 void print(const std::string& line)
 {
@@ -187,8 +188,29 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
         co_return;
     }
     print("Auto-pasting transcript...");
+    if (m_services.awaitPasteTarget) {
+        const std::weak_ptr<bool> alive = m_alive;
+        auto waiting = m_services.awaitPasteTarget();
+        const bool reachable = co_await waiting;
+        if (alive.expired())
+            co_return;
+        if (!reachable && m_keepingOnly)
+            print("Not pasted: the program is ending");
+        else if (!reachable)
+            tellNotPasted();
+        if (!reachable)
+            co_return;
+    }
     auto pasting = m_services.paste(std::move(text));
     co_await pasting;
+}
+
+void TranscriptionDeliveryPipeline::tellNotPasted()
+{
+    print("Not pasted: the keyboard did not come back to the application the dictation was for");
+    m_services.notifications.sendNotification("Transcription not pasted",
+        "The application you dictated into did not get the keyboard back. The text is in the Tessivar menu's history.",
+        std::string(notPastedNotice));
 }
 
 } // namespace tessivar

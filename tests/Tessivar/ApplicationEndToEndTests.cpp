@@ -227,10 +227,7 @@ protected:
         run("xdotool", { "key", chord });
         if (!application.waitFor("Starting recording with Orvanta", 10s, recordingsBefore + 1))
             return false;
-        const fs::path played = folder.path() / "speech-48000.wav";
-        run("sox",
-            { QString::fromStdString(spoken.sound.string()), "-r", "48000", "-c", "1",
-                QString::fromStdString(played.string()) });
+        const fs::path played = roomRecording(spoken.sound);
         QProcess player;
         player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
         spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
@@ -252,6 +249,30 @@ protected:
             },
             10s);
         return text;
+    }
+
+    // A returning user with the editor in front: the program started, its models
+    // loaded and its shortcut bound; none when it did not get so far.
+    std::unique_ptr<RunningApplication> startBesideTheEditor(const std::string& editor)
+    {
+        seedReturningUser();
+        auto tessivar = startTessivar();
+        if (!tessivar->waitFor("Models pre-loaded", 120s)
+            || !tessivar->waitFor("Shortcut verified successfully: ", 10s))
+            return nullptr;
+        focusWindow(editor);
+        return tessivar;
+    }
+
+    // The speech at the room's rate and in one channel, as the sound server plays it.
+    fs::path roomRecording() { return roomRecording(speech.sound); }
+    fs::path roomRecording(const fs::path& sound)
+    {
+        const fs::path played = folder.path() / "speech-48000.wav";
+        run("sox",
+            { QString::fromStdString(sound.string()), "-r", "48000", "-c", "1",
+                QString::fromStdString(played.string()) });
+        return played;
     }
 
     // What the editor holds, or nothing: its text is selected and copied over a marker.
@@ -525,21 +546,92 @@ std::string openPopover(RunningApplication& application)
 // The record and Quit buttons, inside the 340 x 400 popover.
 constexpr int recordX = 170, recordY = 320, quitX = 311, quitY = 364;
 
+// Opens the popover, starts a recording with its button and speaks into the
+// microphone; the popover's window, empty when the recording did not start.
+std::string speakWithThePopover(RunningApplication& application, const fs::path& sound, size_t recordingsBefore)
+{
+    const std::string popover = openPopover(application);
+    if (popover.empty())
+        return {};
+    clickIn(popover, recordX, recordY);
+    if (!application.waitFor("Starting recording with Orvanta", 10s, recordingsBefore + 1))
+        return {};
+    QProcess player;
+    player.start("paplay", { "-d", "room", QString::fromStdString(sound.string()) });
+    spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
+    return popover;
+}
+
+TEST_F(ApplicationOnTheDesktop, ADictationWithThePopoversButtonsIsTypedIntoTheEditorOnceThePopoverHasClosed)
+{
+    const bool real = useRealModels();
+    const std::string editor = openEditor();
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    pasteboard.writeText(platform::Selection::clipboard, "kept by the user");
+    const fs::path played = roomRecording();
+
+    // Closed with Escape, then with a click into the editor.
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        { "Escape",
+            [] {
+                run("xdotool", { "key", "Escape" });
+            } },
+        { "a click into the editor", [&] { clickIn(editor, 300, 300); } },
+    };
+    std::string expected;
+    for (size_t index = 0; index < std::size(closings); ++index) {
+        SCOPED_TRACE(closings[index].first);
+        const std::string popover = speakWithThePopover(*tessivar, played, index);
+        ASSERT_FALSE(popover.empty()) << tessivar->output();
+        spinFor(1s);
+        clickIn(popover, recordX, recordY);
+        ASSERT_TRUE(tessivar->waitFor("[TessivarAppDelegate] Transcription complete: ", 120s, index + 1))
+            << tessivar->output();
+        spinFor(1s); // long enough for a paste to have been pressed
+        if (index == 0)
+            screenshot(real ? "popover-dictation-waiting-real" : "popover-dictation-waiting");
+        EXPECT_EQ(tessivar->count("Paste simulation"), index) << "nothing is pressed into the open popover";
+
+        closings[index].second();
+        ASSERT_TRUE(tessivar->waitFor("Paste simulation: SUCCESS", 10s, index + 1)) << tessivar->output();
+        spinFor(1500ms);
+        expected += speech.text;
+        EXPECT_EQ(editorText(), expected) << tessivar->output();
+        EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), expected) << "as the editor's copy left it";
+        run("xdotool", { "key", "ctrl+End" });
+    }
+    screenshot(real ? "popover-dictation-typed-real" : "popover-dictation-typed");
+    EXPECT_EQ(historyFiles(), 2u);
+}
+
+TEST_F(ApplicationOnTheDesktop, APopoverDictationWhoseEditorWentAwayIsNotPastedAndTheUserIsTold)
+{
+    const std::string editor = openEditor();
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    const std::string popover = speakWithThePopover(*tessivar, roomRecording(), 0);
+    ASSERT_FALSE(popover.empty()) << tessivar->output();
+    spinFor(1s);
+    clickIn(popover, recordX, recordY);
+    ASSERT_TRUE(tessivar->waitFor("[TessivarAppDelegate] Transcription complete: ", 120s)) << tessivar->output();
+    spinFor(1s);
+    run("xdotool", { "windowkill", QString::fromStdString(editor) }); // the editor goes while the popover is open
+    run("xdotool", { "key", "Escape" });
+    ASSERT_TRUE(tessivar->waitFor("Not pasted: ", 10s)) << tessivar->output();
+    EXPECT_TRUE(tessivar->waitFor("Notification sent: Transcription not pasted", 10s)) << tessivar->output();
+    EXPECT_FALSE(tessivar->said("Paste simulation")) << tessivar->output();
+    EXPECT_EQ(historyFiles(), 1u) << "the words are kept";
+}
+
 TEST_F(ApplicationOnTheDesktop, QuittingFromThePopoverDuringARecordingKeepsWhatWasHeardInTheHistoryAlone)
 {
     useRealModels();
-    seedReturningUser();
     const std::string editor = openEditor();
-    auto tessivar = startTessivar();
-    ASSERT_TRUE(tessivar->waitFor("Models pre-loaded", 120s)) << tessivar->output();
-    focusWindow(editor);
-    const std::string popover = openPopover(*tessivar);
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    const std::string popover = speakWithThePopover(*tessivar, roomRecording(), 0);
     ASSERT_FALSE(popover.empty()) << tessivar->output();
-    clickIn(popover, recordX, recordY);
-    ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s)) << tessivar->output();
-    QProcess player;
-    ASSERT_TRUE(playIntoRoom(speech.sound.string(), folder.path().string(), player));
-    spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
     clickIn(popover, quitX, quitY);
     ASSERT_TRUE(spinUntil([&] { return !tessivar->isRunning(); }, 2 * 10s)) << tessivar->output();
     EXPECT_EQ(tessivar->exitCode(), 0);
