@@ -448,6 +448,8 @@ void TessivarAppDelegate::requestTermination()
         return;
     m_terminating = true;
     print("Quitting: delivering what is finished");
+    // The user sees the program go at once, while what they said is still being kept.
+    closePopover();
     if (!m_pipeline) {
         finishTermination();
         return;
