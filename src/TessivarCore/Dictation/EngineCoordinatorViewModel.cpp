@@ -8,6 +8,8 @@
 #include "TessivarCore/Services/Diagnostics.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
+#include <QPointer>
 
 namespace tessivar {
 namespace {
@@ -47,6 +49,17 @@ void resumeLater(const std::vector<std::coroutine_handle<>>& waiters)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
+
+// Resumes a coroutine after the calls already queued on the application, such as a relayed completion.
+struct AfterQueuedCalls {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
 
 } // namespace
 
@@ -276,6 +289,23 @@ QCoro::Task<void> EngineCoordinatorViewModel::stopRecording()
         auto stopping = callback();
         co_await stopping;
     }
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::finishRecordings()
+{
+    if (!m_recognition)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_recognition->isRecording.get()) {
+        auto stopping = stopRecording();
+        co_await stopping;
+        if (alive.expired())
+            co_return;
+    }
+    const QPointer<OrvantaSpeechRecognition> recognition(m_recognition.get());
+    while (recognition && recognition->hasUnfinishedRecordings())
+        co_await qCoro(recognition.data(), &OrvantaSpeechRecognition::recordingsFinished);
+    co_await AfterQueuedCalls {};
 }
 
 void EngineCoordinatorViewModel::setCallbacks(Callback onStartRecording, Callback onStopRecording)

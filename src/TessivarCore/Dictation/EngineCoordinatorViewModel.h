@@ -91,6 +91,9 @@ public:
     // Throws EngineCoordinatorError, or the recogniser's own error unchanged.
     QCoro::Task<void> startRecording() override;
     QCoro::Task<void> stopRecording() override;
+    // Stops the recording that runs, if any, and returns once every stopped
+    // recording has been transcribed and its text handed to onTranscriptionComplete.
+    QCoro::Task<void> finishRecordings();
     void setCallbacks(Callback onStartRecording, Callback onStopRecording);
     QCoro::Task<void> switchEngine(SpeechEngineType engine);
 

@@ -24,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -218,6 +219,7 @@ QWidget* MenuBarView::buildTranscriptList()
     m_rowsLayout->setSpacing(4);
     m_rowsLayout->addStretch();
     m_scrollArea->setWidget(list);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followPointerLater(); });
     return m_scrollArea;
 }
 
@@ -325,8 +327,9 @@ void MenuBarView::refreshTranscripts()
         } else {
             const Uuid id = item.id;
             row = new TranscriptRow(item, m_appState, m_services.pasteboard,
-                { [this, id](bool entered) { setHoveredTranscript(entered ? std::optional(id) : std::nullopt); },
+                { [this, id](bool entered) { rowHoverChanged(id, entered); },
                     [this, text = item.text] { copy(text); } });
+            row->installEventFilter(this);
         }
         m_rowsLayout->insertWidget(static_cast<int>(index), row);
         row->setHovered(m_hoveredTranscript == item.id);
@@ -339,11 +342,74 @@ void MenuBarView::refreshTranscripts()
         m_hoveredTranscript.reset();
 }
 
+// The highlight is on the row under the pointer. A row's enter or leave is the
+// cue to look where the pointer is, for rows also move under a pointer at rest
+// (one expands, the list scrolls, a dictation arrives) without Qt telling them,
+// and showing a row's copy button makes Qt send crossings of its own.
+void MenuBarView::rowHoverChanged(const Uuid& id, bool entered)
+{
+    // A crossing without the pointer over the list (sent by a test or an
+    // accessibility tool) is taken at its word.
+    if (isPointerOverList())
+        setHoveredTranscript(transcriptUnderPointer());
+    else
+        setHoveredTranscript(entered ? std::optional(id) : std::nullopt);
+}
+
 void MenuBarView::setHoveredTranscript(const std::optional<Uuid>& id)
 {
     m_hoveredTranscript = id;
+    // Crossings sent while the highlight moves are answered once it has moved.
+    if (m_movingHighlight) {
+        followPointerLater();
+        return;
+    }
+    m_movingHighlight = true;
     for (auto& [rowId, row] : m_rows)
         row->setHovered(id == rowId);
+    m_movingHighlight = false;
+}
+
+void MenuBarView::followPointerLater()
+{
+    if (m_followPending)
+        return;
+    m_followPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followPending = false;
+            setHoveredTranscript(isPointerOverList() ? transcriptUnderPointer() : m_hoveredTranscript);
+        },
+        Qt::QueuedConnection);
+}
+
+// Qt follows the pointer across the list's view, which stays in its place.
+bool MenuBarView::isPointerOverList() const
+{
+    return isVisible() && m_scrollArea->viewport()->underMouse();
+}
+
+std::optional<Uuid> MenuBarView::transcriptUnderPointer() const
+{
+    const QPoint pointer = QCursor::pos();
+    const QWidget* viewport = m_scrollArea->viewport();
+    if (!viewport->rect().contains(viewport->mapFromGlobal(pointer)))
+        return std::nullopt;
+    for (const auto& [id, row] : m_rows) {
+        const QWidget* surface = row->rowSurface();
+        if (surface->rect().contains(surface->mapFromGlobal(pointer)))
+            return id;
+    }
+    return std::nullopt;
+}
+
+bool MenuBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row that moves or changes its height may have moved under the pointer.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        followPointerLater();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuBarView::copy(const std::string& text)
@@ -379,6 +445,7 @@ void MenuBarView::showEvent(QShowEvent* event)
     const auto now = m_services.now();
     for (auto& [id, row] : m_rows)
         row->refreshTime(now);
+    followPointerLater();
     initializeAppState();
 }
 

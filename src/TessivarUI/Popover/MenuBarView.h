@@ -82,6 +82,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -99,7 +100,11 @@ private:
     void recordingChanged(bool recording);
     void startPulseAnimation();
     void stopPulseAnimation();
+    void rowHoverChanged(const Uuid& id, bool entered);
     void setHoveredTranscript(const std::optional<Uuid>& id);
+    void followPointerLater();
+    bool isPointerOverList() const;
+    std::optional<Uuid> transcriptUnderPointer() const;
     void copy(const std::string& text);
     QCoro::Task<void> record();
     void quit();
@@ -110,6 +115,8 @@ private:
     Services m_services;
 
     std::optional<Uuid> m_hoveredTranscript;
+    bool m_movingHighlight = false;
+    bool m_followPending = false;
     QVariantAnimation m_pulse;
     bool m_refreshPending = false;
     Clock::Timer m_quitTimer;

@@ -149,6 +149,12 @@ protected:
     std::unique_ptr<EngineCoordinatorViewModel> coordinator = makeCoordinator();
 };
 
+QCoro::Task<void> noteWhenDone(QCoro::Task<void> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}
+
 struct StartCase {
     const char* name;
     bool withRecognizer;
@@ -372,6 +378,44 @@ TEST_F(EngineCoordinatorTest, StopThenStartAtOnceLosesNothingAndDeliversInOrder)
     EXPECT_NEAR(static_cast<double>(heard[0]), 47 * 1024 / 3.0, 2);
     EXPECT_NEAR(static_cast<double>(heard[1]), 94 * 1024 / 3.0, 2);
     EXPECT_EQ(playedSounds->played, (Sounds { "Purr", "Pop", "Purr", "Pop" }));
+}
+
+TEST_F(EngineCoordinatorTest, FinishingStopsTheRecordingAndReturnsOnceEveryTextIsHandedOn)
+{
+    struct Case {
+        const char* name;
+        bool recording; // else the user stopped it and its transcription still runs
+        std::string heard;
+    };
+    const Case cases[] = {
+        { "a recording that runs", true, "five seconds of words" },
+        { "one stopped but not yet transcribed", false, "stopped just before" },
+        { "a recording of silence", true, "" },
+    };
+    models.filesPresent = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transcriber = std::make_shared<FakeTranscriber>();
+        transcriber->texts = { c.heard };
+        transcriber->holdEachCall = true;
+        coordinator = makeCoordinator();
+        preload();
+        std::vector<std::string> delivered;
+        coordinator->onTranscriptionComplete = [&](const std::string& text, double) { delivered.push_back(text); };
+        start();
+        speak(5 * 47);
+        if (!c.recording)
+            QCoro::waitFor(coordinator->stopRecording());
+        bool finished = false;
+        auto finishing = noteWhenDone(coordinator->finishRecordings(), finished);
+        finishStop();
+        EXPECT_FALSE(coordinator->isRecording.get());
+        EXPECT_FALSE(finished) << "the transcription still runs";
+        transcriber->released.release();
+        ASSERT_TRUE(settleUntil([&] { return finished; }));
+        EXPECT_EQ(delivered, c.heard.empty() ? std::vector<std::string> {} : std::vector { c.heard })
+            << "handed on before finishing returns";
+    }
 }
 
 TEST_F(EngineCoordinatorTest, PartsWithoutAMetricsLogStillDeliver)
