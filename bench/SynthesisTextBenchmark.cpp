@@ -122,11 +122,14 @@ constexpr HostileText hostileTexts[] = {
     { "glued markup", "a[b](/b/)" },
 };
 
+// Whole pieces up to bytes, and the words of one more that still fit.
 std::string repeatedTo(std::string_view piece, size_t bytes, std::string text = std::string())
 {
     text.reserve(bytes + piece.size());
     while (text.size() + piece.size() <= bytes)
         text += piece;
+    if (const size_t space = piece.rfind(' ', bytes - text.size()); space != std::string_view::npos)
+        text += piece.substr(0, space);
     return text;
 }
 
