@@ -33,6 +33,7 @@
 #include "Platform/Base/UrlSession.h"
 #include "Platform/Inference/CompiledModel.h"
 #include "Platform/Inference/ModelConfiguration.h"
+#include "Platform/Inference/PublishedModels.h"
 
 namespace orvanta {
 
@@ -121,6 +122,17 @@ public:
     void downloadFile(Repo repo, std::string_view path, const std::filesystem::path& destination,
         std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress = {},
         const std::optional<std::string>& expectedSha256 = std::nullopt, const std::stop_token& stop = {});
+
+    // Puts a repository in place from a folder on this machine that holds the
+    // published files it is made of (as their publisher names them, in the
+    // folder or one folder below) instead of from the network: each must have
+    // its published size, and goes through the built-in hub's checks and the
+    // same staging, digest check and rename as a download. Throws FileError
+    // (noSuchFile, readCorruptFile) for a file the folder lacks or holds at
+    // another size, DownloadError or UrlError for one that does not match.
+    static void installRepoFromFolder(Repo repo, const std::filesystem::path& folder,
+        const std::filesystem::path& directory, const platform::PublishedModels& table,
+        const std::stop_token& stop = {});
 
     // Logs every further tenth of a file above 100,000,000 bytes; nothing for smaller ones.
     static platform::ProgressHandler createProgressHandler(std::string_view path, std::uint64_t size);

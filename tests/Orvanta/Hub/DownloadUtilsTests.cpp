@@ -6,6 +6,7 @@
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Sha256.h"
 #include "Platform/Base/UrlError.h"
+#include "Platform/Inference/PublishedModels.h"
 #include "Support/LimitedDisk.h"
 #include "Support/LogRecorder.h"
 
@@ -452,6 +453,72 @@ TEST_F(HubTest, LargeFileSizesAndDigestsComeFromTheListing)
     server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", platform::Sha256::of(graph));
     utils.downloadRepo(Repo::parakeet, models);
     EXPECT_EQ(platform::readFile(repositoryFolder() / "Encoder.mlmodelc" / "graph.onnx"), graph);
+}
+
+TEST_F(HubTest, AFolderThatHoldsThePublishedFilesIsInstalledCheckedAsADownloadIs)
+{
+    using Conversion = platform::ConvertedFile::Conversion;
+    const std::string graph = platform::readFile(HUB_TEST_GRAPH);
+    const std::string tokens = "<unk> 0\n<blk> 1\n";
+    const auto published = [](std::string path, const std::string& bytes) {
+        return platform::UpstreamFile { platform::UpstreamFile::Kind::model, "publisher/export", "rev1",
+            std::move(path), bytes.size(), platform::Sha256::of(bytes) };
+    };
+    const platform::PublishedModels table({ { testing_support::parakeetFolder,
+        {
+            { "Encoder.mlmodelc/coremldata.bin", platform::GeneratedManifest { "plain", "encoder.int8.onnx" } },
+            { "Encoder.mlmodelc/encoder.int8.onnx", published("encoder.int8.onnx", graph) },
+            { "parakeet_vocab.json",
+                platform::ConvertedFile { Conversion::parakeetVocabulary, { published("tokens.txt", tokens) } } },
+        } } });
+    std::string damaged = graph;
+    damaged[damaged.size() / 2] ^= 0x20;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> refusal; // a part of the error
+    };
+    const std::vector<Case> cases {
+        { "the files in the folder", { { "encoder.int8.onnx", graph }, { "tokens.txt", tokens } }, std::nullopt },
+        { "the files one folder below", { { "export/encoder.int8.onnx", graph }, { "export/tokens.txt", tokens } },
+            std::nullopt },
+        { "a file missing", { { "encoder.int8.onnx", graph } }, "holds no tokens.txt" },
+        { "a file of another size", { { "encoder.int8.onnx", graph + "x" }, { "tokens.txt", tokens } },
+            "but the published encoder.int8.onnx has " + std::to_string(graph.size()) },
+        { "a file with other contents", { { "encoder.int8.onnx", damaged }, { "tokens.txt", tokens } },
+            "Downloaded file digest mismatch for Encoder.mlmodelc/encoder.int8.onnx" },
+        { "no folder at all", {}, "is not a folder" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        testing_support::TemporaryDirectory folder;
+        testing_support::TemporaryDirectory caseModels;
+        for (const auto& [path, bytes] : item.files) {
+            fs::create_directories((folder / path).parent_path());
+            platform::writeFileAtomically(folder / path, bytes);
+        }
+        const fs::path source = item.files.empty() ? folder / "nothing" : folder.path();
+        std::optional<std::string> refusal;
+        try {
+            DownloadUtils::installRepoFromFolder(Repo::parakeet, source, caseModels.path(), table);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        const fs::path repository = caseModels / "parakeet-tdt-0.6b-v3-coreml";
+        if (item.refusal) {
+            ASSERT_TRUE(refusal);
+            EXPECT_NE(refusal->find(*item.refusal), std::string::npos) << *refusal;
+            EXPECT_FALSE(fs::exists(repository / "Encoder.mlmodelc" / "encoder.int8.onnx"));
+            continue;
+        }
+        ASSERT_FALSE(refusal) << *refusal;
+        EXPECT_EQ(platform::readFile(repository / "Encoder.mlmodelc" / "encoder.int8.onnx"), graph);
+        EXPECT_TRUE(fs::exists(repository / "Encoder.mlmodelc" / "coremldata.bin"));
+        EXPECT_EQ(nlohmann::json::parse(platform::readFile(repository / "parakeet_vocab.json")),
+            (nlohmann::json { { "0", "<unk>" }, { "1", "<blk>" } }));
+        EXPECT_FALSE(fs::exists(repository / DownloadUtils::incompleteMarker));
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing asks the network";
 }
 
 TEST_F(HubTest, OfflineDiarizerBundlesLandInTheirSubfolder)
