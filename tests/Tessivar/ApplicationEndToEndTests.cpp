@@ -418,7 +418,7 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     ASSERT_FALSE(onboarding.empty());
     spinFor(1s);
     constexpr int nextX = 547, nextY = 465; // the Next button, inside the 600 x 500 window
-    constexpr int retryX = 299, retryY = 407, openX = 300, openY = 380;
+    constexpr int retryX = 211, retryY = 382, openX = 300, openY = 380;
     const char* pages[] = { "welcome", "microphone", "accessibility", "notifications" };
     for (size_t page = 0; page < std::size(pages); ++page) {
         screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
