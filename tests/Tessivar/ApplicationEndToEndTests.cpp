@@ -383,13 +383,13 @@ TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
     EXPECT_EQ(tessivar->exitCode(), 0);
 }
 
-// Clicks at a point of the window's inside, in pixels from its top left corner.
+// Clicks at a point of the window's inside, in pixels from its top left
+// corner. The caller waits for what the click brings about.
 void clickIn(const std::string& window, int x, int y)
 {
     run("xdotool",
         { "mousemove", "--window", QString::fromStdString(window), QString::number(x), QString::number(y), "click",
             "1" });
-    spinFor(700ms);
 }
 
 std::string windowNamed(const QString& name)
@@ -423,6 +423,8 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     for (size_t page = 0; page < std::size(pages); ++page) {
         screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
         clickIn(onboarding, nextX, nextY);
+        ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page " + std::to_string(page + 2) + " of 6", 30s))
+            << tessivar->output();
     }
     ASSERT_TRUE(tessivar->waitFor("Engine error: Model download failed: ", 120s)) << tessivar->output();
     spinFor(1s);
