@@ -240,6 +240,9 @@ void OnboardingView::setUpFinished()
     if (!error)
         sendModelReadyNotification();
     refresh();
+    const auto words = m_failure.value_or(ModelSetupFailure {}).headline();
+    print(error ? "[OnboardingView] The model set-up failed: " + std::string(words)
+                : std::string("[OnboardingView] The speech models are ready"));
 }
 
 void OnboardingView::showModelPage()

@@ -427,6 +427,8 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
             << tessivar->output();
     }
     ASSERT_TRUE(tessivar->waitFor("Engine error: Model download failed: ", 120s)) << tessivar->output();
+    // Retry is there once the page shows the failure.
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] The model set-up failed: ", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-5-download-failed");
     EXPECT_FALSE(tessivar->said("Sent model download completion notification"));
@@ -435,8 +437,11 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     const size_t attempts = tessivar->count("Attempting to load cached models");
     clickIn(onboarding, retryX, retryY);
     screenshot("onboarding-5-after-retry");
-    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1)) << "Retry tries again";
+    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1))
+        << "Retry tries again\n"
+        << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Notification sent: Model installed!", 120s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page 6 of 6", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-6-completion");
     clickIn(onboarding, openX, openY);
