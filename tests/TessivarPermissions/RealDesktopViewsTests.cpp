@@ -25,6 +25,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -48,11 +49,20 @@ void screenshot(const std::string& name)
 // the machine, the next step starts from the state this one brought about.
 template <typename Condition> bool pointAndClick(QWidget& widget, Condition done)
 {
-    // One command: the X server moves the pointer before it presses. Without
-    // --sync, which would wait for ever for a pointer that is already there.
+    // Not --sync, which waits for ever for a pointer that is already there:
+    // the widget says when the pointer is over it.
     const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1" });
+    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
+    if (!spinUntil([&] { return widget.underMouse(); }, 10s))
+        return false;
+    run("xdotool", { "click", "1" });
     return spinUntil(done, 20s);
+}
+
+// The window is on the screen where the window manager placed it.
+bool shownOnScreen(QWidget& view)
+{
+    return spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10s);
 }
 
 class RealDesktopViewsTest : public testing::Test {
@@ -88,6 +98,7 @@ TEST_F(RealDesktopViewsTest, OnboardingLoadsTheModelsAndReadsThePermissions)
     tessivar::OnboardingView onboarding(permissions, engine, *appState, [&] { completed = true; },
         { tessivar::NotificationManager::shared(), clock, [] { return std::optional<platform::KeyCombination>(); } });
     onboarding.show();
+    ASSERT_TRUE(shownOnScreen(onboarding));
     ASSERT_TRUE(spinUntil([&] { return onboarding.flow().isModelDownloadComplete(); }, 120s))
         << engine.engineError->value_or("");
     EXPECT_TRUE(engine.isModelsReady.get());
@@ -125,6 +136,7 @@ TEST_F(RealDesktopViewsTest, PopoverRecordsRealSpeechAndListsItsTranscript)
         { pasteboard, clock, [] { return std::chrono::system_clock::now(); }, [] {},
             [] { return std::optional<platform::KeyCombination>(); } });
     popover.show();
+    ASSERT_TRUE(shownOnScreen(popover));
     EXPECT_TRUE(spinUntil([&] { return popover.statusText() == "Ready to transcribe"; }, 10s))
         << popover.statusText().toStdString();
 
