@@ -363,8 +363,22 @@ void TessivarAppDelegate::openSettingsWindow()
 
 void TessivarAppDelegate::openOnboardingWindow()
 {
-    if (front(m_onboardingWindow))
+    openOnboardingAt(OnboardingPage::welcome);
+}
+
+void TessivarAppDelegate::openModelSetup()
+{
+    openOnboardingAt(OnboardingPage::modelDownload);
+}
+
+void TessivarAppDelegate::openOnboardingAt(OnboardingPage page)
+{
+    if (front(m_onboardingWindow)) {
+        auto* open = m_onboardingWindow->findChild<OnboardingView*>();
+        if (open && page == OnboardingPage::modelDownload)
+            open->showModelPage();
         return;
+    }
     delete m_onboardingWindow.data();
     auto* view = new OnboardingView(*m_permissionManager, *m_engineCoordinator, *m_appState, [weak = weak_from_this()] {
         if (auto self = weak.lock()) {
@@ -372,6 +386,8 @@ void TessivarAppDelegate::openOnboardingWindow()
             self->completeOnboarding();
         }
     });
+    if (page == OnboardingPage::modelDownload)
+        view->showModelPage();
     view->setFixedSize(onboardingSize);
     m_onboardingWindow = makeWindow(view, "Welcome to Tessivar", onboardingSize);
     m_onboardingWindow->setFixedSize(onboardingSize);

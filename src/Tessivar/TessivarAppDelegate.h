@@ -17,6 +17,7 @@
 #include "TessivarCore/Services/PermissionManager.h"
 #include "TessivarCore/Shell/MenuBarPopoverController.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarPermissions/OnboardingFlow.h"
 
 #include <QCoroTask>
 #endif
@@ -78,6 +79,7 @@ public:
     void closePopover() override;
     void openSettingsWindow() override;
     void openOnboardingWindow() override;
+    void openModelSetup() override;
 
     AppState& appState() const { return *m_appState; }
     EngineCoordinatorViewModel& engineCoordinator() const { return *m_engineCoordinator; }
@@ -96,6 +98,7 @@ private:
     void updateStatusIcon(bool isRecording);
     void setupTranscriptionCallback();
     QCoro::Task<void> launch();
+    void openOnboardingAt(OnboardingPage page);
     QCoro::Task<void> completeOnboarding();
     void showPopoverAttempt(int attempt);
     QCoro::Task<void> deliverBeforeQuitting();

@@ -423,13 +423,13 @@ TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
     EXPECT_EQ(tessivar->exitCode(), 0);
 }
 
-// Clicks at a point of the window's inside, in pixels from its top left corner.
+// Clicks at a point of the window's inside, in pixels from its top left
+// corner. The caller waits for what the click brings about.
 void clickIn(const std::string& window, int x, int y)
 {
     run("xdotool",
         { "mousemove", "--window", QString::fromStdString(window), QString::number(x), QString::number(y), "click",
             "1" });
-    spinFor(700ms);
 }
 
 std::string windowNamed(const QString& name)
@@ -458,13 +458,17 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     ASSERT_FALSE(onboarding.empty());
     spinFor(1s);
     constexpr int nextX = 547, nextY = 465; // the Next button, inside the 600 x 500 window
-    constexpr int retryX = 299, retryY = 407, openX = 300, openY = 380;
+    constexpr int retryX = 211, retryY = 382, openX = 300, openY = 380;
     const char* pages[] = { "welcome", "microphone", "accessibility", "notifications" };
     for (size_t page = 0; page < std::size(pages); ++page) {
         screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
         clickIn(onboarding, nextX, nextY);
+        ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page " + std::to_string(page + 2) + " of 6", 30s))
+            << tessivar->output();
     }
     ASSERT_TRUE(tessivar->waitFor("Engine error: Model download failed: ", 120s)) << tessivar->output();
+    // Retry is there once the page shows the failure.
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] The model set-up failed: ", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-5-download-failed");
     EXPECT_FALSE(tessivar->said("Sent model download completion notification"));
@@ -473,8 +477,11 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     const size_t attempts = tessivar->count("Attempting to load cached models");
     clickIn(onboarding, retryX, retryY);
     screenshot("onboarding-5-after-retry");
-    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1)) << "Retry tries again";
+    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1))
+        << "Retry tries again\n"
+        << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Notification sent: Model installed!", 120s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page 6 of 6", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-6-completion");
     clickIn(onboarding, openX, openY);

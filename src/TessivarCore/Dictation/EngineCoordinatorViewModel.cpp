@@ -154,6 +154,9 @@ QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
     }
     const auto waiters = std::make_shared<std::vector<std::coroutine_handle<>>>();
     m_preloadWaiters = waiters;
+    // A load that runs has no failure yet: the views show it loading again.
+    engineError = std::nullopt;
+    modelFailure = std::nullopt;
     const std::weak_ptr<bool> alive = m_alive;
     auto loading = loadOrDownload();
     co_await loading;
@@ -212,14 +215,41 @@ QCoro::Task<bool> EngineCoordinatorViewModel::download()
     }
     if (alive.expired())
         co_return false;
+    publishSetupOutcome(failure, "Model download failed: ");
+    co_return !failure;
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::installModelsFrom(std::filesystem::path folder)
+{
+    if (!m_recognition) {
+        engineError = std::string("Speech recognition engine not initialized");
+        co_return;
+    }
+    engineError = std::nullopt;
+    modelFailure = std::nullopt;
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto installing = m_models->installFromFolder(folder);
+        co_await installing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired())
+        publishSetupOutcome(failure, "Could not use the model folder: ");
+}
+
+void EngineCoordinatorViewModel::publishSetupOutcome(std::exception_ptr failure, std::string_view errorPrefix)
+{
     if (failure) {
-        engineError = "Model download failed: " + describeFailure(failure);
+        modelFailure = ModelSetupFailure::of(failure, ModelSetupFailure::Source::hub);
+        engineError = std::string(errorPrefix) + describeFailure(failure);
         isModelsReady = false;
-        co_return false;
+        return;
     }
     isModelsReady = m_models->isModelsReady();
+    modelFailure = std::nullopt;
     engineError = std::nullopt;
-    co_return true;
 }
 
 QCoro::Task<void> EngineCoordinatorViewModel::announceModelsReady()

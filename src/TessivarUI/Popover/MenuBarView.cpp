@@ -179,6 +179,14 @@ QWidget* MenuBarView::buildLoadingRow()
     m_loadingText->setWordWrap(true);
     row->addWidget(m_loadingText, 1);
     m_loadingText->setMinimumHeight(m_fixButton->sizeHint().height());
+    m_modelRetryButton = new SecondaryButton("Retry", SecondaryButton::plain(Tone::brand, 11));
+    m_modelRetryButton->setAccessibleName(productText("Retry setting up the speech model"));
+    connect(m_modelRetryButton, &QPushButton::clicked, this, [this] { m_engine.preInitializeAllModels(); });
+    row->addWidget(m_modelRetryButton);
+    m_modelFixButton = new SecondaryButton("Fix", SecondaryButton::plain(Tone::brand, 11));
+    m_modelFixButton->setAccessibleName(productText("Set up the speech model"));
+    connect(m_modelFixButton, &QPushButton::clicked, this, [] { MenuBarHelper::openModelSetup(); });
+    row->addWidget(m_modelFixButton);
     return insetBanner(m_loadingRow, this);
 }
 
@@ -263,6 +271,7 @@ void MenuBarView::observe()
     }));
     m_subscriptions.push_back(m_engine.isModelsReady.observe([this](bool) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.engineError.observe([this](const auto&) { scheduleRefresh(); }));
+    m_subscriptions.push_back(m_engine.modelFailure.observe([this](const auto&) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.audioLevel.observe([this](float level) { m_levelMeter->setLevel(level); }));
     m_subscriptions.push_back(m_permissions.microphoneStatus.observe([this](auto) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_permissions.accessibilityStatus.observe([this](auto) { scheduleRefresh(); }));
@@ -287,8 +296,8 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues(
-        { recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(), m_engine.engineError.get() });
+    const PopoverCues cues = popoverCues({ recording, m_engine.isModelsReady,
+        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get(), m_engine.modelFailure.get() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
     m_statusLine->setProductText(cues.statusText);
@@ -298,10 +307,12 @@ void MenuBarView::refreshHeader()
     m_loadingRow->parentWidget()->setVisible(cues.showsLoadingRow);
     m_loadingSpinner->setVisible(!cues.modelErrorText);
     m_loadingWarning->setVisible(cues.modelErrorText.has_value());
+    m_modelRetryButton->setVisible(cues.modelErrorText.has_value());
+    m_modelFixButton->setVisible(cues.modelErrorText.has_value());
     m_loadingRow->setLook(
         bannerLook(cues.modelErrorText ? Tone::orange : Tone::brand, cues.modelErrorText ? 0.1 : 0.08));
     if (cues.modelErrorText)
-        m_loadingText->setVerbatimText(*cues.modelErrorText);
+        m_loadingText->setProductText(*cues.modelErrorText);
     else
         m_loadingText->setProductText("Loading speech models...");
     m_recordButton->setRecording(recording);
@@ -497,6 +508,11 @@ void MenuBarView::quit()
 QString MenuBarView::statusText() const
 {
     return m_statusLine->text();
+}
+
+QString MenuBarView::modelRowText() const
+{
+    return m_loadingText->text();
 }
 
 std::vector<TranscriptRow*> MenuBarView::transcriptRows() const

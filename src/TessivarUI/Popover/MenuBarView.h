@@ -68,6 +68,10 @@ public:
     ModernRecordingButton* recordButton() const { return m_recordButton; }
     std::vector<TranscriptRow*> transcriptRows() const;
     SecondaryButton* fixButton() const { return m_fixButton; }
+    // The model row's, shown when the models failed.
+    SecondaryButton* modelRetryButton() const { return m_modelRetryButton; }
+    SecondaryButton* modelFixButton() const { return m_modelFixButton; }
+    QString modelRowText() const;
     SecondaryButton* clearButton() const { return m_clearButton; }
     SecondaryButton* settingsButton() const { return m_settingsButton; }
     SecondaryButton* quitButton() const { return m_quitButton; }
@@ -130,6 +134,8 @@ private:
     Spinner* m_loadingSpinner = nullptr;
     SymbolLabel* m_loadingWarning = nullptr;
     TextLabel* m_loadingText = nullptr;
+    SecondaryButton* m_modelRetryButton = nullptr;
+    SecondaryButton* m_modelFixButton = nullptr;
     SecondaryButton* m_clearButton = nullptr;
     TextLabel* m_emptyState = nullptr;
     QStackedWidget* m_recentContent = nullptr;

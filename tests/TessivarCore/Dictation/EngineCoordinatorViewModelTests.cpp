@@ -3,6 +3,7 @@
 // clocks that the tests move.
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 
+#include "Platform/Base/UrlError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/EventLoop.h"
 #include "Support/FakeLoginItem.h"
@@ -329,6 +330,48 @@ TEST_F(EngineCoordinatorTest, APreloadAskedForWhileOneRunsWaitsForItAndSharesIts
         EXPECT_TRUE(coordinator->isModelsReady.get());
         EXPECT_FALSE(coordinator->engineError.get());
     }
+}
+
+TEST_F(EngineCoordinatorTest, AFailedSetUpIsToldInWordsUntilTheNextAndAFolderCanStandInForTheHub)
+{
+    const auto refusal = platform::UrlError::badStatus(
+        "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403);
+    models.downloadFails = true;
+    models.downloadError = std::make_exception_ptr(refusal);
+    coordinator = makeCoordinator();
+    preload();
+    ASSERT_TRUE(coordinator->modelFailure.get());
+    EXPECT_EQ(coordinator->modelFailure.get()->kind, tessivar::ModelSetupFailure::Kind::hubRefused);
+    EXPECT_EQ(coordinator->engineError.get(), std::string("Model download failed: ") + refusal.what());
+    EXPECT_EQ(coordinator->modelFailure.get()->detail, refusal.what());
+
+    models.holdDownloads = true;
+    int finished = 0;
+    auto preloadCounted = [&]() -> QCoro::Task<void> {
+        co_await coordinator->preInitializeAllModels();
+        ++finished;
+    };
+    auto again = preloadCounted();
+    EXPECT_FALSE(coordinator->modelFailure.get()) << "a set-up that runs has not failed";
+    EXPECT_FALSE(coordinator->engineError.get());
+    models.holdDownloads = false;
+    models.releasedDownloads.release();
+    ASSERT_TRUE(settleUntil([&] { return finished == 1; }));
+    EXPECT_TRUE(coordinator->modelFailure.get());
+
+    QCoro::waitFor(coordinator->installModelsFrom("/media/usb/empty"));
+    ASSERT_TRUE(coordinator->modelFailure.get());
+    EXPECT_EQ(coordinator->modelFailure.get()->kind, tessivar::ModelSetupFailure::Kind::folderUnusable);
+    EXPECT_EQ(coordinator->engineError.get(),
+        "Could not use the model folder: The folder /media/usb/empty holds no encoder.int8.onnx");
+    EXPECT_FALSE(coordinator->isModelsReady.get());
+
+    models.folderHoldsModels = true;
+    QCoro::waitFor(coordinator->installModelsFrom("/media/usb/parakeet"));
+    EXPECT_TRUE(coordinator->isModelsReady.get());
+    EXPECT_FALSE(coordinator->modelFailure.get());
+    EXPECT_FALSE(coordinator->engineError.get());
+    EXPECT_EQ(models.folderCopies, 2);
 }
 
 TEST_F(EngineCoordinatorTest, ATranscriptionWithoutACallbackIsDropped)
