@@ -1,6 +1,6 @@
 // The application core's loggers: the subsystem "com.tessivar.core", the class
 // as category, and every line echoed on standard output, as the core has always
-// reported itself.
+// reported itself. A tag ("[OAuth] "), when given, begins every line.
 #pragma once
 
 #include <string>
