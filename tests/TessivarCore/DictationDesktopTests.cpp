@@ -131,9 +131,9 @@ protected:
 
     void screenshot(const std::string& name)
     {
-        const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
-        if (!folder.isEmpty())
-            run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
+        const QString screenshots = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
+        if (!screenshots.isEmpty())
+            run("import", { "-window", "root", QDir(screenshots).filePath(QString::fromStdString(name) + ".png") });
     }
 
     std::string readWhenWritten(const std::filesystem::path& file)
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
     testing::Values(PasteCase { "mousepad", "mousepad", "us", false },
         PasteCase { "mousepadRussianWithAltHeld", "mousepad", "ru", true }, PasteCase { "xterm", "xterm", "us", false },
         PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
 {
