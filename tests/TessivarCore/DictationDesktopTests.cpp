@@ -211,9 +211,12 @@ TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
     paste(" and dictated");
     EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "copied in the editor");
     keys->press({ "s", platform::modifiers({ Modifier::control }) });
-    spinFor(500ms);
-    std::ifstream saved(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
+    const auto saved = [&] {
+        std::ifstream stream(file);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    // The editor saves when it gets to it: under load that can take a while.
+    EXPECT_TRUE(spinUntil([&] { return saved() == "copied in the editor and dictated"; })) << saved();
 }
 
 // A program that holds the clipboard and does not answer: the paste waits for
