@@ -61,11 +61,10 @@ PermissionStatus PermissionManager::accessibilityTrustStatus()
 
 void PermissionManager::applicationDidBecomeActive()
 {
-    QPointer<PermissionManager> self(this);
     [](QPointer<PermissionManager> self) -> QCoro::Task<void> {
         if (self)
             co_await self->checkAccessibilityPermissionOnly();
-    }(self);
+    }(QPointer<PermissionManager>(this));
 }
 
 void PermissionManager::cleanup()
