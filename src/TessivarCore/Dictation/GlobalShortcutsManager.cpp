@@ -1,7 +1,7 @@
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/X11GlobalShortcut.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 #include <QGuiApplication>
@@ -33,7 +33,7 @@ void print(std::string_view line)
 std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
 {
     try {
-        return std::make_shared<platform::X11GlobalShortcut>();
+        return platform::makeDesktopShortcut();
     } catch (const platform::DesktopError& error) {
         print(std::string("[GlobalShortcutsManager] ") + error.what());
         return nullptr;
@@ -126,6 +126,12 @@ void GlobalShortcutsManager::deinitialize()
 void GlobalShortcutsManager::pressedInApplication()
 {
     if (m_isInitialized && boundCombination())
+        keyPressed();
+}
+
+void GlobalShortcutsManager::pressedByCommand()
+{
+    if (m_isInitialized)
         keyPressed();
 }
 
