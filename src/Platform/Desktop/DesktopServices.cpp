@@ -2,9 +2,12 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/CommandShortcut.h"
+#include "Platform/Desktop/DataControlPasteboard.h"
+#include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PortalGlobalShortcut.h"
 #include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
 #include "Platform/Desktop/X11GlobalShortcut.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
 
@@ -36,6 +39,41 @@ std::shared_ptr<GlobalShortcut> waylandShortcut()
     return std::make_shared<CommandShortcut>();
 }
 
+std::shared_ptr<KeyInjector> waylandKeyInjector()
+{
+    auto keys = std::make_shared<VirtualKeyboardKeyInjector>();
+    if (keys->canInjectKeys())
+        return keys;
+    // Without a virtual keyboard only XWayland's windows can be reached.
+    if (!environment("DISPLAY").empty())
+        return std::make_shared<XTestKeyInjector>();
+    throw DesktopError(DesktopError::Kind::noDisplay, "The compositor offers no virtual keyboard");
+}
+
+std::unique_ptr<Pasteboard> waylandPasteboard()
+{
+    try {
+        return std::make_unique<DataControlPasteboard>();
+    } catch (const DesktopError& error) {
+        // The toolkit's clipboard: XWayland's, or Wayland's while a window of ours has the focus.
+        log(std::string(error.what()) + "; the clipboard goes through the toolkit");
+        return std::make_unique<QtPasteboard>();
+    }
+}
+
+// Trusted when the session's keys can be pressed now.
+class SessionAccessibilityTrust final : public AccessibilityTrust {
+public:
+    bool isProcessTrusted() override
+    {
+        try {
+            return makeDesktopKeyInjector()->canInjectKeys();
+        } catch (const DesktopError&) {
+            return false;
+        }
+    }
+};
+
 } // namespace
 
 DesktopSessionKind desktopSessionKind()
@@ -58,23 +96,29 @@ std::shared_ptr<GlobalShortcut> makeDesktopShortcut()
 
 std::shared_ptr<KeyInjector> makeDesktopKeyInjector()
 {
+    if (desktopSessionKind() == DesktopSessionKind::wayland)
+        return waylandKeyInjector();
     return std::make_shared<XTestKeyInjector>();
 }
 
 std::shared_ptr<Workspace> makeDesktopWorkspace()
 {
+    if (desktopSessionKind() == DesktopSessionKind::wayland)
+        throw DesktopError(DesktopError::Kind::noDisplay, "The compositor tells no front application");
     return std::make_shared<EwmhWorkspace>();
 }
 
 Pasteboard& desktopPasteboard()
 {
-    static QtPasteboard pasteboard;
-    return pasteboard;
+    static const std::unique_ptr<Pasteboard> pasteboard = desktopSessionKind() == DesktopSessionKind::wayland
+        ? waylandPasteboard()
+        : std::make_unique<QtPasteboard>();
+    return *pasteboard;
 }
 
 AccessibilityTrust& desktopAccessibilityTrust()
 {
-    static X11AccessibilityTrust trust;
+    static SessionAccessibilityTrust trust;
     return trust;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/DesktopServices.h"
 
 #include <QBuffer>
 
@@ -30,7 +30,7 @@ public:
 std::shared_ptr<platform::Workspace> desktopWorkspace()
 {
     try {
-        return std::make_shared<platform::EwmhWorkspace>();
+        return platform::makeDesktopWorkspace();
     } catch (const platform::DesktopError& error) {
         log(platform::LogLevel::error, std::string("[AppDetection] ") + error.what());
         return std::make_shared<NoWorkspace>();

@@ -1,6 +1,6 @@
 #include "TessivarUI/Popover/MenuBarView.h"
 
-#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationCenter.h"
@@ -48,8 +48,7 @@ void print(std::string_view line)
 
 platform::Pasteboard& sharedPasteboard()
 {
-    static platform::QtPasteboard pasteboard;
-    return pasteboard;
+    return platform::desktopPasteboard();
 }
 
 MenuBarView::Services defaultServices()

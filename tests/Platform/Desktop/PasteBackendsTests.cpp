@@ -1,0 +1,144 @@
+// The paste through each desktop's back end into a real text field: the X
+// server's (XTEST and the toolkit's clipboard) and a wlroots compositor's (a
+// virtual keyboard with a keymap of our own, and the clipboard control). The
+// same dictation arrives whole, characters the layout lacks included, and the
+// user's clipboard comes back in every format.
+#include "Platform/Desktop/DataControlPasteboard.h"
+#include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/DesktopServices.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
+#include "Platform/Desktop/XTestKeyInjector.h"
+#include "Support/DesktopSession.h"
+#include "Support/LogRecorder.h"
+#include "Support/ScopedEnvironment.h"
+#include "TessivarCore/Dictation/TextPaster.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using namespace testing_support;
+
+// Trusted exactly when the back end's keys can be pressed.
+class InjectorTrust final : public platform::AccessibilityTrust {
+public:
+    explicit InjectorTrust(std::shared_ptr<platform::KeyInjector> keys)
+        : m_keys(std::move(keys))
+    {
+    }
+    bool isProcessTrusted() override { return m_keys->canInjectKeys(); }
+
+private:
+    std::shared_ptr<platform::KeyInjector> m_keys;
+};
+
+struct BackEnd {
+    const char* name;
+    const char* toolkitPlatform; // where the text field's window opens
+    std::function<std::unique_ptr<platform::Pasteboard>()> pasteboard;
+    std::function<std::shared_ptr<platform::KeyInjector>()> keys;
+};
+
+const BackEnd backEnds[] {
+    { "x11", "xcb", [] { return std::make_unique<platform::QtPasteboard>(); },
+        [] { return std::make_shared<platform::XTestKeyInjector>(); } },
+    { "wlroots", "wayland", [] { return std::make_unique<platform::DataControlPasteboard>(); },
+        [] { return std::make_shared<platform::VirtualKeyboardKeyInjector>(); } },
+};
+
+class PasteThroughEachBackEnd : public testing::TestWithParam<BackEnd> {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+        pasteboard = GetParam().pasteboard();
+        keys = GetParam().keys();
+        trust = std::make_unique<InjectorTrust>(keys);
+        openTextField();
+    }
+
+    void openTextField()
+    {
+        QProcess& window = programs.start(QCoreApplication::applicationDirPath() + "/text-field-window",
+            { "-platform", GetParam().toolkitPlatform });
+        field = &window;
+        ASSERT_TRUE(spinUntil([&] { return readField(), ready; })) << "the text field opened";
+        if (std::string(GetParam().name) == "x11") {
+            const auto found = run("xdotool", { "search", "--sync", "--onlyvisible", "--name", "Tessivar test field" });
+            focusWindow(found.output.substr(0, found.output.find('\n')));
+        }
+    }
+
+    void readField()
+    {
+        output += field->readAllStandardOutput().toStdString();
+        ready = output.find("ready\n") != std::string::npos;
+        const size_t last = output.rfind("text:");
+        if (last != std::string::npos && output.find('\n', last) != std::string::npos)
+            fieldText = output.substr(last + 5, output.find('\n', last) - last - 5);
+    }
+
+    bool fieldShows(const std::string& text)
+    {
+        return spinUntil([&] { return readField(), fieldText == text; });
+    }
+
+    static platform::PasteboardContents userClipboard()
+    {
+        return { { { "text/plain", "copied before" }, { "text/html", "<b>copied before</b>" },
+            { "application/x-tessivar-test", std::string("\x01\x02\x00\x03", 4) } } };
+    }
+
+    LogRecorder log;
+    StartedPrograms programs;
+    QProcess* field = nullptr;
+    std::string output;
+    std::string fieldText;
+    bool ready = false;
+    std::unique_ptr<platform::Pasteboard> pasteboard;
+    std::shared_ptr<platform::KeyInjector> keys;
+    std::unique_ptr<InjectorTrust> trust;
+};
+
+TEST_P(PasteThroughEachBackEnd, InsertsTheDictationAndGivesTheClipboardBack)
+{
+    const std::string dictated = "Grüße — привет, 東京 ✓";
+    pasteboard->write(platform::Selection::clipboard, userClipboard());
+    tessivar::TextPaster paster(*pasteboard, keys, *trust, tessivar::QtClock::shared());
+    QCoro::waitFor(paster.pasteText(dictated));
+    EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: SUCCESS"));
+    EXPECT_TRUE(fieldShows(dictated)) << "the field shows: " << fieldText;
+    EXPECT_TRUE(spinUntil([&] { return log.contains("[TextPaster] Clipboard restored"); }));
+    EXPECT_EQ(pasteboard->contents(platform::Selection::clipboard), userClipboard()) << "every format comes back";
+}
+
+TEST_P(PasteThroughEachBackEnd, TypesCharactersThatTheLayoutLacks)
+{
+    const std::string typed = "ж ∑ 😀 é";
+    EXPECT_TRUE(keys->type(typed));
+    EXPECT_TRUE(fieldShows(typed)) << "the field shows: " << fieldText;
+}
+
+TEST(WaylandSession, TakesTheCompositorsKeyboardAndClipboard)
+{
+    if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+    ScopedEnvironment environment;
+    environment.set("XDG_SESSION_TYPE", "wayland");
+    EXPECT_TRUE(std::dynamic_pointer_cast<platform::VirtualKeyboardKeyInjector>(platform::makeDesktopKeyInjector()));
+    EXPECT_TRUE(dynamic_cast<platform::DataControlPasteboard*>(&platform::desktopPasteboard()));
+    EXPECT_TRUE(platform::desktopAccessibilityTrust().isProcessTrusted());
+    EXPECT_THROW(platform::makeDesktopWorkspace(), platform::DesktopError) << "the front application is none";
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, PasteThroughEachBackEnd, testing::ValuesIn(backEnds),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
