@@ -6,6 +6,7 @@
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PortalGlobalShortcut.h"
+#include "Platform/Desktop/PortalKeyInjector.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
 #include "Platform/Desktop/X11GlobalShortcut.h"
@@ -39,8 +40,18 @@ std::shared_ptr<GlobalShortcut> waylandShortcut()
     return std::make_shared<CommandShortcut>();
 }
 
+// One grant for the keyboard and the clipboard, shared by their services.
+std::shared_ptr<RemoteDesktopSession> remoteDesktop()
+{
+    static const auto session
+        = RemoteDesktopSession::isOffered() ? std::make_shared<RemoteDesktopSession>() : nullptr;
+    return session;
+}
+
 std::shared_ptr<KeyInjector> waylandKeyInjector()
 {
+    if (auto session = remoteDesktop())
+        return std::make_shared<PortalKeyInjector>(session);
     auto keys = std::make_shared<VirtualKeyboardKeyInjector>();
     if (keys->canInjectKeys())
         return keys;
@@ -118,8 +129,11 @@ Pasteboard& desktopPasteboard()
 
 AccessibilityTrust& desktopAccessibilityTrust()
 {
-    static SessionAccessibilityTrust trust;
-    return trust;
+    static const std::unique_ptr<AccessibilityTrust> trust
+        = desktopSessionKind() == DesktopSessionKind::wayland && remoteDesktop()
+        ? std::unique_ptr<AccessibilityTrust>(std::make_unique<PortalAccessibilityTrust>(remoteDesktop()))
+        : std::make_unique<SessionAccessibilityTrust>();
+    return *trust;
 }
 
 } // namespace platform
