@@ -2,16 +2,14 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/PipeTransfer.h"
 
 #include "wlr-data-control-unstable-v1-client.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <wayland-client.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,7 +23,6 @@ using namespace std::chrono_literals;
 constexpr uint32_t managerVersion = 2;
 // How long a read waits for the program that holds the clipboard, per format.
 constexpr auto readLimit = 1000ms;
-constexpr auto readSlice = 10ms;
 
 DataControlPasteboard& owner(void* data)
 {
@@ -54,16 +51,6 @@ const zwlr_data_control_source_v1_listener sourceListener {
     [](void* data, zwlr_data_control_source_v1* source) { owner(data).cancelled(source); },
 };
 
-bool writeAll(int file, const std::string& bytes)
-{
-    for (size_t written = 0; written < bytes.size();) {
-        const ssize_t count = ::write(file, bytes.data() + written, bytes.size() - written);
-        if (count < 0)
-            return false;
-        written += static_cast<size_t>(count);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -124,8 +111,7 @@ void DataControlPasteboard::sendRequested(zwlr_data_control_source_v1* source, c
             continue;
         for (const auto& [type, bytes] : written.contents.items) {
             if (type == mimeType) {
-                // The reader reads while this writes: a blocking write ends when it has all.
-                fcntl(file, F_SETFL, fcntl(file, F_GETFL) & ~O_NONBLOCK);
+                // The reader reads while this writes: the write ends when it has all.
                 writeAll(file, bytes);
             }
         }
@@ -165,23 +151,8 @@ std::string DataControlPasteboard::receive(zwlr_data_control_offer_v1* offer, co
     zwlr_data_control_offer_v1_receive(offer, mimeType.c_str(), pipe[1]);
     close(pipe[1]);
     m_connection.flush();
-    std::string bytes;
-    QElapsedTimer waited;
-    waited.start();
     // The holder may be a window of this very process: its toolkit answers from the event loop.
-    while (waited.elapsed() < std::chrono::milliseconds(readLimit).count()) {
-        pollfd ready { pipe[0], POLLIN, 0 };
-        if (poll(&ready, 1, static_cast<int>(readSlice.count())) > 0) {
-            char buffer[65536];
-            const ssize_t count = ::read(pipe[0], buffer, sizeof buffer);
-            if (count == 0)
-                break;
-            if (count > 0)
-                bytes.append(buffer, static_cast<size_t>(count));
-            continue;
-        }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    std::string bytes = readServingEvents(pipe[0], readLimit);
     close(pipe[0]);
     return bytes;
 }

@@ -7,6 +7,7 @@
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/PortalGlobalShortcut.h"
 #include "Platform/Desktop/PortalKeyInjector.h"
+#include "Platform/Desktop/PortalPasteboard.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
 #include "Platform/Desktop/X11GlobalShortcut.h"
@@ -61,7 +62,7 @@ std::shared_ptr<KeyInjector> waylandKeyInjector()
     throw DesktopError(DesktopError::Kind::noDisplay, "The compositor offers no virtual keyboard");
 }
 
-std::unique_ptr<Pasteboard> waylandPasteboard()
+std::unique_ptr<Pasteboard> compositorPasteboard()
 {
     try {
         return std::make_unique<DataControlPasteboard>();
@@ -70,6 +71,14 @@ std::unique_ptr<Pasteboard> waylandPasteboard()
         log(std::string(error.what()) + "; the clipboard goes through the toolkit");
         return std::make_unique<QtPasteboard>();
     }
+}
+
+// The portal's clipboard on the keyboard's grant, where both are offered.
+std::unique_ptr<Pasteboard> waylandPasteboard()
+{
+    if (auto session = remoteDesktop(); session && PortalPasteboard::isOffered())
+        return std::make_unique<PortalPasteboard>(session, compositorPasteboard());
+    return compositorPasteboard();
 }
 
 // Trusted when the session's keys can be pressed now.
