@@ -5,6 +5,7 @@
 #include "Platform/Desktop/DataControlPasteboard.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/ForeignToplevelWorkspace.h"
 #include "Platform/Desktop/PortalGlobalShortcut.h"
 #include "Platform/Desktop/PortalKeyInjector.h"
 #include "Platform/Desktop/PortalPasteboard.h"
@@ -53,7 +54,15 @@ std::shared_ptr<KeyInjector> waylandKeyInjector()
 {
     if (auto session = remoteDesktop())
         return std::make_shared<PortalKeyInjector>(session);
-    auto keys = std::make_shared<VirtualKeyboardKeyInjector>();
+    // Terminals paste with keys of their own: the window list tells which one is in front.
+    std::shared_ptr<ForeignToplevelWorkspace> windows;
+    try {
+        windows = std::make_shared<ForeignToplevelWorkspace>();
+    } catch (const DesktopError& error) {
+        log(error.what());
+    }
+    auto keys = std::make_shared<VirtualKeyboardKeyInjector>(
+        [windows]() { return windows ? windows->frontmostApplicationId() : std::nullopt; });
     if (keys->canInjectKeys())
         return keys;
     // Without a virtual keyboard only XWayland's windows can be reached.
@@ -124,7 +133,7 @@ std::shared_ptr<KeyInjector> makeDesktopKeyInjector()
 std::shared_ptr<Workspace> makeDesktopWorkspace()
 {
     if (desktopSessionKind() == DesktopSessionKind::wayland)
-        throw DesktopError(DesktopError::Kind::noDisplay, "The compositor tells no front application");
+        return std::make_shared<ForeignToplevelWorkspace>();
     return std::make_shared<EwmhWorkspace>();
 }
 

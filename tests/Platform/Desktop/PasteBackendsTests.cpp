@@ -6,18 +6,22 @@
 #include "Platform/Desktop/DataControlPasteboard.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/DesktopServices.h"
+#include "Platform/Desktop/ForeignToplevelWorkspace.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/TextPaster.h"
 
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -135,7 +139,81 @@ TEST(WaylandSession, TakesTheCompositorsKeyboardAndClipboard)
     EXPECT_TRUE(std::dynamic_pointer_cast<platform::VirtualKeyboardKeyInjector>(platform::makeDesktopKeyInjector()));
     EXPECT_TRUE(dynamic_cast<platform::DataControlPasteboard*>(&platform::desktopPasteboard()));
     EXPECT_TRUE(platform::desktopAccessibilityTrust().isProcessTrusted());
-    EXPECT_THROW(platform::makeDesktopWorkspace(), platform::DesktopError) << "the front application is none";
+    EXPECT_TRUE(std::dynamic_pointer_cast<platform::ForeignToplevelWorkspace>(platform::makeDesktopWorkspace()));
+}
+
+// A terminal on the compositor, whose line the dictation completes; the file
+// receives the line once Return is pressed.
+class WaylandDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
+            GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+        environment.set("XDG_SESSION_TYPE", "wayland");
+    }
+
+    void startTerminal()
+    {
+        const QString script = "printf 'ready\\n'; IFS= read -r line && printf '%s' \"$line\" > '"
+            + QString::fromStdString(received.string()) + "'";
+        QProcess& terminal = programs.start("foot", { "sh", "-c", script });
+        terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+
+    std::string receivedText()
+    {
+        std::string content;
+        spinUntil([&] {
+            std::ifstream stream(received);
+            std::getline(stream, content);
+            return !content.empty();
+        });
+        return content;
+    }
+
+    ScopedEnvironment environment;
+    TemporaryDirectory folder;
+    std::filesystem::path received = folder.path() / "received.txt";
+    StartedPrograms programs;
+    LogRecorder log;
+};
+
+TEST_F(WaylandDesktop, NamesTheFrontApplicationByItsDesktopEntryAndFollowsActivations)
+{
+    platform::ForeignToplevelWorkspace workspace;
+    workspace.desktopEntries().waitUntilRead();
+    int activations = 0;
+    workspace.setActivationHandler([&] { ++activations; });
+    startTerminal();
+    ASSERT_TRUE(spinUntil([&] { return workspace.frontmostApplication().has_value(); }));
+    EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, "foot");
+    EXPECT_EQ(workspace.frontmostApplication()->localizedName, "Foot");
+    EXPECT_GE(activations, 1);
+    programs.start(QCoreApplication::applicationDirPath() + "/text-field-window", { "-platform", "wayland" });
+    EXPECT_TRUE(spinUntil([&] { return workspace.frontmostApplication()->bundleIdentifier != "foot"; }));
+    EXPECT_GE(activations, 2);
+    std::vector<std::string> running;
+    for (const auto& application : workspace.runningApplications())
+        running.push_back(application.bundleIdentifier);
+    EXPECT_EQ(running.size(), 2u);
+    EXPECT_NE(std::find(running.begin(), running.end(), "foot"), running.end());
+}
+
+TEST_F(WaylandDesktop, PastesIntoATerminalWithItsOwnChordThroughTheSessionsServices)
+{
+    startTerminal();
+    platform::ForeignToplevelWorkspace workspace;
+    ASSERT_TRUE(spinUntil([&] { return workspace.frontmostApplicationId() == "foot"; }));
+    auto keys = platform::makeDesktopKeyInjector();
+    EXPECT_EQ(keys->focusedWindowClass(), "foot");
+    const std::string dictated = "Grüße — привет, 東京 ✓";
+    tessivar::TextPaster paster(
+        platform::desktopPasteboard(), keys, platform::desktopAccessibilityTrust(), tessivar::QtClock::shared());
+    QCoro::waitFor(paster.pasteText(dictated));
+    EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: SUCCESS"));
+    keys->press({ "Return", 0 });
+    EXPECT_EQ(receivedText(), dictated);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PasteThroughEachBackEnd, testing::ValuesIn(backEnds),
