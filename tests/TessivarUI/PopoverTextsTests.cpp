@@ -48,6 +48,18 @@ TEST(PopoverCues, FollowRecordingModelsAndPermissions)
         EXPECT_EQ(cues.showsPermissionRow, testCase.permissionRow);
         EXPECT_EQ(cues.showsLoadingRow, testCase.loadingRow);
         EXPECT_EQ(cues.modelErrorText, testCase.rowShowsError ? std::optional(failure) : std::nullopt);
+        EXPECT_FALSE(cues.pasteProblemText);
+    }
+}
+
+TEST(PopoverCues, SayWhatKeepsThePasteFromTypingWhileNotRecording)
+{
+    const std::string problem = "The desktop did not allow Tessivar to type: allow it when the desktop asks";
+    for (const bool recording : { false, true }) {
+        SCOPED_TRACE(recording ? "recording" : "idle");
+        const auto cues = tessivar::popoverCues({ recording, true, true, std::nullopt, problem });
+        EXPECT_EQ(cues.pasteProblemText, recording ? std::nullopt : std::optional(problem));
+        EXPECT_EQ(cues.statusText, recording ? "Transcribing..." : "Ready to transcribe");
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #endif
 
+#include <string>
+
 namespace platform {
 
 class AccessibilityTrust {
@@ -16,6 +18,9 @@ public:
     // dialog), and answers whether the process is trusted then. Where the desktop
     // keeps no such grant, it only answers.
     virtual QCoro::Task<bool> requestTrust() { co_return isProcessTrusted(); }
+    // What keeps the process from typing, in the user's words; empty when
+    // nothing does or the desktop does not tell.
+    virtual std::string missing() const { return {}; }
 };
 
 // Trusted when there is an X display whose server offers the XTEST extension.

@@ -101,6 +101,17 @@ public:
             return false;
         }
     }
+
+    std::string missing() const override
+    {
+        if (desktopSessionKind() == DesktopSessionKind::x11)
+            return {};
+        try {
+            return makeDesktopKeyInjector()->canInjectKeys() ? "" : "The desktop refused Tessivar a keyboard to type with";
+        } catch (const DesktopError& error) {
+            return std::string("Tessivar cannot type here: ") + error.what();
+        }
+    }
 };
 
 } // namespace

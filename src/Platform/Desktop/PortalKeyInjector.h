@@ -35,6 +35,7 @@ public:
 
     bool isProcessTrusted() override;
     QCoro::Task<bool> requestTrust() override;
+    std::string missing() const override { return m_session->missing(); }
 
 private:
     std::shared_ptr<RemoteDesktopSession> m_session;

@@ -284,11 +284,14 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues(
-        { recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(), m_engine.engineError.get() });
+    const PopoverCues cues = popoverCues({ recording, m_engine.isModelsReady,
+        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get(), m_permissions.accessibilityProblem() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
-    m_statusLine->setProductText(cues.statusText);
+    if (cues.pasteProblemText)
+        m_statusLine->setVerbatimText(*cues.pasteProblemText);
+    else
+        m_statusLine->setProductText(cues.statusText);
     m_levelMeter->setVisible(cues.showsLevelMeter);
     m_levelMeter->setLevel(m_engine.audioLevel);
     m_permissionRow->parentWidget()->setVisible(cues.showsPermissionRow);

@@ -16,6 +16,9 @@ struct PopoverState {
     bool criticalPermissionsGranted = false;
     // The engine's last error; with the models not ready it means no load is running.
     std::optional<std::string> engineError;
+    // What keeps the paste from typing into other applications (a desktop's grant
+    // refused or taken back); empty when nothing does.
+    std::string pasteProblem = {};
 };
 
 struct PopoverCues {
@@ -25,6 +28,8 @@ struct PopoverCues {
     // The row under the status: the models loading, or why they are not there.
     bool showsLoadingRow = false;
     std::optional<std::string> modelErrorText; // shown in that row in place of the spinner
+    // Shown in the status line in place of its text while not recording.
+    std::optional<std::string> pasteProblemText;
 };
 
 PopoverCues popoverCues(const PopoverState& state);
