@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -142,8 +143,8 @@ TEST(WaylandSession, TakesTheCompositorsKeyboardAndClipboard)
     EXPECT_TRUE(std::dynamic_pointer_cast<platform::ForeignToplevelWorkspace>(platform::makeDesktopWorkspace()));
 }
 
-// A terminal on the compositor, whose line the dictation completes; the file
-// receives the line once Return is pressed.
+// A terminal on the compositor whose program keeps the first bytes typed into
+// it, with the terminal raw: the paste arrives whatever the keys after it.
 class WaylandDesktop : public testing::Test {
 protected:
     void SetUp() override
@@ -153,21 +154,19 @@ protected:
         environment.set("XDG_SESSION_TYPE", "wayland");
     }
 
-    void startTerminal()
+    void startTerminal(size_t bytes)
     {
-        const QString script = "printf 'ready\\n'; IFS= read -r line && printf '%s' \"$line\" > '"
-            + QString::fromStdString(received.string()) + "'";
-        QProcess& terminal = programs.start("foot", { "sh", "-c", script });
-        terminal.setProcessChannelMode(QProcess::ForwardedChannels);
+        const QString script = QString("stty raw -echo; head -c %1 > '%2'").arg(bytes).arg(QString::fromStdString(received.string()));
+        programs.start("foot", { "sh", "-c", script });
     }
 
-    std::string receivedText()
+    std::string receivedText(size_t bytes)
     {
         std::string content;
         spinUntil([&] {
-            std::ifstream stream(received);
-            std::getline(stream, content);
-            return !content.empty();
+            std::ifstream stream(received, std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(stream), {});
+            return content.size() >= bytes;
         });
         return content;
     }
@@ -185,7 +184,7 @@ TEST_F(WaylandDesktop, NamesTheFrontApplicationByItsDesktopEntryAndFollowsActiva
     workspace.desktopEntries().waitUntilRead();
     int activations = 0;
     workspace.setActivationHandler([&] { ++activations; });
-    startTerminal();
+    startTerminal(1);
     ASSERT_TRUE(spinUntil([&] { return workspace.frontmostApplication().has_value(); }));
     EXPECT_EQ(workspace.frontmostApplication()->bundleIdentifier, "foot");
     EXPECT_EQ(workspace.frontmostApplication()->localizedName, "Foot");
@@ -202,18 +201,17 @@ TEST_F(WaylandDesktop, NamesTheFrontApplicationByItsDesktopEntryAndFollowsActiva
 
 TEST_F(WaylandDesktop, PastesIntoATerminalWithItsOwnChordThroughTheSessionsServices)
 {
-    startTerminal();
+    const std::string dictated = "Grüße — привет, 東京 ✓";
+    startTerminal(dictated.size());
     platform::ForeignToplevelWorkspace workspace;
     ASSERT_TRUE(spinUntil([&] { return workspace.frontmostApplicationId() == "foot"; }));
     auto keys = platform::makeDesktopKeyInjector();
     EXPECT_EQ(keys->focusedWindowClass(), "foot");
-    const std::string dictated = "Grüße — привет, 東京 ✓";
     tessivar::TextPaster paster(
         platform::desktopPasteboard(), keys, platform::desktopAccessibilityTrust(), tessivar::QtClock::shared());
     QCoro::waitFor(paster.pasteText(dictated));
     EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: SUCCESS"));
-    keys->press({ "Return", 0 });
-    EXPECT_EQ(receivedText(), dictated);
+    EXPECT_EQ(receivedText(dictated.size()), dictated);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PasteThroughEachBackEnd, testing::ValuesIn(backEnds),
