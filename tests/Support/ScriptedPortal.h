@@ -31,7 +31,10 @@ public:
     // Takes every grant back, as a user does in the desktop's settings.
     void revoke() { call("Revoke", {}); }
     QStringList calls() { return QDBusReply<QStringList>(call("Calls", {})).value(); }
-    QByteArray received(const QString& mimeType) { return QDBusReply<QByteArray>(call("Received", { mimeType })).value(); }
+    QByteArray received(const QString& mimeType)
+    {
+        return QDBusReply<QByteArray>(call("Received", { mimeType })).value();
+    }
 
     // Whether a call starting with the text was seen.
     bool saw(const QString& start)
@@ -42,8 +45,8 @@ public:
 
     QDBusMessage call(const QString& method, const QVariantList& arguments)
     {
-        QDBusMessage message
-            = QDBusMessage::createMethodCall(m_service, "/org/tessivar/ScriptedPortal", "org.tessivar.ScriptedPortal", method);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            m_service, "/org/tessivar/ScriptedPortal", "org.tessivar.ScriptedPortal", method);
         message.setArguments(arguments);
         return QDBusConnection::sessionBus().call(message);
     }

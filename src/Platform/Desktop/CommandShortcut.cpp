@@ -7,8 +7,8 @@ namespace {
 KeyCombination boundToCommand()
 {
     KeyCombination combination;
-    combination.desktopName = std::string("the keys you give \u201c") + CommandShortcut::command
-        + "\u201d in your keyboard settings";
+    combination.desktopName
+        = std::string("the keys you give \u201c") + CommandShortcut::command + "\u201d in your keyboard settings";
     return combination;
 }
 

@@ -6,7 +6,6 @@
 
 #include "wlr-data-control-unstable-v1-client.h"
 
-
 #include <wayland-client.h>
 
 #include <fcntl.h>
@@ -50,7 +49,6 @@ const zwlr_data_control_source_v1_listener sourceListener {
     },
     [](void* data, zwlr_data_control_source_v1* source) { owner(data).cancelled(source); },
 };
-
 
 } // namespace
 
@@ -180,8 +178,9 @@ void DataControlPasteboard::write(Selection selection, const PasteboardContents&
 
 void DataControlPasteboard::writeText(Selection selection, const std::string& text)
 {
-    write(selection, { { { "text/plain;charset=utf-8", text }, { "text/plain", text }, { "UTF8_STRING", text },
-                          { "TEXT", text }, { "STRING", text } } });
+    write(selection,
+        { { { "text/plain;charset=utf-8", text }, { "text/plain", text }, { "UTF8_STRING", text }, { "TEXT", text },
+            { "STRING", text } } });
 }
 
 std::optional<std::string> DataControlPasteboard::text(Selection selection) const

@@ -45,8 +45,7 @@ std::shared_ptr<GlobalShortcut> waylandShortcut()
 // One grant for the keyboard and the clipboard, shared by their services.
 std::shared_ptr<RemoteDesktopSession> remoteDesktop()
 {
-    static const auto session
-        = RemoteDesktopSession::isOffered() ? std::make_shared<RemoteDesktopSession>() : nullptr;
+    static const auto session = RemoteDesktopSession::isOffered() ? std::make_shared<RemoteDesktopSession>() : nullptr;
     return session;
 }
 
@@ -107,7 +106,8 @@ public:
         if (desktopSessionKind() == DesktopSessionKind::x11)
             return {};
         try {
-            return makeDesktopKeyInjector()->canInjectKeys() ? "" : "The desktop refused Tessivar a keyboard to type with";
+            return makeDesktopKeyInjector()->canInjectKeys() ? ""
+                                                             : "The desktop refused Tessivar a keyboard to type with";
         } catch (const DesktopError& error) {
             return std::string("Tessivar cannot type here: ") + error.what();
         }
@@ -124,7 +124,7 @@ DesktopSessionKind desktopSessionKind()
     if (type == "x11")
         return DesktopSessionKind::x11;
     return !environment("WAYLAND_DISPLAY").empty() && environment("DISPLAY").empty() ? DesktopSessionKind::wayland
-                                                                                      : DesktopSessionKind::x11;
+                                                                                     : DesktopSessionKind::x11;
 }
 
 std::shared_ptr<GlobalShortcut> makeDesktopShortcut()
@@ -150,9 +150,8 @@ std::shared_ptr<Workspace> makeDesktopWorkspace()
 
 Pasteboard& desktopPasteboard()
 {
-    static const std::unique_ptr<Pasteboard> pasteboard = desktopSessionKind() == DesktopSessionKind::wayland
-        ? waylandPasteboard()
-        : std::make_unique<QtPasteboard>();
+    static const std::unique_ptr<Pasteboard> pasteboard
+        = desktopSessionKind() == DesktopSessionKind::wayland ? waylandPasteboard() : std::make_unique<QtPasteboard>();
     return *pasteboard;
 }
 

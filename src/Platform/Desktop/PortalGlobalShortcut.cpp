@@ -86,8 +86,8 @@ PortalGlobalShortcut::PortalGlobalShortcut(QDBusConnection bus)
     , m_portalWatcher(portal::service, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
     registerPortalShortcutTypes();
-    connect(&m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        &PortalGlobalShortcut::portalOwnerChanged);
+    connect(
+        &m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &PortalGlobalShortcut::portalOwnerChanged);
     m_bus.connect(portal::service, portal::objectPath, interfaceName, QStringLiteral("Activated"), this,
         SLOT(activated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
     m_bus.connect(portal::service, portal::objectPath, interfaceName, QStringLiteral("Deactivated"), this,
@@ -147,8 +147,8 @@ QCoro::Task<void> PortalGlobalShortcut::establish(uint64_t generation)
     }
     self->m_session = portal::pathIn(created.results.value(sessionHandleKey));
     self->connectSessionSignals(true);
-    const PortalAnswer bound
-        = co_await portal::ask(m_bus, interfaceName, bindShortcuts, bindArguments(self->m_session, self->m_candidates.front()));
+    const PortalAnswer bound = co_await portal::ask(
+        m_bus, interfaceName, bindShortcuts, bindArguments(self->m_session, self->m_candidates.front()));
     if (!self || generation != self->m_generation)
         co_return;
     if (!bound.granted()) {
@@ -171,8 +171,9 @@ void PortalGlobalShortcut::adopt(const PortalShortcutList& shortcuts)
     }
     const std::string named = ours->properties.value(QStringLiteral("trigger_description")).toString().toStdString();
     // The keys as the desktop names them; where they are one of ours, the keys too.
-    const auto same = std::find_if(m_candidates.begin(), m_candidates.end(),
-        [&](const KeyCombination& candidate) { return strcasecmp(candidate.description().c_str(), named.c_str()) == 0; });
+    const auto same = std::find_if(m_candidates.begin(), m_candidates.end(), [&](const KeyCombination& candidate) {
+        return strcasecmp(candidate.description().c_str(), named.c_str()) == 0;
+    });
     KeyCombination combination = same != m_candidates.end() ? *same : KeyCombination {};
     combination.desktopName = named.empty() ? "the shortcut set for Tessivar in the desktop's settings" : named;
     m_bound = combination;
@@ -188,7 +189,8 @@ void PortalGlobalShortcut::activated(const QDBusObjectPath& session, const QStri
         m_onPress();
 }
 
-void PortalGlobalShortcut::deactivated(const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
+void PortalGlobalShortcut::deactivated(
+    const QDBusObjectPath& session, const QString& id, qulonglong, const QVariantMap&)
 {
     if (session.path() != m_session || id != shortcutId)
         return;
@@ -227,7 +229,8 @@ void PortalGlobalShortcut::closeSession()
 {
     if (m_session.isEmpty())
         return;
-    m_bus.asyncCall(QDBusMessage::createMethodCall(portal::service, m_session, sessionInterface, QStringLiteral("Close")));
+    m_bus.asyncCall(
+        QDBusMessage::createMethodCall(portal::service, m_session, sessionInterface, QStringLiteral("Close")));
     forgetSession();
 }
 

@@ -44,7 +44,8 @@ public:
 
 private slots:
     void activated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
-    void deactivated(const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
+    void deactivated(
+        const QDBusObjectPath& session, const QString& id, qulonglong timestamp, const QVariantMap& options);
     void shortcutsChanged(const QDBusObjectPath& session, const platform::PortalShortcutList& shortcuts);
     void sessionClosed(const QVariantMap& details);
     void portalOwnerChanged(const QString& service, const QString& oldOwner, const QString& newOwner);

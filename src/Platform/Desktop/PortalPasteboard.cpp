@@ -7,7 +7,6 @@
 #include <QDBusMessage>
 #include <QDBusUnixFileDescriptor>
 
-
 #include <chrono>
 
 namespace platform {
@@ -30,7 +29,6 @@ QDBusMessage clipboardCall(const QString& method, const QVariantList& arguments)
     call.setArguments(arguments);
     return call;
 }
-
 
 } // namespace
 
@@ -72,7 +70,8 @@ void PortalPasteboard::transferRequested(const QDBusObjectPath& session, const Q
 {
     if (session.path() != m_session->sessionPath())
         return;
-    const QDBusMessage reply = m_bus.call(clipboardCall(QStringLiteral("SelectionWrite"), { QVariant::fromValue(session), serial }));
+    const QDBusMessage reply
+        = m_bus.call(clipboardCall(QStringLiteral("SelectionWrite"), { QVariant::fromValue(session), serial }));
     bool written = false;
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() && m_written) {
         const auto file = reply.arguments().first().value<QDBusUnixFileDescriptor>();

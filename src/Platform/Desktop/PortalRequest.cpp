@@ -65,7 +65,8 @@ int interfaceVersion(QDBusConnection bus, const QString& interface)
     QDBusMessage get = QDBusMessage::createMethodCall(
         service, objectPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << interface << QStringLiteral("version");
-    const QDBusMessage reply = bus.call(get, QDBus::Block, static_cast<int>(std::chrono::milliseconds(versionQueryLimit).count()));
+    const QDBusMessage reply
+        = bus.call(get, QDBus::Block, static_cast<int>(std::chrono::milliseconds(versionQueryLimit).count()));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
         return 0;
     return reply.arguments().first().value<QDBusVariant>().variant().toInt();
@@ -78,8 +79,8 @@ QCoro::Task<PortalAnswer> ask(
     options.insert(handleTokenKey, token);
     auto catcher = std::make_unique<PortalResponseCatcher>();
     QDBusServiceWatcher watcher(service, bus, QDBusServiceWatcher::WatchForUnregistration);
-    QObject::connect(&watcher, &QDBusServiceWatcher::serviceUnregistered, catcher.get(),
-        &PortalResponseCatcher::portalLeft);
+    QObject::connect(
+        &watcher, &QDBusServiceWatcher::serviceUnregistered, catcher.get(), &PortalResponseCatcher::portalLeft);
     // Subscribed before the call: the response may come before the call's reply.
     QString path = requestPath(bus, token);
     connectResponse(bus, path, catcher.get(), true);

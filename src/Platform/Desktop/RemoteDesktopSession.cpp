@@ -95,8 +95,8 @@ RemoteDesktopSession::RemoteDesktopSession(std::filesystem::path tokenFile, QDBu
     , m_bus(std::move(bus))
     , m_portalWatcher(portal::service, m_bus, QDBusServiceWatcher::WatchForOwnerChange)
 {
-    connect(&m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
-        &RemoteDesktopSession::portalOwnerChanged);
+    connect(
+        &m_portalWatcher, &QDBusServiceWatcher::serviceOwnerChanged, this, &RemoteDesktopSession::portalOwnerChanged);
 }
 
 RemoteDesktopSession::~RemoteDesktopSession()
@@ -144,13 +144,9 @@ QCoro::Task<bool> RemoteDesktopSession::establish(bool mayAskUser)
         co_return false;
     }
     const QString session = portal::pathIn(created.results.value(sessionHandleKey));
-    {
-        std::lock_guard lock(self->m_mutex);
-        self->m_session = session;
-    }
-    watchClosed(self->m_bus, session, self.data(), true);
-    const PortalAnswer selected
-        = co_await portal::ask(m_bus, remoteDesktop, selectDevices, sessionArgument(session), deviceOptions(m_version, token));
+    self->adoptSession(session);
+    const PortalAnswer selected = co_await portal::ask(
+        m_bus, remoteDesktop, selectDevices, sessionArgument(session), deviceOptions(m_version, token));
     if (!self)
         co_return false;
     if (selected.granted())
@@ -161,18 +157,34 @@ QCoro::Task<bool> RemoteDesktopSession::establish(bool mayAskUser)
         started = co_await portal::ask(m_bus, remoteDesktop, startMethod, startArguments(session));
     if (!self)
         co_return false;
+    co_return self->adoptStart(started);
+}
+
+void RemoteDesktopSession::adoptSession(const QString& session)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_session = session;
+    }
+    watchClosed(m_bus, session, this, true);
+}
+
+bool RemoteDesktopSession::adoptStart(const PortalAnswer& started)
+{
     const bool keyboard = started.results.value(devicesKey).toUInt() & keyboardDevice;
     if (!started.granted() || !keyboard) {
-        self->forget();
-        self->setState(State::refused, started.outcome == PortalAnswer::Outcome::failed ? portalFailedText + started.reason : refusedText);
-        co_return false;
+        forget();
+        setState(State::refused,
+            started.outcome == PortalAnswer::Outcome::failed ? portalFailedText + started.reason : refusedText);
+        return false;
     }
+    // A token serves once: the one this start answered replaces the one it used.
     if (started.results.contains(restoreTokenKey))
-        self->storeToken(started.results.value(restoreTokenKey).toString());
-    self->m_clipboardEnabled = started.results.value(clipboardEnabledKey).toBool();
-    self->setState(State::started);
+        storeToken(started.results.value(restoreTokenKey).toString());
+    m_clipboardEnabled = started.results.value(clipboardEnabledKey).toBool();
+    setState(State::started);
     log(LogLevel::info, "The desktop allows typing");
-    co_return true;
+    return true;
 }
 
 RemoteDesktopSession::State RemoteDesktopSession::state() const

@@ -22,6 +22,8 @@
 
 namespace platform {
 
+struct PortalAnswer;
+
 class RemoteDesktopSession : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ private slots:
 
 private:
     QCoro::Task<bool> establish(bool mayAskUser);
+    void adoptSession(const QString& session);
+    bool adoptStart(const PortalAnswer& started);
     std::optional<std::string> storedToken() const;
     void storeToken(const QString& token);
     void setState(State state, std::string missing = {});

@@ -57,7 +57,8 @@ VirtualKeymap::VirtualKeymap(const std::vector<uint32_t>& keysyms)
 std::string VirtualKeymap::text() const
 {
     const uint32_t last = firstCharacterKeycode + static_cast<uint32_t>(m_keysyms.size());
-    std::string keycodes = "  xkb_keycodes \"tessivar\" {\n    minimum = 8;\n    maximum = " + std::to_string(last) + ";\n";
+    std::string keycodes
+        = "  xkb_keycodes \"tessivar\" {\n    minimum = 8;\n    maximum = " + std::to_string(last) + ";\n";
     std::string symbols = "  xkb_symbols \"tessivar\" {\n";
     for (uint32_t index = 0; index < modifierKeys.size(); ++index) {
         const std::string name = keyName(xkbOffset + 1 + index);
@@ -70,8 +71,7 @@ std::string VirtualKeymap::text() const
         keycodes += "    " + name + " = " + std::to_string(firstCharacterKeycode + index) + ";\n";
         symbols += "    key " + name + " { [ " + keysymName(m_keysyms[index]) + " ] };\n";
     }
-    return "xkb_keymap {\n" + keycodes + "  };\n"
-        + "  xkb_types \"tessivar\" { include \"complete\" };\n"
+    return "xkb_keymap {\n" + keycodes + "  };\n" + "  xkb_types \"tessivar\" { include \"complete\" };\n"
         + "  xkb_compatibility \"tessivar\" { include \"complete\" };\n" + symbols + "  };\n};\n";
 }
 

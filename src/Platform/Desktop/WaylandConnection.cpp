@@ -60,8 +60,8 @@ void* WaylandConnection::bind(const wl_interface& interface, uint32_t version)
 
 bool WaylandConnection::offers(const std::string& interfaceName) const
 {
-    return std::any_of(m_globals.begin(), m_globals.end(),
-        [&](const Global& global) { return global.interface == interfaceName; });
+    return std::any_of(
+        m_globals.begin(), m_globals.end(), [&](const Global& global) { return global.interface == interfaceName; });
 }
 
 bool WaylandConnection::flush()

@@ -22,8 +22,8 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -71,8 +71,8 @@ protected:
 
     void openTextField()
     {
-        QProcess& window = programs.start(QCoreApplication::applicationDirPath() + "/text-field-window",
-            { "-platform", GetParam().toolkitPlatform });
+        QProcess& window = programs.start(
+            QCoreApplication::applicationDirPath() + "/text-field-window", { "-platform", GetParam().toolkitPlatform });
         field = &window;
         ASSERT_TRUE(spinUntil([&] { return readField(), ready; })) << "the text field opened";
         if (std::string(GetParam().name) == "x11") {
@@ -156,7 +156,8 @@ protected:
 
     void startTerminal(size_t bytes)
     {
-        const QString script = QString("stty raw -echo; head -c %1 > '%2'").arg(bytes).arg(QString::fromStdString(received.string()));
+        const QString script
+            = QString("stty raw -echo; head -c %1 > '%2'").arg(bytes).arg(QString::fromStdString(received.string()));
         programs.start("foot", { "sh", "-c", script });
     }
 

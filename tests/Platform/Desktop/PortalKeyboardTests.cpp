@@ -128,7 +128,7 @@ TEST_F(RemoteKeyboardWithRestoreTokens, ResumesTheGrantWithoutAskingAndKeepsEach
     ASSERT_TRUE(QCoro::waitFor(trust.requestTrust()));
     EXPECT_TRUE(desktop.saw("Start asked"));
     EXPECT_EQ(fileText(tokenFile), "token-1");
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat(tokenFile.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600) << "readable by the user only";
     session.reset();

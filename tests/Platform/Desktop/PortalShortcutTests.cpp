@@ -116,8 +116,8 @@ struct SessionCase {
 TEST_F(PortalShortcut, IsChosenForAWaylandSessionAndTheCommandWhereThePortalHasNone)
 {
     StartedPrograms programs;
-    for (const SessionCase& testCase : { SessionCase { "wayland", true, "portal" },
-             SessionCase { "x11", true, "x11" }, SessionCase { "wayland", false, "command" } }) {
+    for (const SessionCase& testCase : { SessionCase { "wayland", true, "portal" }, SessionCase { "x11", true, "x11" },
+             SessionCase { "wayland", false, "command" } }) {
         SCOPED_TRACE(std::string(testCase.sessionType) + (testCase.portalRuns ? " with the portal" : ""));
         if (!testCase.portalRuns) {
             ::kill(portalDaemonPid(), SIGTERM);
@@ -127,8 +127,8 @@ TEST_F(PortalShortcut, IsChosenForAWaylandSessionAndTheCommandWhereThePortalHasN
         environment.set("XDG_SESSION_TYPE", testCase.sessionType);
         const auto shortcut = platform::makeDesktopShortcut();
         const std::string chosen = std::dynamic_pointer_cast<platform::PortalGlobalShortcut>(shortcut) ? "portal"
-            : std::dynamic_pointer_cast<platform::CommandShortcut>(shortcut)                          ? "command"
-                                                                                                      : "x11";
+            : std::dynamic_pointer_cast<platform::CommandShortcut>(shortcut)                           ? "command"
+                                                                                                       : "x11";
         EXPECT_EQ(chosen, testCase.expected);
     }
     platform::CommandShortcut command;

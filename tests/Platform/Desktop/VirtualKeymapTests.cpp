@@ -55,11 +55,12 @@ TEST(VirtualKeymap, PressesTheChordsModifiers)
     const VirtualKeymap map({ XKB_KEY_v });
     Compiled compiled(map);
     ASSERT_TRUE(compiled.keymap);
-    for (const auto& [modifier, name] : { std::pair { Modifier::control, XKB_MOD_NAME_CTRL },
-             std::pair { Modifier::shift, XKB_MOD_NAME_SHIFT }, std::pair { Modifier::alt, XKB_MOD_NAME_ALT },
-             std::pair { Modifier::super, XKB_MOD_NAME_LOGO } }) {
+    for (const auto& [modifier, name] :
+        { std::pair { Modifier::control, XKB_MOD_NAME_CTRL }, std::pair { Modifier::shift, XKB_MOD_NAME_SHIFT },
+            std::pair { Modifier::alt, XKB_MOD_NAME_ALT }, std::pair { Modifier::super, XKB_MOD_NAME_LOGO } }) {
         SCOPED_TRACE(name);
-        std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(xkb_state_new(compiled.keymap.get()), &xkb_state_unref);
+        std::unique_ptr<xkb_state, decltype(&xkb_state_unref)> state(
+            xkb_state_new(compiled.keymap.get()), &xkb_state_unref);
         xkb_state_update_key(state.get(), VirtualKeymap::keyOf(modifier) + xkbOffset, XKB_KEY_DOWN);
         EXPECT_EQ(xkb_state_mod_name_is_active(state.get(), name, XKB_STATE_MODS_DEPRESSED), 1);
         const auto index = xkb_keymap_mod_get_index(compiled.keymap.get(), name);
