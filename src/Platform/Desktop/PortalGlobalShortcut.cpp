@@ -1,6 +1,7 @@
 #include "Platform/Desktop/PortalGlobalShortcut.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/CommandShortcut.h"
 #include "Platform/Desktop/PortalRequest.h"
 
 #include <QCoreApplication>
@@ -129,8 +130,10 @@ void PortalGlobalShortcut::unbind()
     m_candidates.clear();
 }
 
-std::optional<KeyCombination> PortalGlobalShortcut::firstAvailable(std::span<const KeyCombination>)
+std::optional<KeyCombination> PortalGlobalShortcut::firstAvailable(std::span<const KeyCombination> candidates)
 {
+    if (m_state == State::refused && !m_bound)
+        return CommandShortcut().firstAvailable(candidates);
     return m_bound;
 }
 

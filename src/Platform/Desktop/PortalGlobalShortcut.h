@@ -38,7 +38,8 @@ public:
     // asks the user), the keys it bound are answered from then on.
     std::optional<KeyCombination> bind(std::span<const KeyCombination> candidates, PressHandler onPress) override;
     void unbind() override;
-    // The keys bound now; the portal tells nothing before a binding.
+    // The keys bound now; the portal tells nothing before a binding. Where the
+    // desktop bound no keys, those the user gives "tessivar --toggle".
     std::optional<KeyCombination> firstAvailable(std::span<const KeyCombination> candidates) override;
     std::optional<KeyCombination> boundCombination() const override { return m_bound; }
 

@@ -295,9 +295,9 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues({ recording, m_engine.isModelsReady,
-        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get(), m_engine.modelFailure.get(),
-        m_permissions.accessibilityProblem() });
+    const PopoverCues cues
+        = popoverCues({ recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(),
+            m_engine.engineError.get(), m_engine.modelFailure.get(), m_permissions.accessibilityProblem() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
     if (cues.pasteProblemText)

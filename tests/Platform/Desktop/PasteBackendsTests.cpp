@@ -1,12 +1,15 @@
 // The paste through each desktop's back end into a real text field: the X
-// server's (XTEST and the toolkit's clipboard) and a wlroots compositor's (a
-// virtual keyboard with a keymap of our own, and the clipboard control). The
-// same dictation arrives whole, characters the layout lacks included, and the
-// user's clipboard comes back in every format.
+// server's (XTEST and the toolkit's clipboard), a wlroots compositor's (a
+// virtual keyboard with a keymap of our own, and the clipboard control) and
+// KWin's (the desktop portal's remote keyboard, and the clipboard control).
+// The same dictation arrives whole and the user's clipboard comes back in every
+// format; where the keys are ours to map, characters the layout lacks arrive too.
+// Each test desktop runs the back ends its compositor serves.
 #include "Platform/Desktop/DataControlPasteboard.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/ForeignToplevelWorkspace.h"
+#include "Platform/Desktop/PortalKeyInjector.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/VirtualKeyboardKeyInjector.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
@@ -43,18 +46,43 @@ private:
     std::shared_ptr<platform::KeyInjector> m_keys;
 };
 
+bool compositorIs(const char* name)
+{
+    const char* compositor = std::getenv("TEST_DESKTOP_COMPOSITOR");
+    return compositor && std::string(compositor) == name;
+}
+
+// The desktop's remote keyboard, granted for the test.
+std::shared_ptr<platform::KeyInjector> portalKeyboard()
+{
+    static const TemporaryDirectory folder;
+    auto session = std::make_shared<platform::RemoteDesktopSession>(folder.path() / "token");
+    QCoro::waitFor(session->start(true));
+    return std::make_shared<platform::PortalKeyInjector>(session);
+}
+
 struct BackEnd {
     const char* name;
     const char* toolkitPlatform; // where the text field's window opens
+    std::function<bool()> served;
     std::function<std::unique_ptr<platform::Pasteboard>()> pasteboard;
     std::function<std::shared_ptr<platform::KeyInjector>()> keys;
+    bool mapsItsOwnKeys; // a keymap of ours, or the desktop's layout alone
 };
 
+void PrintTo(const BackEnd& backEnd, std::ostream* stream)
+{
+    *stream << backEnd.name;
+}
+
 const BackEnd backEnds[] {
-    { "x11", "xcb", [] { return std::make_unique<platform::QtPasteboard>(); },
-        [] { return std::make_shared<platform::XTestKeyInjector>(); } },
-    { "wlroots", "wayland", [] { return std::make_unique<platform::DataControlPasteboard>(); },
-        [] { return std::make_shared<platform::VirtualKeyboardKeyInjector>(); } },
+    { "x11", "xcb", [] { return true; }, [] { return std::make_unique<platform::QtPasteboard>(); },
+        [] { return std::make_shared<platform::XTestKeyInjector>(); }, true },
+    { "wlroots", "wayland", [] { return compositorIs("sway"); },
+        [] { return std::make_unique<platform::DataControlPasteboard>(); },
+        [] { return std::make_shared<platform::VirtualKeyboardKeyInjector>(); }, true },
+    { "kwin", "wayland", [] { return compositorIs("kwin"); },
+        [] { return std::make_unique<platform::DataControlPasteboard>(); }, portalKeyboard, false },
 };
 
 class PasteThroughEachBackEnd : public testing::TestWithParam<BackEnd> {
@@ -62,7 +90,9 @@ protected:
     void SetUp() override
     {
         if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
-            GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+            GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway|kwin)";
+        if (!GetParam().served())
+            GTEST_SKIP() << "this test desktop's compositor serves another back end";
         pasteboard = GetParam().pasteboard();
         keys = GetParam().keys();
         trust = std::make_unique<InjectorTrust>(keys);
@@ -126,31 +156,48 @@ TEST_P(PasteThroughEachBackEnd, InsertsTheDictationAndGivesTheClipboardBack)
 
 TEST_P(PasteThroughEachBackEnd, TypesCharactersThatTheLayoutLacks)
 {
+    if (!GetParam().mapsItsOwnKeys)
+        GTEST_SKIP() << "the desktop maps the keys to its own layout";
     const std::string typed = "ж ∑ 😀 é";
     EXPECT_TRUE(keys->type(typed));
     EXPECT_TRUE(fieldShows(typed)) << "the field shows: " << fieldText;
 }
 
-TEST(WaylandSession, TakesTheCompositorsKeyboardAndClipboard)
+// What each compositor offers decides the session's services: KWin's keyboard
+// for programs is the portal's, asked for by the accessibility request, and it
+// tells its window list to its own shell alone.
+TEST(WaylandSession, TakesTheKeyboardAndClipboardTheCompositorOffers)
 {
     if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
-        GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+        GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway|kwin)";
     ScopedEnvironment environment;
     environment.set("XDG_SESSION_TYPE", "wayland");
-    EXPECT_TRUE(std::dynamic_pointer_cast<platform::VirtualKeyboardKeyInjector>(platform::makeDesktopKeyInjector()));
+    const bool kwin = compositorIs("kwin");
+    const auto keys = platform::makeDesktopKeyInjector();
+    EXPECT_EQ(bool(std::dynamic_pointer_cast<platform::PortalKeyInjector>(keys)), kwin);
+    EXPECT_EQ(bool(std::dynamic_pointer_cast<platform::VirtualKeyboardKeyInjector>(keys)), !kwin);
     EXPECT_TRUE(dynamic_cast<platform::DataControlPasteboard*>(&platform::desktopPasteboard()));
-    EXPECT_TRUE(platform::desktopAccessibilityTrust().isProcessTrusted());
-    EXPECT_TRUE(std::dynamic_pointer_cast<platform::ForeignToplevelWorkspace>(platform::makeDesktopWorkspace()));
+    auto& trust = platform::desktopAccessibilityTrust();
+    if (kwin) {
+        EXPECT_FALSE(trust.isProcessTrusted()) << "nothing asked yet";
+        EXPECT_TRUE(QCoro::waitFor(trust.requestTrust()));
+        EXPECT_TRUE(keys->canInjectKeys());
+    }
+    EXPECT_TRUE(trust.isProcessTrusted());
+    if (kwin)
+        EXPECT_THROW(platform::makeDesktopWorkspace(), platform::DesktopError);
+    else
+        EXPECT_TRUE(std::dynamic_pointer_cast<platform::ForeignToplevelWorkspace>(platform::makeDesktopWorkspace()));
 }
 
-// A terminal on the compositor whose program keeps the first bytes typed into
-// it, with the terminal raw: the paste arrives whatever the keys after it.
+// A terminal on a wlroots compositor whose program keeps the first bytes typed
+// into it, with the terminal raw: the paste arrives whatever the keys after it.
 class WaylandDesktop : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!onTestDesktop() || !std::getenv("WAYLAND_DISPLAY"))
-            GTEST_SKIP() << "needs the test desktop with a compositor (test-desktop --compositor sway)";
+        if (!onTestDesktop() || !compositorIs("sway"))
+            GTEST_SKIP() << "needs the test desktop with a wlroots compositor (test-desktop --compositor sway)";
         environment.set("XDG_SESSION_TYPE", "wayland");
     }
 
@@ -216,6 +263,6 @@ TEST_F(WaylandDesktop, PastesIntoATerminalWithItsOwnChordThroughTheSessionsServi
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PasteThroughEachBackEnd, testing::ValuesIn(backEnds),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace

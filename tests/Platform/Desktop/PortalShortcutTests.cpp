@@ -67,7 +67,8 @@ TEST_F(PortalShortcut, NamesTheKeysTheDesktopBoundAndPressesOncePerActivation)
     EXPECT_TRUE(desktop.saw("BindShortcuts toggleDictation"));
 }
 
-TEST_F(PortalShortcut, ARefusedBindingBindsNothingAndNamesNoKeys)
+// The command still starts a dictation in the running copy: the interface names it.
+TEST_F(PortalShortcut, ARefusedBindingBindsNothingAndNamesTheCommandInstead)
 {
     for (const char* refused : { "GlobalShortcuts.CreateSession", "BindShortcuts" }) {
         SCOPED_TRACE(refused);
@@ -75,6 +76,9 @@ TEST_F(PortalShortcut, ARefusedBindingBindsNothingAndNamesNoKeys)
         platform::PortalGlobalShortcut shortcut;
         EXPECT_FALSE(bind(shortcut));
         EXPECT_FALSE(shortcut.boundCombination());
+        const auto named = shortcut.firstAvailable(candidates);
+        ASSERT_TRUE(named);
+        EXPECT_NE(named->description().find("tessivar --toggle"), std::string::npos) << named->description();
         desktop.press(platform::PortalGlobalShortcut::shortcutId);
         spinFor(std::chrono::milliseconds(300));
         EXPECT_EQ(presses, 0);
