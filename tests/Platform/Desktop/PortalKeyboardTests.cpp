@@ -36,11 +36,11 @@ protected:
 
     QStringList keysSent()
     {
-        QStringList keys;
+        QStringList sent;
         for (const QString& call : desktop.calls())
             if (call.startsWith("keysym"))
-                keys << call;
-        return keys;
+                sent << call;
+        return sent;
     }
 
     TemporaryDirectory folder;
@@ -165,7 +165,6 @@ TEST_F(RemoteKeyboardOnEitherPortal, AGrantTakenBackSendsNoKeyAndSaysWhatIsMissi
     if (portalRole() == ScriptedPortal::Role::desktop) {
         // The portal daemon at hand passes the desktop's closing on to no one:
         // the keys go out and the desktop drops them, which is all it can tell.
-        spinFor(std::chrono::milliseconds(300));
         keys.press(pasteChord);
     } else {
         EXPECT_TRUE(spinUntil([&] { return session->state() == State::lost; }));
@@ -173,7 +172,10 @@ TEST_F(RemoteKeyboardOnEitherPortal, AGrantTakenBackSendsNoKeyAndSaysWhatIsMissi
         EXPECT_FALSE(keys.press(pasteChord)) << "a paste into a taken-back grant is never reported done";
         EXPECT_FALSE(session->missing().empty());
     }
-    spinFor(std::chrono::milliseconds(300));
+    // The portal hands the desktop its callers' requests in turn: once a later
+    // session has started there, any key sent before it has arrived.
+    platform::RemoteDesktopSession later(folder.path() / "later-token");
+    ASSERT_TRUE(QCoro::waitFor(later.start(true)));
     EXPECT_TRUE(keysSent().isEmpty()) << "no key reached the desktop";
 }
 

@@ -35,6 +35,18 @@ protected:
         return shortcut.bind(candidates, [this] { ++presses; });
     }
 
+    // Presses the shortcut until a binding made after every other hears it: the
+    // desktop presses its bindings in the order they were made, so the press has
+    // then reached each one it was to reach.
+    void pressUntilALaterBindingHearsIt()
+    {
+        platform::PortalGlobalShortcut later;
+        int heard = 0;
+        ASSERT_TRUE(later.bind(candidates, [&] { ++heard; }));
+        desktop.press(platform::PortalGlobalShortcut::shortcutId);
+        ASSERT_TRUE(spinUntil([&] { return heard == 1; }));
+    }
+
     ScriptedPortal desktop;
     int presses = 0;
 };
@@ -79,10 +91,9 @@ TEST_F(PortalShortcut, ARefusedBindingBindsNothingAndNamesTheCommandInstead)
         const auto named = shortcut.firstAvailable(candidates);
         ASSERT_TRUE(named);
         EXPECT_NE(named->description().find("tessivar --toggle"), std::string::npos) << named->description();
-        desktop.press(platform::PortalGlobalShortcut::shortcutId);
-        spinFor(std::chrono::milliseconds(300));
-        EXPECT_EQ(presses, 0);
         desktop.setResponse(refused, ScriptedPortal::granted);
+        pressUntilALaterBindingHearsIt();
+        EXPECT_EQ(presses, 0);
     }
 }
 
@@ -91,9 +102,7 @@ TEST_F(PortalShortcut, PressesNothingOnceTheDesktopTakesTheGrantBack)
     platform::PortalGlobalShortcut shortcut;
     ASSERT_TRUE(bind(shortcut));
     desktop.revoke();
-    spinFor(std::chrono::milliseconds(300));
-    desktop.press(platform::PortalGlobalShortcut::shortcutId);
-    spinFor(std::chrono::milliseconds(300));
+    pressUntilALaterBindingHearsIt();
     EXPECT_EQ(presses, 0);
 }
 
