@@ -16,6 +16,7 @@
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
 #include "Support/ScopedEnvironment.h"
+#include "Support/ScriptedPortal.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/TextPaster.h"
 
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -163,6 +165,33 @@ TEST_P(PasteThroughEachBackEnd, TypesCharactersThatTheLayoutLacks)
     EXPECT_TRUE(fieldShows(typed)) << "the field shows: " << fieldText;
 }
 
+// KDE's portal behind the real portal daemon: the grant goes with a daemon
+// that ends, and nothing is pasted until the user allows it again.
+class KWinPortal : public PasteThroughEachBackEnd { };
+
+TEST_P(KWinPortal, PastesNothingOnceThePortalRestartsAndAgainOnceAllowed)
+{
+    TemporaryDirectory folder;
+    auto session = std::make_shared<platform::RemoteDesktopSession>(folder.path() / "token");
+    platform::PortalAccessibilityTrust portalTrust(session);
+    tessivar::TextPaster paster(
+        *pasteboard, std::make_shared<platform::PortalKeyInjector>(session), portalTrust, tessivar::QtClock::shared());
+    ASSERT_TRUE(QCoro::waitFor(portalTrust.requestTrust()));
+    ::kill(portalDaemonPid(), SIGTERM);
+    ASSERT_TRUE(spinUntil([&] { return session->state() == platform::RemoteDesktopSession::State::lost; }));
+    EXPECT_FALSE(session->missing().empty()) << "the popover says what is missing";
+    QCoro::waitFor(paster.pasteText("never typed"));
+    EXPECT_TRUE(log.contains("[TextPaster] Accessibility permission: NOT GRANTED"));
+    EXPECT_FALSE(log.contains("[TextPaster] Paste simulation"));
+
+    programs.start("/usr/libexec/xdg-desktop-portal", {});
+    ASSERT_TRUE(spinUntil([] { return platform::RemoteDesktopSession::isOffered(); }));
+    ASSERT_TRUE(QCoro::waitFor(portalTrust.requestTrust()));
+    const std::string dictated = "Grüße — привет";
+    QCoro::waitFor(paster.pasteText(dictated));
+    EXPECT_TRUE(fieldShows(dictated)) << "the field shows: " << fieldText;
+}
+
 // What each compositor offers decides the session's services: KWin's keyboard
 // for programs is the portal's, asked for by the accessibility request, and it
 // tells its window list to its own shell alone.
@@ -263,6 +292,8 @@ TEST_F(WaylandDesktop, PastesIntoATerminalWithItsOwnChordThroughTheSessionsServi
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, PasteThroughEachBackEnd, testing::ValuesIn(backEnds),
+    [](const auto& instance) { return std::string(instance.param.name); });
+INSTANTIATE_TEST_SUITE_P(BackEnds, KWinPortal, testing::Values(backEnds[2]),
     [](const auto& instance) { return std::string(instance.param.name); });
 
 } // namespace
