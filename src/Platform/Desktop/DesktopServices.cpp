@@ -4,6 +4,7 @@
 #include "Platform/Desktop/CommandShortcut.h"
 #include "Platform/Desktop/DataControlPasteboard.h"
 #include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/DesktopLayout.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/ForeignToplevelWorkspace.h"
 #include "Platform/Desktop/PortalGlobalShortcut.h"
@@ -49,10 +50,23 @@ std::shared_ptr<RemoteDesktopSession> remoteDesktop()
     return session;
 }
 
+// The layout the desktop types the portal's keys in, where the compositor tells it.
+std::shared_ptr<const DesktopLayout> desktopLayout()
+{
+    try {
+        return std::make_shared<DesktopLayout>();
+    } catch (const DesktopError& error) {
+        log(error.what());
+        return nullptr;
+    }
+}
+
 std::shared_ptr<KeyInjector> waylandKeyInjector()
 {
-    if (auto session = remoteDesktop())
-        return std::make_shared<PortalKeyInjector>(session);
+    if (auto session = remoteDesktop()) {
+        static const auto layout = desktopLayout();
+        return std::make_shared<PortalKeyInjector>(session, layout);
+    }
     // Terminals paste with keys of their own: the window list tells which one is in front.
     std::shared_ptr<ForeignToplevelWorkspace> windows;
     try {

@@ -6,9 +6,11 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -27,8 +29,10 @@ constexpr std::array<std::pair<Modifier, uint32_t>, 4> modifierKeysyms { {
 
 } // namespace
 
-PortalKeyInjector::PortalKeyInjector(std::shared_ptr<RemoteDesktopSession> session)
+PortalKeyInjector::PortalKeyInjector(
+    std::shared_ptr<RemoteDesktopSession> session, std::shared_ptr<const DesktopLayout> layout)
     : m_session(std::move(session))
+    , m_layout(std::move(layout))
 {
 }
 
@@ -64,13 +68,16 @@ bool PortalKeyInjector::press(const KeyCombination& combination)
 
 bool PortalKeyInjector::type(const std::string& text)
 {
-    if (!canInjectKeys())
+    std::vector<uint32_t> keysyms;
+    for (char32_t codePoint : codePointsOf(text))
+        keysyms.push_back(keysymForCodePoint(codePoint));
+    const bool typeable = std::all_of(keysyms.begin(), keysyms.end(),
+        [this](uint32_t keysym) { return keysym != XKB_KEY_NoSymbol && (!m_layout || m_layout->yields(keysym)); });
+    if (!typeable || !canInjectKeys())
         return false;
     bool typed = true;
-    for (char32_t codePoint : codePointsOf(text)) {
-        const uint32_t keysym = keysymForCodePoint(codePoint);
-        typed = keysym != XKB_KEY_NoSymbol && send(keysym, true) && send(keysym, false) && typed;
-    }
+    for (const uint32_t keysym : keysyms)
+        typed = send(keysym, true) && send(keysym, false) && typed;
     return typed;
 }
 

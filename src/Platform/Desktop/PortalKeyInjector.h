@@ -1,9 +1,12 @@
 // Key presses through the desktop portal's remote keyboard (GNOME, KDE): each
-// key goes by its keysym, and the desktop finds it in the user's layout. The
-// grant is the session's; without it nothing is pressed and the press says so.
+// key goes by its keysym, and the desktop finds it in the user's layout,
+// dropping what the layout lacks; such text is typed not at all, and the typing
+// says so. The grant is the session's; without it nothing is pressed and the
+// press says so.
 #pragma once
 
 #include "Platform/Desktop/AccessibilityTrust.h"
+#include "Platform/Desktop/DesktopLayout.h"
 #include "Platform/Desktop/KeyInjector.h"
 #include "Platform/Desktop/RemoteDesktopSession.h"
 
@@ -13,7 +16,9 @@ namespace platform {
 
 class PortalKeyInjector final : public KeyInjector {
 public:
-    explicit PortalKeyInjector(std::shared_ptr<RemoteDesktopSession> session);
+    // Without the layout, every keysym is sent and the desktop's word taken for it.
+    explicit PortalKeyInjector(
+        std::shared_ptr<RemoteDesktopSession> session, std::shared_ptr<const DesktopLayout> layout = nullptr);
 
     bool canInjectKeys() const override;
     // The portal tells no focused window: the ordinary paste chord serves.
@@ -25,6 +30,7 @@ private:
     bool send(uint32_t keysym, bool pressed);
 
     std::shared_ptr<RemoteDesktopSession> m_session;
+    std::shared_ptr<const DesktopLayout> m_layout;
 };
 
 // Trusted while the session runs; asking for the trust starts it, with the

@@ -7,6 +7,7 @@
 // Each test desktop runs the back ends its compositor serves.
 #include "Platform/Desktop/DataControlPasteboard.h"
 #include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/DesktopLayout.h"
 #include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/ForeignToplevelWorkspace.h"
 #include "Platform/Desktop/PortalKeyInjector.h"
@@ -60,7 +61,7 @@ std::shared_ptr<platform::KeyInjector> portalKeyboard()
     static const TemporaryDirectory folder;
     auto session = std::make_shared<platform::RemoteDesktopSession>(folder.path() / "token");
     QCoro::waitFor(session->start(true));
-    return std::make_shared<platform::PortalKeyInjector>(session);
+    return std::make_shared<platform::PortalKeyInjector>(session, std::make_shared<platform::DesktopLayout>());
 }
 
 struct BackEnd {
@@ -156,13 +157,19 @@ TEST_P(PasteThroughEachBackEnd, InsertsTheDictationAndGivesTheClipboardBack)
     EXPECT_EQ(pasteboard->contents(platform::Selection::clipboard), userClipboard()) << "every format comes back";
 }
 
-TEST_P(PasteThroughEachBackEnd, TypesCharactersThatTheLayoutLacks)
+// With a keymap of ours every character arrives; through the desktop's layout,
+// text with a character it lacks is typed not at all, and never reported typed.
+TEST_P(PasteThroughEachBackEnd, TypesCharactersThatTheLayoutLacksOrNoneOfTheText)
 {
-    if (!GetParam().mapsItsOwnKeys)
-        GTEST_SKIP() << "the desktop maps the keys to its own layout";
     const std::string typed = "ж ∑ 😀 é";
-    EXPECT_TRUE(keys->type(typed));
-    EXPECT_TRUE(fieldShows(typed)) << "the field shows: " << fieldText;
+    if (GetParam().mapsItsOwnKeys) {
+        EXPECT_TRUE(keys->type(typed));
+        EXPECT_TRUE(fieldShows(typed)) << "the field shows: " << fieldText;
+        return;
+    }
+    EXPECT_FALSE(keys->type(typed));
+    EXPECT_TRUE(keys->type("ok, Ok!"));
+    EXPECT_TRUE(fieldShows("ok, Ok!")) << "nothing of the refused text arrived; the field shows: " << fieldText;
 }
 
 // KDE's portal behind the real portal daemon: the grant goes with a daemon
