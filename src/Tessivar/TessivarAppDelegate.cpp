@@ -413,6 +413,10 @@ void TessivarAppDelegate::handleInstanceMessage(const std::string& message)
         handleURLEvent(message.substr(5));
         return;
     }
+    if (message == "toggle") {
+        GlobalShortcutsManager::shared().pressedByCommand();
+        return;
+    }
     showPopover();
 }
 

@@ -7,9 +7,10 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <memory>
+#include <string_view>
 
-#include "Platform/Desktop/AccessibilityTrust.h"
 #include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/JsonUserDefaults.h"
 #include "Platform/Desktop/LoginItem.h"
 #include "Platform/Desktop/MicrophonePermission.h"
@@ -34,6 +35,8 @@ bool hasDisplay()
 // What a later start of the program asks of the running one.
 QString instanceMessage(int argc, char** argv)
 {
+    if (argc > 1 && std::string_view(argv[1]) == "--toggle")
+        return "toggle";
     if (argc > 1)
         return "open " + QString::fromLocal8Bit(argv[1]);
     return "show";
@@ -97,13 +100,12 @@ int TessivarMain::main(int argc, char** argv)
         return 0;
     releaseKeysLeftHeld();
 
-    platform::X11AccessibilityTrust accessibility;
     platform::DesktopSettingsLinks settingsLinks;
     auto delegate = std::make_shared<TessivarAppDelegate>(TessivarAppDelegate::Environment {
         .defaults = platform::JsonUserDefaults::standard(),
         .loginItem = platform::AutostartLoginItem::standard(),
         .microphonePermission = std::make_shared<platform::PulseMicrophonePermission>(),
-        .accessibility = accessibility,
+        .accessibility = platform::desktopAccessibilityTrust(),
         .settingsLinks = settingsLinks,
         .clock = QtClock::shared(),
         .makeRewriter = [](AppState& state) { return std::make_unique<PersonasEngineRewriter>(state); },

@@ -106,6 +106,8 @@ class FakeAccessibilityTrust final : public platform::AccessibilityTrust {
 public:
     bool trusted = true;
     int checks = 0;
+    std::string missingText;
+    std::string missing() const override { return missingText; }
     bool isProcessTrusted() override
     {
         ++checks;

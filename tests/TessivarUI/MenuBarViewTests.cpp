@@ -191,6 +191,19 @@ TEST_F(MenuBarViewTest, SwitchesAutoPasteOnOnceWhenAccessibilityIsGranted)
     EXPECT_FALSE(fixture.appState->autoPasteEnabled.get()) << "the user's choice stands";
 }
 
+TEST_F(MenuBarViewTest, SaysWhatKeepsThePasteFromTypingUntilTheDesktopAllowsIt)
+{
+    grantAndLoad();
+    fixture.accessibility.trusted = false;
+    fixture.accessibility.missingText = "The desktop portal restarted: Tessivar may type once it is allowed again";
+    open();
+    EXPECT_EQ(view->statusText().toStdString(), fixture.accessibility.missingText);
+    fixture.accessibility.trusted = true;
+    fixture.accessibility.missingText.clear();
+    showAgain();
+    EXPECT_EQ(view->statusText().toStdString(), "Ready to transcribe");
+}
+
 TEST_F(MenuBarViewTest, ListsTheTenNewestAndClearEmptiesTheList)
 {
     grantAndLoad();

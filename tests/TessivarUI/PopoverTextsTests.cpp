@@ -1,6 +1,7 @@
 // What the popover says and shows for each state, decided without widgets:
 // the header's cues, the level colours, the rows' expansion, badge and time,
 // and the texts that name the dictation shortcut.
+#include "Platform/Desktop/CommandShortcut.h"
 #include "TessivarUI/Components/ShortcutText.h"
 #include "TessivarUI/Popover/AudioLevelIndicator.h"
 #include "TessivarUI/Popover/PopoverCues.h"
@@ -51,6 +52,7 @@ TEST(PopoverCues, FollowRecordingModelsAndPermissions)
         EXPECT_EQ(cues.modelErrorText,
             testCase.rowShowsError ? std::optional<std::string>("The speech model could not be set up.")
                                    : std::nullopt);
+        EXPECT_FALSE(cues.pasteProblemText);
     }
 }
 
@@ -70,6 +72,17 @@ TEST(PopoverCues, TellAFailedSetUpInWordsNeverAsTheRawError)
             = tessivar::popoverCues({ false, false, true, detail, tessivar::ModelSetupFailure { kind, detail } });
         EXPECT_EQ(cues.statusText, "Speech model unavailable");
         EXPECT_EQ(cues.modelErrorText, words);
+    }
+}
+
+TEST(PopoverCues, SayWhatKeepsThePasteFromTypingWhileNotRecording)
+{
+    const std::string problem = "The desktop did not allow Tessivar to type: allow it when the desktop asks";
+    for (const bool recording : { false, true }) {
+        SCOPED_TRACE(recording ? "recording" : "idle");
+        const auto cues = tessivar::popoverCues({ recording, true, true, std::nullopt, std::nullopt, problem });
+        EXPECT_EQ(cues.pasteProblemText, recording ? std::nullopt : std::optional(problem));
+        EXPECT_EQ(cues.statusText, recording ? "Transcribing..." : "Ready to transcribe");
     }
 }
 
@@ -156,6 +169,8 @@ TEST(ShortcutText, NamesTheKeysTheShortcutHolds)
 {
     using platform::Modifier;
     const platform::KeyCombination fallback { "space", platform::modifiers({ Modifier::control, Modifier::alt }) };
+    const platform::KeyCombination desktopChose { "", 0, "Meta+D" };
+    const auto commandBound = platform::CommandShortcut().firstAvailable({});
     struct Case {
         std::string_view text;
         std::optional<platform::KeyCombination> bound;
@@ -169,6 +184,10 @@ TEST(ShortcutText, NamesTheKeysTheShortcutHolds)
         { "Press \u2325Space to start transcribing in any app", fallback,
             "Press Ctrl+Alt+Space to start transcribing in any app" },
         { "Option elsewhere is left to the wording table", fallback, "Option elsewhere is left to the wording table" },
+        // Where the desktop chose the keys, or binds none and the user binds the command.
+        { "Press Option + Space to start dictating", desktopChose, "Press Meta + D to start dictating" },
+        { "Press Option + Space to start dictating", commandBound,
+            "Press the keys you give \u201ctessivar --toggle\u201d in your keyboard settings to start dictating" },
     };
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.expected);

@@ -14,6 +14,8 @@ std::string KeyCombination::description() const
         { Modifier::shift, "Shift" },
         { Modifier::super, "Super" },
     } };
+    if (!desktopName.empty())
+        return desktopName;
     std::string text;
     for (const auto& [modifier, name] : names) {
         if (has(modifier))

@@ -1,7 +1,7 @@
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/X11GlobalShortcut.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/CoreLog.h"
 
 #include <QGuiApplication>
@@ -30,7 +30,7 @@ const platform::Logger logger = coreLogger("GlobalShortcutsManager");
 std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
 {
     try {
-        return std::make_shared<platform::X11GlobalShortcut>();
+        return platform::makeDesktopShortcut();
     } catch (const platform::DesktopError& error) {
         logger.info(std::string("[GlobalShortcutsManager] ") + error.what());
         return nullptr;
@@ -123,6 +123,12 @@ void GlobalShortcutsManager::deinitialize()
 void GlobalShortcutsManager::pressedInApplication()
 {
     if (m_isInitialized && boundCombination())
+        keyPressed();
+}
+
+void GlobalShortcutsManager::pressedByCommand()
+{
+    if (m_isInitialized)
         keyPressed();
 }
 

@@ -46,6 +46,9 @@ public:
     // binding (one that holds the keyboard, as an open popover does): handled
     // as a press of the shortcut.
     void pressedInApplication();
+    // A press handed over by "tessivar --toggle", which the user binds to keys of
+    // their choice where the desktop binds none for programs.
+    void pressedByCommand();
 
 private:
     struct DependencyHolder {

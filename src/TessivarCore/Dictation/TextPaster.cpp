@@ -2,8 +2,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/QtPasteboard.h"
-#include "Platform/Desktop/XTestKeyInjector.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Services/Background.h"
 
@@ -33,7 +32,7 @@ public:
 std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
 {
     try {
-        return std::make_shared<platform::XTestKeyInjector>();
+        return platform::makeDesktopKeyInjector();
     } catch (const platform::DesktopError& error) {
         logger.info(std::string("[TextPaster] ") + error.what());
         return std::make_shared<NoKeyInjector>();
@@ -53,9 +52,8 @@ TextPaster::TextPaster(platform::Pasteboard& pasteboard, std::shared_ptr<platfor
 
 TextPaster& TextPaster::shared()
 {
-    static platform::QtPasteboard pasteboard;
-    static platform::X11AccessibilityTrust trust;
-    static TextPaster paster(pasteboard, desktopKeyInjector(), trust, QtClock::shared());
+    static TextPaster paster(
+        platform::desktopPasteboard(), desktopKeyInjector(), platform::desktopAccessibilityTrust(), QtClock::shared());
     return paster;
 }
 

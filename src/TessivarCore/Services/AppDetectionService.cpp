@@ -2,7 +2,7 @@
 
 #include "Platform/Base/Logger.h"
 #include "Platform/Desktop/DesktopError.h"
-#include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/DesktopServices.h"
 
 #include <QBuffer>
 
@@ -27,7 +27,7 @@ public:
 std::shared_ptr<platform::Workspace> desktopWorkspace()
 {
     try {
-        return std::make_shared<platform::EwmhWorkspace>();
+        return platform::makeDesktopWorkspace();
     } catch (const platform::DesktopError& error) {
         logger.error(std::string("[AppDetection] ") + error.what());
         return std::make_shared<NoWorkspace>();

@@ -135,9 +135,13 @@ QCoro::Task<void> PermissionManager::requestAccessibilityPermission()
         accessibilityStatus = PermissionStatus::authorized;
         co_return;
     }
-    // The desktop keeps no list of trusted applications and shows no prompt: the
-    // answer is whether key events can be injected at all.
-    const bool trusted = m_accessibility.isProcessTrusted();
+    // On X11 the desktop keeps no list of trusted applications and shows no
+    // prompt: the answer is whether key events can be injected at all. A
+    // desktop portal asks the user.
+    QPointer<PermissionManager> self(this);
+    const bool trusted = co_await m_accessibility.requestTrust();
+    if (!self)
+        co_return;
     logger.info(trusted ? "🔐 [PermissionManager] Accessibility permission granted immediately"
                         : "🔐 [PermissionManager] Accessibility permission dialog shown to user");
     accessibilityStatus = trusted ? PermissionStatus::authorized : PermissionStatus::notDetermined;

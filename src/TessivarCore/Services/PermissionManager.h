@@ -36,6 +36,8 @@ public:
 
     bool hasMicrophonePermission() const { return microphoneStatus.get() == PermissionStatus::authorized; }
     bool hasAccessibilityPermission() const { return accessibilityStatus.get() == PermissionStatus::authorized; }
+    // What keeps the paste from typing, as the desktop tells it; empty when nothing does.
+    std::string accessibilityProblem() const { return m_accessibility.missing(); }
     // Only the microphone is critical: without accessibility the text is still delivered.
     bool criticalPermissionsGranted() const { return hasMicrophonePermission(); }
     bool allPermissionsGranted() const { return hasMicrophonePermission() && hasAccessibilityPermission(); }

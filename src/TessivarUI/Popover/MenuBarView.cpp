@@ -1,6 +1,6 @@
 #include "TessivarUI/Popover/MenuBarView.h"
 
-#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
@@ -46,8 +46,7 @@ const platform::Logger logger = coreLogger("MenuBarView");
 
 platform::Pasteboard& sharedPasteboard()
 {
-    static platform::QtPasteboard pasteboard;
-    return pasteboard;
+    return platform::desktopPasteboard();
 }
 
 MenuBarView::Services defaultServices()
@@ -293,11 +292,15 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues({ recording, m_engine.isModelsReady,
-        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get(), m_engine.modelFailure.get() });
+    const PopoverCues cues
+        = popoverCues({ recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(),
+            m_engine.engineError.get(), m_engine.modelFailure.get(), m_permissions.accessibilityProblem() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
-    m_statusLine->setProductText(cues.statusText);
+    if (cues.pasteProblemText)
+        m_statusLine->setVerbatimText(*cues.pasteProblemText);
+    else
+        m_statusLine->setProductText(cues.statusText);
     m_levelMeter->setVisible(cues.showsLevelMeter);
     m_levelMeter->setLevel(m_engine.audioLevel);
     m_permissionRow->parentWidget()->setVisible(cues.showsPermissionRow);

@@ -29,6 +29,9 @@ PopoverCues popoverCues(const PopoverState& state)
     // A failed load is over: the row tells why instead of spinning for ever.
     if (cues.showsLoadingRow && state.engineError)
         cues.modelErrorText = std::string(state.modelFailure.value_or(ModelSetupFailure {}).headline());
+    // A dictation now would stay in the history only: the status says why.
+    if (!state.isRecording && !state.pasteProblem.empty())
+        cues.pasteProblemText = state.pasteProblem;
     return cues;
 }
 

@@ -23,6 +23,9 @@ struct PopoverState {
     std::optional<std::string> engineError;
     // The words of the models' failure, when the engine has them.
     std::optional<ModelSetupFailure> modelFailure = std::nullopt;
+    // What keeps the paste from typing into other applications (a desktop's grant
+    // refused or taken back); empty when nothing does.
+    std::string pasteProblem = {};
 };
 
 struct PopoverCues {
@@ -33,6 +36,8 @@ struct PopoverCues {
     bool showsLoadingRow = false;
     // What failed, in that row in place of the spinner, beside "Retry" and "Fix".
     std::optional<std::string> modelErrorText;
+    // Shown in the status line in place of its text while not recording.
+    std::optional<std::string> pasteProblemText;
 };
 
 PopoverCues popoverCues(const PopoverState& state);
