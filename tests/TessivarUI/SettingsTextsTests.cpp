@@ -156,6 +156,7 @@ TEST_F(HistoryBrowserTest, EachLoadShowsLoadingAndKeepsTheSearch)
 
     browser.finishLoading({ {}, std::string("The folder could not be read.") });
     EXPECT_EQ(browser.content(), Content::unreadable) << "not the same as an empty history";
+    EXPECT_EQ(browser.countText(), std::nullopt);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TessivarUI/Components/GroupedForm.h"
 #include "TessivarUI/Components/MenuPicker.h"
 #include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/ShortcutText.h"
 #include "TessivarUI/Components/Switch.h"
 #include "TessivarUI/Components/SymbolLabel.h"
 #include "TessivarUI/Components/TextLabel.h"
@@ -169,8 +170,12 @@ QWidget* GeneralSettingsTab::shortcutSection()
     auto* keyCap = new Card({ Tone::gray, 0.15, 6, false });
     auto* keys = new QHBoxLayout(keyCap);
     keys->setContentsMargins(8, 4, 8, 4);
-    keys->addWidget(new TextLabel("⌥Space", monospacedFont(13), Tone::primary));
-    keyCap->setAccessibleName(productText("⌥Space"));
+    // The keys the shortcut asks for first, written as this desktop names them.
+    const std::string keyText = withShortcutKeys("⌥Space", std::nullopt);
+    auto* keyLabel = new TextLabel(monospacedFont(13), Tone::primary);
+    keyLabel->setVerbatimText(keyText);
+    keys->addWidget(keyLabel);
+    keyCap->setAccessibleName(QString::fromStdString(keyText));
     row->setAccessory(keyCap);
     row->setCaption("Press Option+Space to start or stop transcription");
     section->addRow(row);

@@ -64,7 +64,7 @@ HistoryBrowser::Content HistoryBrowser::content() const
 
 std::optional<std::string> HistoryBrowser::countText() const
 {
-    if (m_isLoading)
+    if (m_isLoading || m_problem)
         return std::nullopt;
     return std::to_string(m_records.size()) + " transcriptions";
 }

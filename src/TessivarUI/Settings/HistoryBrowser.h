@@ -32,7 +32,8 @@ public:
     const std::vector<std::size_t>& matches() const { return m_matches; }
     // The sentence for an unreadable folder.
     const std::optional<std::string>& problem() const { return m_problem; }
-    // "12 transcriptions", of all loaded records; none while loading.
+    // "12 transcriptions", of all loaded records; none while loading or
+    // when the folder could not be read.
     std::optional<std::string> countText() const;
 
 private:

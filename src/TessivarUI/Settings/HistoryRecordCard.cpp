@@ -10,6 +10,7 @@
 #include "TessivarUI/Settings/SettingsTexts.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -75,14 +76,23 @@ QLayout* HistoryRecordCard::header(const TranscriptionRecord& record, TimePoint 
     when->setVerbatimText(record.formattedTimestamp(now));
     row->addWidget(when);
     m_headerText = when->text();
-    const auto addPart = [&](const std::string& text) {
+    const auto addPart = [&](const std::string& text, bool mayShrink) {
         row->addWidget(secondaryCaption("•"));
-        row->addWidget(secondaryCaption(text));
+        // A long application name gives way with an ellipsis.
+        auto* part = new WrappedText(textStyleFont(TextStyle::caption), Tone::secondary);
+        part->setText(text);
+        part->setMaximumLines(1);
+        const int natural = QFontMetrics(part->font()).horizontalAdvance(QString::fromStdString(text)) + 2;
+        part->setMinimumWidth(mayShrink ? std::min(natural, 60) : natural);
+        part->setMaximumWidth(natural);
+        part->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        part->setFixedHeight(QFontMetrics(part->font()).height());
+        row->addWidget(part, 0, Qt::AlignVCenter);
         m_headerText += QStringLiteral(" • ") + QString::fromStdString(text);
     };
     if (record.appName)
-        addPart(*record.appName);
-    addPart(record.formattedDuration());
+        addPart(*record.appName, true);
+    addPart(record.formattedDuration(), false);
     row->addStretch();
     m_delete = new SecondaryButton({}, SecondaryButton::plain(Tone::secondary, smallControlSize, "trash"));
     m_delete->setToolTip(productText("Delete this transcription"));

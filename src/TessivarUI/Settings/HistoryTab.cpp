@@ -109,7 +109,7 @@ QWidget* HistoryTab::contentStack()
 }
 
 QWidget* HistoryTab::stateView(
-    std::string_view symbol, std::string_view headline, std::string_view explanation, WrappedText** explanationLabel)
+    std::string_view symbol, std::string_view headline, std::string_view explanation, TextLabel** explanationLabel)
 {
     auto* view = new QWidget;
     auto* column = new QVBoxLayout(view);
@@ -118,10 +118,10 @@ QWidget* HistoryTab::stateView(
     column->addStretch();
     column->addWidget(new SymbolLabel(symbol, stateSymbolSize, Tone::secondary), 0, Qt::AlignHCenter);
     column->addWidget(new TextLabel(headline, textStyleFont(TextStyle::headline), Tone::primary), 0, Qt::AlignHCenter);
-    auto* text = new WrappedText(textStyleFont(TextStyle::subheadline), Tone::secondary);
-    text->setText(productText(explanation).toStdString());
-    text->setMaximumWidth(420);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    auto* text = new TextLabel(explanation, textStyleFont(TextStyle::subheadline), Tone::secondary);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    column->addWidget(text);
     column->addStretch();
     if (explanationLabel)
         *explanationLabel = text;
@@ -154,7 +154,7 @@ void HistoryTab::showContent()
     m_count->setVerbatimText(count.value_or(std::string()));
     m_count->setVisible(count.has_value());
     if (content == HistoryBrowser::Content::unreadable)
-        m_problem->setText(m_browser.problem().value_or(std::string()));
+        m_problem->setVerbatimText(m_browser.problem().value_or(std::string()));
     if (content == HistoryBrowser::Content::list)
         showList();
     m_content->setCurrentWidget(m_contentPages[static_cast<std::size_t>(content)]);

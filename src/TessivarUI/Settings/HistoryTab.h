@@ -68,7 +68,7 @@ private:
     QWidget* searchRow();
     QWidget* contentStack();
     QWidget* stateView(std::string_view symbol, std::string_view headline, std::string_view explanation,
-        WrappedText** explanationLabel = nullptr);
+        TextLabel** explanationLabel = nullptr);
     void showContent();
     void showList();
     void openSettings();
@@ -83,7 +83,7 @@ private:
     SearchField* m_search = nullptr;
     SecondaryButton* m_settingsButton = nullptr;
     QStackedWidget* m_content = nullptr;
-    WrappedText* m_problem = nullptr;
+    TextLabel* m_problem = nullptr;
     HistoryRecordList* m_list = nullptr;
     std::vector<QWidget*> m_contentPages; // by HistoryBrowser::Content
     QPointer<HistorySettingsSheet> m_settingsSheet;

@@ -99,15 +99,4 @@ QSize SettingsSidebar::sizeHint() const
     return { idealWidth, QListWidget::sizeHint().height() };
 }
 
-void SettingsSidebar::paintEvent(QPaintEvent* event)
-{
-    {
-        QPainter painter(viewport());
-        const Palette colours = Palette::of(*this);
-        const QColor window = palette().color(QPalette::Window);
-        painter.fillRect(viewport()->rect(), colours.dark ? window.lighter(118) : window.darker(104));
-    }
-    QListWidget::paintEvent(event);
-}
-
 } // namespace tessivar

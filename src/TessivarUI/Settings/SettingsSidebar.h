@@ -25,9 +25,6 @@ public:
 
 signals:
     void tabChosen(SettingsTab tab);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 } // namespace tessivar

@@ -1,5 +1,6 @@
 #include "TessivarUI/Settings/TabbedSettingsView.h"
 
+#include "TessivarUI/Components/Card.h"
 #include "TessivarUI/Settings/HistoryTab.h"
 #include "TessivarUI/Settings/PermissionsTab.h"
 #include "TessivarUI/Settings/SettingsSidebar.h"
@@ -24,7 +25,13 @@ TabbedSettingsView::TabbedSettingsView(AppState& appState, EngineCoordinatorView
     auto* split = new QSplitter(Qt::Horizontal);
     split->setChildrenCollapsible(false);
     split->setHandleWidth(1);
-    split->addWidget(m_sidebar);
+    // The sidebar stands on a tinted ground of its own, its rows a little below the top.
+    auto* sidebarGround = new Card({ Tone::gray, 0.1, 0, false });
+    auto* sidebarColumn = new QVBoxLayout(sidebarGround);
+    sidebarColumn->setContentsMargins(0, 10, 0, 0);
+    sidebarColumn->addWidget(m_sidebar);
+    sidebarGround->setMinimumWidth(SettingsSidebar::minimumWidth);
+    split->addWidget(sidebarGround);
     auto* detail = new QWidget;
     m_detail = new QVBoxLayout(detail);
     m_detail->setContentsMargins(0, 0, 0, 0);
