@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include <fmt/format.h>
 
 #include "Support/SettingsViewFixture.h"
+#include "TessivarCore/History/HistoryFile.h"
 #include "TessivarCore/State/FontLoader.h"
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Settings/HistoryTab.h"
@@ -52,13 +55,26 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Written straight into the folder: the store's own saves wait for the disk.
 void fill(SettingsViewFixture& fixture, int count)
 {
+    std::filesystem::create_directories(fixture.historyFolder);
     for (int number = 0; number < count; ++number) {
         const std::string& text = sentences[static_cast<std::size_t>(number) % sentences.size()];
-        fixture.save(text + " " + std::to_string(number), text + ".", std::chrono::minutes(number),
-            number % 3 == 0 ? std::optional<std::string>("Mail") : std::nullopt,
-            number % 2 == 0 ? std::optional<std::string>("Cleanup") : std::nullopt);
+        tessivar::TranscriptionRecord record;
+        record.id = tessivar::Uuid::random();
+        record.timestamp = fixture.now - std::chrono::minutes(number);
+        record.duration = 4.5 + number % 60;
+        record.rawText = text + " " + std::to_string(number);
+        record.processedText = text + ".";
+        if (number % 2 == 0) {
+            record.personaId = "cleanup";
+            record.personaName = "Cleanup";
+        }
+        if (number % 3 == 0)
+            record.appName = "Mail";
+        std::ofstream(fixture.historyFolder / record.fileName(), std::ios::binary)
+            << tessivar::renderHistoryFile(record);
     }
 }
 

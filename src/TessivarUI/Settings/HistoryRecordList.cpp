@@ -30,16 +30,45 @@ HistoryRecordList::HistoryRecordList(QWidget* parent)
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
 }
 
-void HistoryRecordList::setCards(std::size_t count, CardFactory makeCard, HeightEstimate estimate)
+void HistoryRecordList::setCards(
+    std::size_t count, CardFactory makeCard, HeightEstimate estimate, CardIdentity identity)
 {
-    dropAllCards();
+    if (m_identity && identity) {
+        for (const auto& [position, card] : m_cards)
+            m_previous.emplace(m_identity(position), card);
+        m_cards.clear();
+    } else {
+        dropAllCards();
+    }
     m_makeCard = std::move(makeCard);
     m_estimate = std::move(estimate);
+    m_identity = std::move(identity);
     m_heights.assign(count, 0);
     m_measured.assign(count, false);
     estimateHeights();
     verticalScrollBar()->setValue(0);
     layoutCards();
+    // What was not taken up again goes.
+    for (const auto& [key, card] : m_previous) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_previous.clear();
+}
+
+QWidget* HistoryRecordList::cardFor(std::size_t position)
+{
+    if (m_identity) {
+        const auto kept = m_previous.find(m_identity(position));
+        if (kept != m_previous.end()) {
+            QWidget* card = kept->second;
+            m_previous.erase(kept);
+            return card;
+        }
+    }
+    QWidget* card = m_makeCard(position);
+    card->setParent(viewport());
+    return card;
 }
 
 std::vector<QWidget*> HistoryRecordList::cards() const
@@ -117,10 +146,8 @@ bool HistoryRecordList::placeCards(std::size_t first, std::size_t last, int top)
     const int width = cardWidth();
     for (std::size_t position = first; position < last; ++position) {
         QWidget*& card = m_cards[position];
-        if (!card) {
-            card = m_makeCard(position);
-            card->setParent(viewport());
-        }
+        if (!card)
+            card = cardFor(position);
         const int height = std::max(1, card->heightForWidth(width));
         card->setGeometry(margin, m_offsets[position] - top, width, height);
         card->show();
