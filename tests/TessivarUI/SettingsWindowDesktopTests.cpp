@@ -14,8 +14,10 @@
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/Switch.h"
+#include "TessivarUI/Components/WrappedText.h"
 #include "TessivarUI/Settings/GeneralSettingsTab.h"
 #include "TessivarUI/Settings/HistoryRecordCard.h"
+#include "TessivarUI/Settings/HistoryRecordList.h"
 #include "TessivarUI/Settings/HistorySettingsSheet.h"
 #include "TessivarUI/Settings/HistoryTab.h"
 #include "TessivarUI/Settings/PermissionRow.h"
@@ -158,6 +160,20 @@ TEST_F(SettingsWindowTest, EachGeneralSettingIsWrittenThroughAndStored)
     EXPECT_EQ(later.silenceTimeoutSeconds.get(), 0.0);
 }
 
+TEST_F(SettingsWindowTest, TheKeyboardAloneReachesAndFlipsASwitchFarDownThePage)
+{
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    view->sidebar()->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 30 && QApplication::focusWidget() != general.audioCuesSwitch(); ++press)
+        run("xdotool", { "key", "Tab" }), spinFor(50ms);
+    ASSERT_EQ(QApplication::focusWidget(), general.audioCuesSwitch());
+    EXPECT_EQ(general.audioCuesSwitch()->accessibleName(), "Audio Cues");
+    EXPECT_FALSE(general.audioCuesSwitch()->visibleRegion().isEmpty()) << "scrolled into view";
+    pressKeys("space");
+    EXPECT_FALSE(fixture.appState->soundFeedbackEnabled.get());
+}
+
 TEST_F(SettingsWindowTest, WithoutAccessibilityAutoPasteCannotBeSwitchedAndSaysWhy)
 {
     fixture.accessibility.trusted = false;
@@ -270,6 +286,37 @@ TEST_F(SettingsWindowTest, HistoryIsSearchedCopiedDeletedAndCleared)
     pointAndClick(*history.clearConfirmation()->confirmButton());
     ASSERT_TRUE(spinUntil([&] { return history.shownContent() == tessivar::HistoryBrowser::Content::empty; }, 5s));
     EXPECT_EQ(filesInHistory(), 0u);
+}
+
+TEST_F(SettingsWindowTest, OnlyTheCardsInViewExistWhereverTheListIsScrolled)
+{
+    for (int number = 0; number < 200; ++number)
+        fixture.save("note number " + std::to_string(number), "Note number " + std::to_string(number) + ".",
+            std::chrono::minutes(number));
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    EXPECT_EQ(history.countText(), "200 transcriptions");
+    EXPECT_LE(history.cards().size(), 8u);
+    EXPECT_EQ(history.cards().front()->originalText()->text(), "note number 0");
+
+    // To the end by the keyboard, as a user would: the last cards exist, the first are gone.
+    history.recordList()->setFocus();
+    pressKeys("End");
+    spinFor(200ms);
+    ASSERT_LE(history.cards().size(), 8u);
+    EXPECT_EQ(history.cards().back()->originalText()->text(), "note number 199");
+
+    // A search keeps the list to its matches and starts at the top again.
+    pointAndClick(*history.searchField());
+    typeText("number 19");
+    spinFor(100ms);
+    std::vector<std::string> shown;
+    for (auto* card : history.cards())
+        shown.push_back(card->originalText()->text().toStdString());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "note number 19");
+    EXPECT_LE(shown.size(), 8u);
 }
 
 TEST_F(SettingsWindowTest, TheRetentionIsStoredAndDeletesNothing)

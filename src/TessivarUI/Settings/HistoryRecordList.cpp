@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -27,6 +28,8 @@ HistoryRecordList::HistoryRecordList(QWidget* parent)
     useThinScrollBars(this);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(scrollStep);
+    // The arrows, Page Up and Down, Home and End scroll it.
+    setFocusPolicy(Qt::StrongFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
 }
 
@@ -193,6 +196,17 @@ void HistoryRecordList::bringIntoView(QWidget* focused)
             bar->setValue(std::min(top, bottom - viewport()->height()));
         return;
     }
+}
+
+void HistoryRecordList::keyPressEvent(QKeyEvent* event)
+{
+    // Home and End reach the ends of the list, as in the desktop's other lists.
+    QScrollBar* bar = verticalScrollBar();
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void HistoryRecordList::resizeEvent(QResizeEvent* event)
