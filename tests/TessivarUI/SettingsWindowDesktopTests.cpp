@@ -153,6 +153,16 @@ TEST_F(SettingsWindowTest, EachGeneralSettingIsWrittenThroughAndStored)
     pressKeys("Return");
     EXPECT_EQ(fixture.appState->silenceTimeoutSeconds.get(), 0.0);
 
+    pointAndClick(*general.soundSettingsButton());
+    EXPECT_EQ(fixture.settingsLinks.opened, std::vector { platform::SettingsPane::sound });
+    pointAndClick(revealed(*general.checkForUpdatesButton()));
+    EXPECT_EQ(fixture.updateChecks, 1);
+    fixture.isCheckingForUpdates = true;
+    EXPECT_FALSE(general.checkForUpdatesButton()->isEnabled()) << "while the check runs";
+    fixture.isCheckingForUpdates = false;
+    EXPECT_TRUE(general.checkForUpdatesButton()->isEnabled());
+    EXPECT_EQ(general.versionText(), "Tessivar 0.1.0 (Build 0)");
+
     // A new state over the same stored settings reads what was changed.
     tessivar::AppState later(fixture.defaults, fixture.loginItem);
     EXPECT_FALSE(later.soundFeedbackEnabled.get());
