@@ -126,4 +126,34 @@ TEST_F(ApplicationWithoutATray, ADictationWithThePopoversButtonsGoesToTheEditorC
     EXPECT_EQ(QString::fromStdString(text).trimmed(), QString::fromStdString(spoken).trimmed());
 }
 
+// The popover's Settings, at its bottom left, opens the settings window on
+// General; closing it leaves the program running.
+TEST_F(ApplicationWithoutATray, ThePopoversSettingsOpenTheSettingsWindow)
+{
+    fetchTheModels();
+    RunningApplication tessivar(TESSIVAR_PROGRAM, home.path(), environment);
+    tessivar.start();
+    ASSERT_TRUE(tessivar.waitFor("Popover shown", 120s)) << tessivar.output();
+    const std::string popover = waitForWindow("tessivar");
+    ASSERT_FALSE(popover.empty());
+    run("xdotool", { "mousemove", "--window", QString::fromStdString(popover), "45", "364", "click", "1" });
+    ASSERT_TRUE(tessivar.waitFor("Settings window opened", 10s)) << tessivar.output();
+    std::string window;
+    spinUntil(
+        [&] {
+            const auto found = run("xdotool", { "search", "--onlyvisible", "--name", "Tessivar Settings" });
+            window = found.output.substr(0, found.output.find('\n'));
+            return found.exitCode == 0 && !window.empty();
+        },
+        10s);
+    ASSERT_FALSE(window.empty());
+    const std::string geometry = run("xdotool", { "getwindowgeometry", QString::fromStdString(window) }).output;
+    EXPECT_NE(geometry.find("Geometry: 820x580"), std::string::npos) << geometry;
+
+    focusWindow(window);
+    run("xdotool", { "key", "alt+F4" });
+    spinFor(500ms);
+    EXPECT_TRUE(tessivar.isRunning()) << "closing the last window does not quit";
+}
+
 } // namespace
