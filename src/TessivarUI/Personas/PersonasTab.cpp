@@ -25,10 +25,6 @@ namespace tessivar {
 namespace {
 
 constexpr std::string_view category = "PersonasTab";
-constexpr double titleSize = 28;
-constexpr int headerSide = 20;
-constexpr int headerTop = 20;
-constexpr int headerBottom = 12;
 
 void print(std::string_view line)
 {
@@ -51,17 +47,13 @@ PersonasTab::PersonasTab(AppState& appState, QWidget* parent)
 }
 
 PersonasTab::PersonasTab(AppState& appState, Services services, Places places, QWidget* parent)
-    : QWidget(parent)
+    : SettingsTabPage("Personas", "Automatically adjust your tone for different apps", parent)
     , m_appState(appState)
     , m_services(std::move(services))
     , m_places(std::move(places))
 {
     setAccessibleName(productText("Personas"));
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-    root->addWidget(buildHeader());
-    root->addWidget(buildForm(), 1);
+    buildForm();
     observe();
     refresh();
 }
@@ -76,18 +68,6 @@ QWidget* PersonasTab::make(AppState& appState, Places places)
     return new PersonasTab(appState, Services::shared(), std::move(places));
 }
 
-QWidget* PersonasTab::buildHeader()
-{
-    auto* header = new QWidget(this);
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(headerSide, headerTop, headerSide, headerBottom);
-    column->setSpacing(2);
-    column->addWidget(new TextLabel("Personas", brandFont(titleSize, FontWeight::bold), Tone::primary));
-    column->addWidget(new TextLabel(
-        "Automatically adjust your tone for different apps", systemFont(subheadlineSize), Tone::secondary));
-    return header;
-}
-
 FormSection* PersonasTab::section(std::string_view title, QWidget* content)
 {
     auto* section = new FormSection(title);
@@ -95,17 +75,16 @@ FormSection* PersonasTab::section(std::string_view title, QWidget* content)
     return section;
 }
 
-QWidget* PersonasTab::buildForm()
+void PersonasTab::buildForm()
 {
-    m_form = new GroupedForm(this);
     auto* modelPicker = m_places.modelPicker ? m_places.modelPicker(*this) : nullptr;
     m_connection = new OpenRouterConnectionBlock(
         m_services.oauth, { m_services.openUrl, [this] { requestDisconnect(); } }, modelPicker);
     m_provider
         = new AIProviderSection(m_appState, { m_services.openUrl, m_services.openOnDeviceSettings }, m_connection);
-    m_form->addSection(section("AI Provider", m_provider));
+    form()->addSection(section("AI Provider", m_provider));
     m_enable = new EnablePersonasSection(m_appState, m_services.openOnDeviceSettings);
-    m_form->addSection(section({}, m_enable));
+    form()->addSection(section({}, m_enable));
 
     if (m_places.appSpecificSection)
         m_personaSections.push_back(section({}, m_places.appSpecificSection(*this)));
@@ -123,8 +102,7 @@ QWidget* PersonasTab::buildForm()
     padAsFormRow(addRow);
     m_personaSections.push_back(section({}, addRow));
     for (FormSection* personaSection : m_personaSections)
-        m_form->addSection(personaSection);
-    return m_form;
+        form()->addSection(personaSection);
 }
 
 void PersonasTab::observe()

@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Personas/PersonaEditorModel.h"
 #include "TessivarUI/Personas/PersonasAvailability.h"
+#include "TessivarUI/Settings/SettingsTabPage.h"
 
 #include <QCoroTask>
 #endif
@@ -36,13 +36,12 @@ class AIProviderSection;
 class ConfirmAlert;
 class EnablePersonasSection;
 class FormSection;
-class GroupedForm;
 class OpenRouterConnectionBlock;
 class PersonaEditorSheet;
 class PersonaListSection;
 class SecondaryButton;
 
-class PersonasTab : public QWidget {
+class PersonasTab : public SettingsTabPage {
     Q_OBJECT
 public:
     // What the tab uses besides the application state.
@@ -98,14 +97,12 @@ public:
     PersonaEditorSheet* editorSheet() const { return m_editor; }
     ConfirmAlert* deletePersonaAlert() const { return m_deleteAlert; }
     ConfirmAlert* disconnectAlert() const { return m_disconnectAlert; }
-    GroupedForm* form() const { return m_form; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QWidget* buildHeader();
-    QWidget* buildForm();
+    void buildForm();
     FormSection* section(std::string_view title, QWidget* content);
     void observe();
     void refresh();
@@ -128,7 +125,6 @@ private:
     PersonaListSection* m_list = nullptr;
     SecondaryButton* m_addPersona = nullptr;
     std::vector<FormSection*> m_personaSections;
-    GroupedForm* m_form = nullptr;
     QPointer<PersonaEditorSheet> m_editor;
     QPointer<ConfirmAlert> m_deleteAlert;
     QPointer<ConfirmAlert> m_disconnectAlert;
