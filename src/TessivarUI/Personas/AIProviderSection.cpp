@@ -8,8 +8,6 @@
 #include "TessivarUI/Personas/PersonasViewParts.h"
 
 #include <QBoxLayout>
-#include <QButtonGroup>
-#include <QRadioButton>
 
 namespace tessivar {
 namespace {
@@ -53,17 +51,17 @@ QWidget* AIProviderSection::buildPicker()
     column->setSpacing(optionSpacing);
     auto* label = new TextLabel("Text processing engine", systemFont(bodySize), Tone::primary);
     column->addWidget(label);
-    m_onDevice = new QRadioButton(productText("Apple Intelligence"), picker);
-    m_openRouter = new QRadioButton(productText("OpenRouter"), picker);
-    m_options = new QButtonGroup(picker);
-    for (QRadioButton* option : { m_onDevice, m_openRouter }) {
+    // Marks drawn as the persona list draws its own, alike in both appearances.
+    m_onDevice = new SecondaryButton("Apple Intelligence", SecondaryButton::plain(Tone::primary, bodySize, "circle"));
+    m_openRouter = new SecondaryButton("OpenRouter", SecondaryButton::plain(Tone::primary, bodySize, "circle"));
+    for (SecondaryButton* option : { m_onDevice, m_openRouter }) {
         option->setFont(systemFont(bodySize));
+        option->setCheckable(true);
         option->setAccessibleDescription(productText("Text processing engine"));
-        m_options->addButton(option);
         column->addWidget(option, 0, Qt::AlignLeft);
     }
-    connect(m_onDevice, &QRadioButton::clicked, this, [this] { choose(onDeviceProviderId); });
-    connect(m_openRouter, &QRadioButton::clicked, this, [this] { choose(openRouterProviderId); });
+    connect(m_onDevice, &QPushButton::clicked, this, [this] { choose(onDeviceProviderId); });
+    connect(m_openRouter, &QPushButton::clicked, this, [this] { choose(openRouterProviderId); });
     return picker;
 }
 
@@ -106,6 +104,12 @@ QWidget* AIProviderSection::buildPrivacyDetails()
     return m_privacy;
 }
 
+void AIProviderSection::markOption(SecondaryButton* option, bool marked)
+{
+    option->setChecked(marked);
+    option->setSymbol(marked ? "largecircle.fill.circle" : "circle");
+}
+
 void AIProviderSection::choose(std::string_view providerId)
 {
     m_appState.selectedAIProviderId = std::string(providerId);
@@ -116,10 +120,8 @@ void AIProviderSection::refresh(const PersonasAvailabilityInputs& inputs)
     const std::string provider = effectiveProviderId(inputs.providerId);
     const bool openRouter = isOpenRouterChosen(inputs.providerId);
     // A stored provider other than the two selects neither option.
-    m_options->setExclusive(false);
-    m_onDevice->setChecked(provider == onDeviceProviderId);
-    m_openRouter->setChecked(openRouter);
-    m_options->setExclusive(true);
+    markOption(m_onDevice, provider == onDeviceProviderId);
+    markOption(m_openRouter, openRouter);
 
     m_caption->setSymbol(openRouter ? "cloud.fill" : "lock.shield.fill", openRouter ? Tone::brand : Tone::green);
     m_caption->setProductText(openRouter ? "Cloud processing" : "Private on-device processing");

@@ -16,9 +16,6 @@
 #include "TessivarUI/Personas/PersonasAvailability.h"
 #endif
 
-class QButtonGroup;
-class QRadioButton;
-
 namespace tessivar {
 
 class DisclosureGroup;
@@ -39,8 +36,8 @@ public:
 
     void refresh(const PersonasAvailabilityInputs& inputs);
 
-    QRadioButton* onDeviceOption() const { return m_onDevice; }
-    QRadioButton* openRouterOption() const { return m_openRouter; }
+    SecondaryButton* onDeviceOption() const { return m_onDevice; }
+    SecondaryButton* openRouterOption() const { return m_openRouter; }
     SymbolText* processingCaption() const { return m_caption; }
     DisclosureGroup* privacyDetails() const { return m_privacy; }
     SymbolText* onDeviceStatus() const { return m_onDeviceStatus; }
@@ -52,12 +49,12 @@ private:
     QWidget* buildPrivacyDetails();
     QWidget* providerTerms(std::string_view name, std::string_view symbol, Tone tone, std::string_view terms);
     void choose(std::string_view providerId);
+    static void markOption(SecondaryButton* option, bool marked);
 
     AppState& m_appState;
     Actions m_actions;
-    QButtonGroup* m_options = nullptr;
-    QRadioButton* m_onDevice = nullptr;
-    QRadioButton* m_openRouter = nullptr;
+    SecondaryButton* m_onDevice = nullptr;
+    SecondaryButton* m_openRouter = nullptr;
     SymbolText* m_caption = nullptr;
     DisclosureGroup* m_privacy = nullptr;
     SymbolText* m_onDeviceStatus = nullptr;

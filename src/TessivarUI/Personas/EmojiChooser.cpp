@@ -2,6 +2,7 @@
 
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/Typography.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -15,6 +16,7 @@ namespace {
 
 constexpr double emojiSize = 20;
 constexpr int padding = 8;
+constexpr int choiceSide = 36;
 constexpr int spacing = 2;
 constexpr double cornerRadius = 8;
 
@@ -41,6 +43,8 @@ EmojiChooser::EmojiChooser(QWidget* parent)
     grid->setSpacing(spacing);
     for (std::string_view character : emojiList) {
         auto* choice = new SecondaryButton(character, SecondaryButton::plain(Tone::primary, emojiSize));
+        choice->setFont(emojiFont(emojiSize));
+        choice->setFixedSize(choiceSide, choiceSide);
         const QString text = QString::fromUtf8(character.data(), static_cast<qsizetype>(character.size()));
         choice->setAccessibleName(text);
         connect(choice, &QPushButton::clicked, this, [this, text] {

@@ -30,7 +30,7 @@ bool isTypedText(const QString& text)
 EmojiWell::EmojiWell(QWidget* parent)
     : QAbstractButton(parent)
 {
-    setFont(systemFont(emojiSize));
+    setFont(emojiFont(emojiSize));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_InputMethodEnabled);

@@ -55,7 +55,8 @@ QWidget* OpenRouterConnectionBlock::buildConnectedForm()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionSpacing);
     auto* row = new QHBoxLayout;
-    row->addWidget(new SymbolText("checkmark.circle.fill", Tone::green, "Connected to OpenRouter", Tone::green));
+    row->addWidget(new SymbolText("checkmark.circle.fill", Tone::green, "Connected to OpenRouter", Tone::green), 0,
+        Qt::AlignVCenter);
     row->addStretch();
     m_disconnect = new SecondaryButton("Disconnect", SecondaryButton::bordered(captionSize));
     connect(m_disconnect, &QPushButton::clicked, this, [this] {

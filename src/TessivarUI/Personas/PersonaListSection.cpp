@@ -44,6 +44,8 @@ PersonaListSection::PersonaListSection(AppState& appState, Actions actions, QWid
     m_rowsLayout->setSpacing(rowSpacing);
     m_rowsLayout->addStretch();
     m_scrollArea->setWidget(m_list);
+    // The list shows the section's panel through it, not the window.
+    m_list->setAutoFillBackground(false);
     column->addWidget(m_scrollArea);
     padAsFormRow(this);
 

@@ -16,6 +16,7 @@ namespace {
 constexpr int itemSpacing = 12;
 constexpr int rowPadding = 4;
 constexpr int emojiSide = 24;
+constexpr int emojiColumn = 34; // two emoji of the size need more than one
 constexpr double emojiSize = 24;
 constexpr double markSize = 16;
 constexpr int buttonSpacing = 8;
@@ -62,15 +63,21 @@ QString PersonaRow::rowName() const
 QWidget* PersonaRow::buildEmoji()
 {
     if (m_persona && m_persona->emoji) {
-        auto* emoji = new TextLabel(systemFont(emojiSize), Tone::primary);
+        auto* emoji = new TextLabel(emojiFont(emojiSize), Tone::primary);
         emoji->setVerbatimText(*m_persona->emoji);
-        emoji->setMinimumWidth(emojiSide);
+        emoji->setFixedWidth(emojiColumn);
         emoji->setAlignment(Qt::AlignCenter);
         return emoji;
     }
+    // The circle stands where an emoji would, centred in the same column.
+    auto* holder = new QWidget(this);
+    holder->setFixedWidth(emojiColumn);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
     auto* circle = new Card(Card::Look { Tone::gray, 0.3, emojiSide / 2.0, false });
     circle->setFixedSize(emojiSide, emojiSide);
-    return circle;
+    centre->addWidget(circle, 0, Qt::AlignCenter);
+    return holder;
 }
 
 QWidget* PersonaRow::buildTexts()

@@ -26,7 +26,9 @@ SymbolText::SymbolText(
     row->setSpacing(symbolToText);
     row->addWidget(m_symbol, 0, Qt::AlignTop);
     m_text->setWordWrap(true);
-    row->addWidget(m_text, 1);
+    m_text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(m_text, 1, Qt::AlignTop);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void SymbolText::setSymbol(std::string_view symbol, Tone tone)

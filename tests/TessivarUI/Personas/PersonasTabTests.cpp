@@ -4,7 +4,7 @@
 // and still there after a restart; the sections that follow the provider and
 // the connection; the login and the disconnection; a damaged persona list
 // and a keyring that cannot be asked; and the application's end.
-#include "PersonasFixture.h"
+#include "Support/PersonasFixture.h"
 
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarUI/Components/ConfirmAlert.h"
