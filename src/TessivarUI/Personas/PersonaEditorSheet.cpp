@@ -117,9 +117,6 @@ QWidget* PersonaEditorSheet::buildInstruction()
     m_instruction->setFixedHeight(instructionHeight);
     m_instruction->setTabChangesFocus(true);
     m_instruction->setAccessibleName(productText("Instruction"));
-    m_instruction->setFrameShape(QFrame::NoFrame);
-    m_instruction->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(128, 128, 128, 51); "
-                                                "border-radius: 6px; padding: 4px; }"));
     connect(m_instruction, &QPlainTextEdit::textChanged, this, [this] {
         m_model.setInstruction(fromQt(m_instruction->toPlainText()));
         refreshSave();

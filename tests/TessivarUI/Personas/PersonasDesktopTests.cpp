@@ -37,6 +37,7 @@
 #include <QDBusVirtualObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -45,13 +46,17 @@ namespace {
 using namespace std::chrono_literals;
 using namespace testing_support;
 
-// A press of the real pointer in the middle of the widget.
-void pointAndClick(QWidget* widget)
+// A press of the real pointer in the middle of the widget, or at a point of it.
+void pointAndClick(QWidget* widget, std::optional<QPoint> at = std::nullopt)
 {
     ASSERT_TRUE(widget);
     ASSERT_TRUE(spinUntil([&] { return widget->isVisible(); }, 5s));
+    for (QWidget* outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(outer))
+            area->ensureWidgetVisible(widget);
+    }
     spinFor(150ms);
-    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    const QPoint centre = widget->mapToGlobal(at.value_or(widget->rect().center()));
     run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
     spinFor(100ms);
     run("xdotool", { "click", "1" });
@@ -115,7 +120,7 @@ protected:
             [](const std::string&) {}, [] {} };
         tab = std::make_unique<tessivar::PersonasTab>(*state, services, tessivar::PersonasTab::Places {});
         tab->setWindowTitle("Personas");
-        tab->resize(620, 700);
+        tab->resize(620, 900);
         tab->show();
         const auto window = waitForWindow("PersonasDesktopTests");
         if (!window.empty())
@@ -196,7 +201,8 @@ TEST_F(PersonasDesktopTest, PersonasMadeWithThePointerAndKeysOutliveARestart)
     pointAndClick(tab->personaList()->rowOf(id)->deleteButton());
     QPointer<tessivar::ConfirmAlert> alert = tab->deletePersonaAlert();
     ASSERT_TRUE(alert);
-    pointAndClick(alert->dontAskAgainBox());
+    // On the box itself: the check box's row is wider than its text.
+    pointAndClick(alert->dontAskAgainBox(), QPoint(8, alert->dontAskAgainBox()->height() / 2));
     pointAndClick(alert->confirmButton());
     ASSERT_TRUE(spinUntil([&] { return alert.isNull(); }, 5s));
     EXPECT_EQ(state->allPersonas->size(), 3u);
