@@ -42,9 +42,9 @@ OpenRouterConnectionBlock::OpenRouterConnectionBlock(
     m_keyring = new SymbolText("exclamationmark.triangle", Tone::red, "", Tone::red);
     column->addWidget(m_keyring);
     for (auto* published : { &m_oauth.isConnected, &m_oauth.isAuthenticating })
-        m_subscriptions.push_back(published->observe([this](bool) { scheduleRefresh(); }));
+        m_subscriptions.push_back(published->observe([this](bool) { m_refresh.request(); }));
     for (auto* published : { &m_oauth.authError, &m_oauth.keyringProblem })
-        m_subscriptions.push_back(published->observe([this](const auto&) { scheduleRefresh(); }));
+        m_subscriptions.push_back(published->observe([this](const auto&) { m_refresh.request(); }));
     refresh();
 }
 
@@ -99,20 +99,6 @@ QWidget* OpenRouterConnectionBlock::buildDisconnectedForm()
 bool OpenRouterConnectionBlock::showsConnectedForm() const
 {
     return !m_connected->isHidden();
-}
-
-void OpenRouterConnectionBlock::scheduleRefresh()
-{
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void OpenRouterConnectionBlock::refresh()

@@ -15,6 +15,7 @@
 #ifndef Q_MOC_RUN
 #include "TessivarCore/Published.h"
 #include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarUI/Components/DeferredCall.h"
 #endif
 
 namespace tessivar {
@@ -50,8 +51,6 @@ private:
     QWidget* buildConnectedForm();
     QWidget* buildDisconnectedForm();
     void refresh();
-    // After the assignment being told has landed, once for a burst of them.
-    void scheduleRefresh();
 
     OpenRouterOAuthManager& m_oauth;
     Actions m_actions;
@@ -63,7 +62,7 @@ private:
     Spinner* m_spinner = nullptr;
     SymbolText* m_error = nullptr;
     SymbolText* m_keyring = nullptr;
-    bool m_refreshPending = false;
+    DeferredCall m_refresh { this, [this] { refresh(); } };
     std::vector<Subscription> m_subscriptions;
 };
 

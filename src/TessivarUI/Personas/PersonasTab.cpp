@@ -107,7 +107,7 @@ void PersonasTab::buildForm()
 
 void PersonasTab::observe()
 {
-    auto redraw = [this](const auto&) { scheduleRefresh(); };
+    auto redraw = [this](const auto&) { m_refresh.request(); };
     m_subscriptions.push_back(m_appState.selectedAIProviderId.observe(redraw));
     m_subscriptions.push_back(m_appState.personasEnabled.observe(redraw));
     m_subscriptions.push_back(m_services.oauth.isConnected.observe(redraw));
@@ -134,20 +134,6 @@ bool PersonasTab::isPersonasAvailable() const
 bool PersonasTab::showsPersonaSections() const
 {
     return !m_personaSections.back()->isHidden();
-}
-
-void PersonasTab::scheduleRefresh()
-{
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_refreshPending = false;
-            refresh();
-        },
-        Qt::QueuedConnection);
 }
 
 void PersonasTab::refresh()

@@ -23,6 +23,7 @@
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/PersonaEditorModel.h"
 #include "TessivarUI/Personas/PersonasAvailability.h"
 #include "TessivarUI/Settings/SettingsTabPage.h"
@@ -106,8 +107,6 @@ private:
     FormSection* section(std::string_view title, QWidget* content);
     void observe();
     void refresh();
-    // After the assignment being told has landed, once for a burst of them.
-    void scheduleRefresh();
     void presentEditor(PersonaEditorModel model);
     void closeForTermination();
     void deletePersona(const Persona& persona, bool dontAskAgain);
@@ -129,7 +128,7 @@ private:
     QPointer<ConfirmAlert> m_deleteAlert;
     QPointer<ConfirmAlert> m_disconnectAlert;
 
-    bool m_refreshPending = false;
+    DeferredCall m_refresh { this, [this] { refresh(); } };
     std::vector<Subscription> m_subscriptions;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
