@@ -58,8 +58,10 @@ PersonaListSection::PersonaListSection(AppState& appState, Actions actions, QWid
 
 void PersonaListSection::rebuildRows(const std::vector<Persona>& personas)
 {
-    for (PersonaRow* row : m_rows)
+    for (PersonaRow* row : m_rows) {
+        row->hide();
         row->deleteLater();
+    }
     m_rows.clear();
     auto add = [this](std::optional<Persona> persona, PersonaRow::Actions actions) {
         auto* row = new PersonaRow(std::move(persona), std::move(actions), m_list);
@@ -74,7 +76,7 @@ void PersonaListSection::rebuildRows(const std::vector<Persona>& personas)
     }
     m_unreadable->setVisible(m_appState.hasUnreadablePersonas());
     refreshMarks(m_appState.selectedPersonaId.get());
-    fitListHeight();
+    m_fit.request();
 }
 
 void PersonaListSection::refreshMarks(const std::optional<std::string>& selected)

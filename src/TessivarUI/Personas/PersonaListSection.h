@@ -14,6 +14,7 @@
 #ifndef Q_MOC_RUN
 #include "TessivarCore/Published.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarUI/Components/DeferredCall.h"
 #endif
 
 class QScrollArea;
@@ -57,6 +58,8 @@ private:
     QWidget* m_list = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     std::vector<PersonaRow*> m_rows;
+    // New rows show, and count in the layout, once the event loop turns.
+    DeferredCall m_fit { this, [this] { fitListHeight(); } };
     std::vector<Subscription> m_subscriptions;
 };
 

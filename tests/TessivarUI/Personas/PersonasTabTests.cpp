@@ -29,7 +29,8 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ using testing_support::settleUntil;
 
 const Persona pirate { "P1", "Pirate", "Talk like a pirate", "🦜", false };
 const Persona butler { "P2", "Butler", "Answer as a butler would", std::nullopt, false };
+const std::string longText = "An instruction long enough to take the two lines a row gives it and more: it goes on "
+                             "and on, so that the row ends its second line with an ellipsis.";
 
 void click(QAbstractButton* button)
 {
@@ -266,6 +269,21 @@ TEST_F(PersonasTabTest, DeletingAsksFirstUntilToldNotTo)
     fixture.restart();
     EXPECT_EQ(fixture.appState->allPersonas->size(), 3u);
     EXPECT_FALSE(fixture.appState->showPersonaDeleteConfirmation.get());
+}
+
+TEST_F(PersonasTabTest, AListTallerThanItsRoomScrollsWithinItsSection)
+{
+    fixture.appState->personasEnabled = true;
+    auto& tab = fixture.open();
+    auto* list = tab.personaList()->scrollArea();
+    EXPECT_LT(list->height(), tessivar::PersonaListSection::listMaximumHeight) << "a short list takes its own height";
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+    for (int index = 0; index < 12; ++index)
+        fixture.appState->addPersona({ "P" + std::to_string(index), "Persona", longText, std::nullopt, false });
+    settle();
+    EXPECT_EQ(list->height(), tessivar::PersonaListSection::listMaximumHeight);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "the list scrolls inside its section";
+    EXPECT_FALSE(tab.addPersonaButton()->isHidden());
 }
 
 TEST_F(PersonasTabTest, ThePersonaSectionsFollowTheProviderAndTheConnection)
