@@ -6,6 +6,7 @@
 #include "bench/HistoryBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/RewriteBenchmark.h"
+#include "bench/SettingsBenchmark.h"
 #include "bench/SynthesisTextBenchmark.h"
 #include "bench/SynthesizeBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
@@ -22,13 +23,16 @@ std::span<const Benchmark> allBenchmarks()
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
-        { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },
+        { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it",
+            runSynthesisTextBenchmark },
         { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",
             runSynthesizeBenchmark },
         { "vbx", "speaker refinement of 10,000 embeddings, 20 speakers, beside NumPy", runVBxBenchmark },
         { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
         { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
             runRewriteBenchmark },
+        { "settings", "the settings window over 10,000 history records: open, History tab, search",
+            runSettingsBenchmark },
     };
     return benchmarks;
 }
