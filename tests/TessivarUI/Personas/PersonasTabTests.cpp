@@ -514,4 +514,20 @@ TEST_F(PersonasTabTest, TheApplicationsEndClosesTheSheetsButNotTheDisconnectAler
     EXPECT_TRUE(fixture.storedKey());
 }
 
+TEST_F(PersonasTabTest, TheSheetsGoWithTheTabThatOpenedThem)
+{
+    fixture.appState->addPersona(pirate);
+    fixture.appState->personasEnabled = true;
+    QWidget window;
+    auto* tab = new tessivar::PersonasTab(*fixture.appState, fixture.services(), {}, &window);
+    window.show();
+    settle();
+    tab->presentEditPersona(pirate);
+    QPointer<PersonaEditorSheet> sheet = tab->editorSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &window) << "a sheet blocks the whole window";
+    delete tab; // another tab chosen, or the window's content rebuilt
+    EXPECT_TRUE(sheet.isNull()) << "no sheet is left to call back into the tab";
+}
+
 } // namespace
