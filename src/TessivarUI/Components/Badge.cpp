@@ -31,6 +31,12 @@ void Badge::setText(std::string_view text)
     update();
 }
 
+void Badge::setTone(Tone tone)
+{
+    m_tone = tone;
+    update();
+}
+
 QSize Badge::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -45,8 +51,8 @@ void Badge::paintEvent(QPaintEvent*)
     const QRectF area = rect();
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    painter.fillPath(capsule, withOpacity(colours.brand, 0.1));
-    painter.setPen(colours.brand);
+    painter.fillPath(capsule, withOpacity(colours.tone(m_tone), 0.1));
+    painter.setPen(colours.tone(m_tone));
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
 

@@ -1,10 +1,13 @@
-// A small capsule of text in the brand blue on a faint blue ground: the
-// persona that rewrote a transcript. The text is shown as it is.
+// A small capsule of text in a tone on a faint ground of the same tone: the
+// persona that rewrote a transcript (brand blue), a built-in persona's mark
+// (secondary). The text is shown as it is.
 #pragma once
 
 #include <QWidget>
 
 #include <string_view>
+
+#include "TessivarUI/Components/Palette.h"
 
 namespace tessivar {
 
@@ -15,6 +18,7 @@ public:
 
     void setText(std::string_view text);
     QString text() const { return m_text; }
+    void setTone(Tone tone);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -24,6 +28,7 @@ protected:
 
 private:
     QString m_text;
+    Tone m_tone = Tone::brand;
 };
 
 } // namespace tessivar
