@@ -19,8 +19,8 @@ public:
 
     bool canInjectKeys() const override { return m_hasXTest; }
     std::optional<std::string> focusedWindowClass() override;
-    bool press(const KeyCombination& combination) override;
-    bool type(const std::string& text) override;
+    Outcome<DesktopError> press(const KeyCombination& combination) override;
+    Outcome<DesktopError> type(const std::string& text) override;
 
 private:
     struct LentKey {

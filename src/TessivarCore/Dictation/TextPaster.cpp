@@ -23,13 +23,22 @@ void print(std::string_view line)
     printDiagnostic("TextPaster", line);
 }
 
-// A key injector for a process without a display: nothing can be pressed.
+// A key injector for a process without a display: nothing can be pressed, for
+// the reason the display gave.
 class NoKeyInjector final : public platform::KeyInjector {
 public:
+    explicit NoKeyInjector(platform::DesktopError reason)
+        : m_reason(std::move(reason))
+    {
+    }
+
     bool canInjectKeys() const override { return false; }
     std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
-    bool press(const platform::KeyCombination&) override { return false; }
-    bool type(const std::string&) override { return false; }
+    platform::Outcome<platform::DesktopError> press(const platform::KeyCombination&) override { return m_reason; }
+    platform::Outcome<platform::DesktopError> type(const std::string&) override { return m_reason; }
+
+private:
+    platform::DesktopError m_reason;
 };
 
 std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
@@ -38,8 +47,14 @@ std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
         return std::make_shared<platform::XTestKeyInjector>();
     } catch (const platform::DesktopError& error) {
         print(std::string("[TextPaster] ") + error.what());
-        return std::make_shared<NoKeyInjector>();
+        return std::make_shared<NoKeyInjector>(error);
     }
+}
+
+// "SUCCESS", or "FAILED" with the reason the keys could not be sent.
+std::string outcomeText(const platform::Outcome<platform::DesktopError>& sent)
+{
+    return sent ? "SUCCESS" : "FAILED - " + sent.reason();
 }
 
 } // namespace
@@ -87,8 +102,8 @@ QCoro::Task<void> TextPaster::pasteText(std::string text)
     // The chord is pressed on a worker: the main thread must go on answering the
     // target's requests for the clipboard while it reads the text.
     auto pressing = runInBackground([keys, combination = chord.keys] { return keys->press(combination); });
-    const bool pressed = co_await pressing;
-    print(std::string("[TextPaster] Paste simulation: ") + (pressed ? "SUCCESS" : "FAILED"));
+    const auto pressed = co_await pressing;
+    print("[TextPaster] Paste simulation: " + outcomeText(pressed));
     if (self)
         self->restoreLater(generation);
 }
@@ -99,7 +114,9 @@ QCoro::Task<void> TextPaster::typeText(std::string text)
         co_return;
     print("[TextPaster] Typing text character by character: " + platform::privateText(text));
     auto typing = runInBackground([keys = m_keys, text] { return keys->type(text); });
-    co_await typing;
+    const auto typed = co_await typing;
+    if (!typed)
+        print("[TextPaster] Typing failed - " + typed.reason());
 }
 
 platform::PasteChord TextPaster::chordForFocusedWindow()
