@@ -11,10 +11,7 @@ namespace {
 
 constexpr auto autoPasteConfiguredKey = "autoPasteConfigured";
 
-void print(const std::string& line)
-{
-    coreLog("AppInitializationService", "[AppInitializationService] " + line);
-}
+const platform::Logger logger = coreLogger("AppInitializationService", "[AppInitializationService] ");
 
 std::string flag(bool value)
 {
@@ -51,7 +48,7 @@ void AppInitializationService::cleanup()
     if (m_activationObserver) {
         QObject::disconnect(m_activationObserver);
         m_activationObserver = {};
-        print("Cleaned up resources");
+        logger.info("Cleaned up resources");
     }
 }
 
@@ -80,24 +77,24 @@ QCoro::Task<void> AppInitializationService::checkRequirements()
     const bool permissionsGranted = m_permissions.criticalPermissionsGranted();
     if (permissionsGranted && modelPresent)
         co_return;
-    print("Missing requirements - showing onboarding");
-    print("  - Needs permissions: " + flag(!permissionsGranted));
-    print("  - Needs model: " + flag(!modelPresent));
+    logger.info("Missing requirements - showing onboarding");
+    logger.info("  - Needs permissions: " + flag(!permissionsGranted));
+    logger.info("  - Needs model: " + flag(!modelPresent));
     showOnboardingWindow(Fronting::onActivation);
 }
 
 void AppInitializationService::logPermissions() const
 {
-    print("Permission check complete:");
-    print(std::string("  - Mic: ") + std::string(caseName(m_permissions.microphoneStatus.get())));
-    print(std::string("  - Accessibility: ") + std::string(caseName(m_permissions.accessibilityStatus.get())));
-    print("  - Critical permissions granted: " + flag(m_permissions.criticalPermissionsGranted()));
+    logger.info("Permission check complete:");
+    logger.info(std::string("  - Mic: ") + std::string(caseName(m_permissions.microphoneStatus.get())));
+    logger.info(std::string("  - Accessibility: ") + std::string(caseName(m_permissions.accessibilityStatus.get())));
+    logger.info("  - Critical permissions granted: " + flag(m_permissions.criticalPermissionsGranted()));
 }
 
 QCoro::Task<void> AppInitializationService::initializeApp()
 {
     const std::weak_ptr<bool> alive = m_alive;
-    print("Starting app initialization...");
+    logger.info("Starting app initialization...");
     auto notifications = m_steps.checkNotificationPermission();
     co_await notifications;
     auto permissions = m_permissions.checkPermissions();
@@ -109,12 +106,12 @@ QCoro::Task<void> AppInitializationService::initializeApp()
     const bool modelPresent = m_steps.isModelDownloaded();
     const bool onboarded = hasCompletedOnboarding();
     const bool permissionsGranted = m_permissions.criticalPermissionsGranted();
-    print("Launch status:");
-    print("  - First launch: " + flag(!onboarded));
-    print("  - Needs permissions: " + flag(!permissionsGranted));
-    print("  - Needs model: " + flag(!modelPresent));
+    logger.info("Launch status:");
+    logger.info("  - First launch: " + flag(!onboarded));
+    logger.info("  - Needs permissions: " + flag(!permissionsGranted));
+    logger.info("  - Needs model: " + flag(!modelPresent));
     if (!(onboarded && permissionsGranted && modelPresent)) {
-        print("Triggering onboarding window...");
+        logger.info("Triggering onboarding window...");
         showOnboardingWindow(Fronting::atLaunch);
     }
 
@@ -125,21 +122,21 @@ QCoro::Task<void> AppInitializationService::initializeApp()
     if (alive.expired())
         co_return;
 
-    print("Initializing auto-update system...");
+    logger.info("Initializing auto-update system...");
     m_steps.startUpdater();
-    print("Auto-update system initialized");
+    logger.info("Auto-update system initialized");
     hasInitialized = true;
-    print("App initialization complete");
+    logger.info("App initialization complete");
 }
 
 void AppInitializationService::createFolders()
 {
     try {
         m_steps.createAppDirectories();
-        print("App directories created successfully");
+        logger.info("App directories created successfully");
     } catch (...) {
         const std::string description = describeFailure(std::current_exception());
-        print("❌ CRITICAL: Failed to create app directories: " + description);
+        logger.info("❌ CRITICAL: Failed to create app directories: " + description);
         if (m_steps.askAfterFolderFailure(description) == FolderFailureChoice::quit)
             m_steps.quit();
     }
@@ -151,7 +148,7 @@ void AppInitializationService::enableAutoPasteOnce()
         return;
     m_appState.autoPasteEnabled = true;
     m_defaults.set(autoPasteConfiguredKey, true);
-    print("Auto-paste enabled by default");
+    logger.info("Auto-paste enabled by default");
 }
 
 QCoro::Task<void> AppInitializationService::prepareReturningUser()
@@ -159,47 +156,47 @@ QCoro::Task<void> AppInitializationService::prepareReturningUser()
     if (!m_permissions.criticalPermissionsGranted() || !hasCompletedOnboarding())
         co_return;
     const std::weak_ptr<bool> alive = m_alive;
-    print("Pre-loading speech recognition models...");
+    logger.info("Pre-loading speech recognition models...");
     auto loading = m_steps.preInitializeAllModels();
     co_await loading;
     if (alive.expired())
         co_return;
-    print("✅ Models pre-loaded, ready for instant transcription");
+    logger.info("✅ Models pre-loaded, ready for instant transcription");
     if (!m_permissions.criticalPermissionsGranted() || !hasCompletedOnboarding())
         co_return;
-    print("Initializing global shortcuts for returning user...");
+    logger.info("Initializing global shortcuts for returning user...");
     if (m_steps.isShortcutRegistered()) {
-        print("⏭️ Global shortcuts already initialized, skipping");
+        logger.info("⏭️ Global shortcuts already initialized, skipping");
         co_return;
     }
     m_steps.registerShortcut();
-    print("✅ Global shortcuts initialized");
+    logger.info("✅ Global shortcuts initialized");
 }
 
 QCoro::Task<void> AppInitializationService::finalizeInitialization()
 {
-    print("Finalizing initialization post-onboarding...");
+    logger.info("Finalizing initialization post-onboarding...");
     registerShortcutAfterOnboarding();
-    print("Finalization complete");
+    logger.info("Finalization complete");
     co_return;
 }
 
 void AppInitializationService::registerShortcutAfterOnboarding()
 {
     if (m_permissions.criticalPermissionsGranted() && !m_steps.isShortcutRegistered()) {
-        print("Initializing global shortcuts...");
+        logger.info("Initializing global shortcuts...");
         m_steps.registerShortcut();
-        print("✅ Global shortcuts initialized");
+        logger.info("✅ Global shortcuts initialized");
     } else if (m_steps.isShortcutRegistered()) {
-        print("Global shortcuts already initialized, skipping");
+        logger.info("Global shortcuts already initialized, skipping");
     } else {
-        print("Skipping global shortcuts - permissions not granted");
+        logger.info("Skipping global shortcuts - permissions not granted");
     }
 }
 
 void AppInitializationService::showOnboardingWindow(Fronting fronting)
 {
-    print("Calling onboarding callback...");
+    logger.info("Calling onboarding callback...");
     if (m_onboardingCallback)
         m_onboardingCallback();
     // Only the launch brings the window forward a second time, once the window

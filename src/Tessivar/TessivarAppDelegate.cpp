@@ -37,10 +37,7 @@ namespace {
 
 constexpr QSize onboardingSize { 600, 500 };
 
-void print(const std::string& line)
-{
-    coreLog("TessivarAppDelegate", "[TessivarAppDelegate] " + line);
-}
+const platform::Logger logger = coreLogger("TessivarAppDelegate", "[TessivarAppDelegate] ");
 
 AppInitializationService::FolderFailureChoice askAfterFolderFailure(const std::string& description)
 {
@@ -115,28 +112,28 @@ TessivarAppDelegate::~TessivarAppDelegate()
 
 void TessivarAppDelegate::applicationDidFinishLaunching()
 {
-    print("applicationDidFinishLaunching - initializing app");
+    logger.info("applicationDidFinishLaunching - initializing app");
     initializeState();
     startEarlyModelLoad();
     FontLoader::registerFonts();
     setupStatusItem();
     setupRecordingObserver();
     MenuBarHelper::setDelegate(this);
-    print("Registered for URL events");
+    logger.info("Registered for URL events");
     m_initService->setOnboardingCallback([weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            print("Opening onboarding window at " + QDateTime::currentDateTime().toString().toStdString());
+            logger.info("Opening onboarding window at " + QDateTime::currentDateTime().toString().toStdString());
             self->openOnboardingWindow();
         }
     });
     setupTranscriptionCallback();
-    print("Starting app initialization");
+    logger.info("Starting app initialization");
     launch();
 }
 
 void TessivarAppDelegate::initializeState()
 {
-    print("Initializing state objects...");
+    logger.info("Initializing state objects...");
     m_permissionManager = std::make_shared<PermissionManager>(m_environment.microphonePermission,
         m_environment.accessibility, m_environment.settingsLinks, m_environment.clock);
     m_appState = std::make_shared<AppState>(m_environment.defaults, m_environment.loginItem);
@@ -163,7 +160,7 @@ void TessivarAppDelegate::initializeState()
     }
     m_initService = std::make_unique<AppInitializationService>(
         *m_permissionManager, *m_appState, m_environment.defaults, m_environment.clock, initializationSteps());
-    print("✅ State objects initialized");
+    logger.info("✅ State objects initialized");
 }
 
 AppInitializationService::Steps TessivarAppDelegate::initializationSteps()
@@ -197,7 +194,7 @@ void TessivarAppDelegate::startEarlyModelLoad()
     // launch's own pre-load then waits for this one instead of loading again.
     if (!hasCompletedOnboarding(m_environment.defaults) || !m_engineCoordinator->isModelDownloaded())
         return;
-    print("Loading the speech models while the application starts");
+    logger.info("Loading the speech models while the application starts");
     m_earlyModelLoad.emplace();
     m_earlyModelLoad->start();
     [](std::shared_ptr<EngineCoordinatorViewModel> engine, std::weak_ptr<bool> alive,
@@ -224,7 +221,7 @@ QCoro::Task<void> TessivarAppDelegate::preInitializeAllModels()
 
 void TessivarAppDelegate::setupStatusItem()
 {
-    print("Setting up status item...");
+    logger.info("Setting up status item...");
     const bool besideTray = m_environment.useTray && platform::StatusItem::isTrayAvailable();
     if (besideTray) {
         m_statusItem = std::make_unique<platform::StatusItem>();
@@ -236,7 +233,7 @@ void TessivarAppDelegate::setupStatusItem()
             });
         m_statusItem->show();
     } else {
-        print("No tray on this desktop: the popover opens as a window");
+        logger.info("No tray on this desktop: the popover opens as a window");
     }
     auto* view = new MenuBarView(*m_appState, *m_engineCoordinator, *m_permissionManager);
     view->setFixedSize(340, 400);
@@ -245,7 +242,7 @@ void TessivarAppDelegate::setupStatusItem()
         "Tessivar");
     m_popover->forwardShortcut([] { return GlobalShortcutsManager::shared().boundCombination(); },
         [] { GlobalShortcutsManager::shared().pressedInApplication(); });
-    print("✅ Status item and popover configured with MenuBarView");
+    logger.info("✅ Status item and popover configured with MenuBarView");
 }
 
 void TessivarAppDelegate::setupRecordingObserver()
@@ -253,7 +250,7 @@ void TessivarAppDelegate::setupRecordingObserver()
     // The views show the engine's errors; the log keeps them too.
     m_cancellables.push_back(m_engineCoordinator->engineError.observe([](const std::optional<std::string>& error) {
         if (error)
-            print("Engine error: " + *error);
+            logger.info("Engine error: " + *error);
     }));
     m_cancellables.push_back(m_engineCoordinator->isRecording.subscribe([weak = weak_from_this()](bool recording) {
         if (auto self = weak.lock())
@@ -307,8 +304,8 @@ QCoro::Task<void> TessivarAppDelegate::launch()
     auto cleaning = TranscriptionHistoryStore::shared().deleteOlderThan(static_cast<int>(days));
     const int deleted = co_await cleaning;
     if (deleted > 0)
-        print("History cleanup: deleted " + std::to_string(deleted) + " records older than " + std::to_string(days)
-            + " days");
+        logger.info("History cleanup: deleted " + std::to_string(deleted) + " records older than "
+            + std::to_string(days) + " days");
 }
 
 void TessivarAppDelegate::togglePopover()
@@ -339,7 +336,7 @@ void TessivarAppDelegate::showPopoverAttempt(int attempt)
         return;
     }
     m_popover->show(anchor);
-    print("Popover shown");
+    logger.info("Popover shown");
 }
 
 void TessivarAppDelegate::closePopover()
@@ -358,7 +355,7 @@ void TessivarAppDelegate::openSettingsWindow()
         new SettingsWindow(*m_appState, UpdateManager::shared()), "Tessivar Settings", SettingsWindow::contentSize);
     m_settingsWindow->setFixedSize(SettingsWindow::contentSize);
     centreAndFront(m_settingsWindow);
-    print("Settings window opened");
+    logger.info("Settings window opened");
 }
 
 void TessivarAppDelegate::openOnboardingWindow()
@@ -382,7 +379,7 @@ void TessivarAppDelegate::openOnboardingAt(OnboardingPage page)
     delete m_onboardingWindow.data();
     auto* view = new OnboardingView(*m_permissionManager, *m_engineCoordinator, *m_appState, [weak = weak_from_this()] {
         if (auto self = weak.lock()) {
-            print("Onboarding completed - finalizing initialization");
+            logger.info("Onboarding completed - finalizing initialization");
             self->completeOnboarding();
         }
     });
@@ -392,7 +389,7 @@ void TessivarAppDelegate::openOnboardingAt(OnboardingPage page)
     m_onboardingWindow = makeWindow(view, "Welcome to Tessivar", onboardingSize);
     m_onboardingWindow->setFixedSize(onboardingSize);
     centreAndFront(m_onboardingWindow);
-    print("Onboarding window opened");
+    logger.info("Onboarding window opened");
 }
 
 QCoro::Task<void> TessivarAppDelegate::completeOnboarding()
@@ -423,10 +420,10 @@ void TessivarAppDelegate::handleURLEvent(const std::string& url)
 {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (url.empty() || !parsed.isValid() || parsed.scheme().isEmpty()) {
-        print("Invalid URL event received");
+        logger.info("Invalid URL event received");
         return;
     }
-    print("URL event received: " + parsed.toString(QUrl::FullyEncoded).toStdString());
+    logger.info("URL event received: " + parsed.toString(QUrl::FullyEncoded).toStdString());
 }
 
 // The open popover holds the keyboard, so a paste chord pressed now would land
@@ -436,7 +433,7 @@ QCoro::Task<bool> TessivarAppDelegate::awaitPasteTarget()
 {
     if (!m_popover || !m_popover->holdsKeyboard())
         co_return true;
-    print("Pasting once the popover has given the keyboard back");
+    logger.info("Pasting once the popover has given the keyboard back");
     platform::PopoverWindow* popover = m_popover.get();
     const bool closed = co_await awaitKeyboard([popover] { return !popover->holdsKeyboard(); }, pasteWaitForPopover);
     if (!closed)
@@ -463,7 +460,7 @@ void TessivarAppDelegate::requestTermination()
     if (m_terminating)
         return;
     m_terminating = true;
-    print("Quitting: delivering what is finished");
+    logger.info("Quitting: delivering what is finished");
     // The user sees the program go at once, while what they said is still being kept.
     closePopover();
     if (!m_pipeline) {
@@ -473,7 +470,7 @@ void TessivarAppDelegate::requestTermination()
     m_terminationLimit
         = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
               if (auto self = weak.lock()) {
-                  print("Quitting before everything was delivered: the time for it has run out");
+                  logger.info("Quitting before everything was delivered: the time for it has run out");
                   self->finishTermination();
               }
           });
@@ -487,7 +484,7 @@ QCoro::Task<void> TessivarAppDelegate::deliverBeforeQuitting()
     // the history; it is typed nowhere, since the user has moved on.
     m_pipeline->keepOnlyFromNow();
     if (m_engineCoordinator->isRecording.get())
-        print("Quitting during a recording: transcribing what was heard into the history");
+        logger.info("Quitting during a recording: transcribing what was heard into the history");
     auto finishing = m_engineCoordinator->finishRecordings();
     co_await finishing;
     if (alive.expired())
@@ -510,7 +507,7 @@ void TessivarAppDelegate::finishTermination()
 
 void TessivarAppDelegate::applicationWillTerminate()
 {
-    print("applicationWillTerminate - cleaning up");
+    logger.info("applicationWillTerminate - cleaning up");
     if (m_statusItem)
         m_statusItem->remove();
     m_cancellables.clear();

@@ -16,10 +16,7 @@ constexpr std::string_view historyProblemTitle = "Dictation not saved";
 constexpr std::string_view historyProblemIdentifier = "history-save-failed";
 constexpr auto notPastedNotice = "paste-not-reached";
 
-void print(const std::string& line)
-{
-    coreLog("TessivarAppDelegate", "[TessivarAppDelegate] " + line);
-}
+const platform::Logger logger = coreLogger("TranscriptionDeliveryPipeline", "[TessivarAppDelegate] ");
 
 std::string oneDecimal(double value)
 {
@@ -51,7 +48,7 @@ TranscriptionDeliveryPipeline::~TranscriptionDeliveryPipeline()
 
 void TranscriptionDeliveryPipeline::deliver(std::string text, double durationSeconds)
 {
-    print(
+    logger.info(
         "Transcription complete: " + platform::privateText(text) + " (duration: " + oneDecimal(durationSeconds) + "s)");
     auto delivery = std::make_shared<Delivery>();
     delivery->text = std::move(text);
@@ -61,7 +58,7 @@ void TranscriptionDeliveryPipeline::deliver(std::string text, double durationSec
     if (delivery->typed)
         delivery->persona = choosePersona(delivery->application);
     else
-        print("The program is ending: the dictation is kept in the history, not typed");
+        logger.info("The program is ending: the dictation is kept in the history, not typed");
     m_queue.push_back(delivery);
     if (delivery->persona) {
         rewrite(delivery);
@@ -81,23 +78,23 @@ std::optional<Persona> TranscriptionDeliveryPipeline::choosePersona(const std::o
     if (state.useSmartAppDetection.get() && application) {
         chosen = state.getPersonaForApp(application->bundleId);
         if (chosen)
-            print("Using app-specific persona for " + application->name + ": " + *chosen);
+            logger.info("Using app-specific persona for " + application->name + ": " + *chosen);
     }
     if (!chosen) {
-        print("Using default persona: " + selected.value_or(noPersona));
+        logger.info("Using default persona: " + selected.value_or(noPersona));
         chosen = selected;
     }
     if (!chosen)
         return std::nullopt;
     if (*chosen == noPersona)
-        print("Skipping persona per app rule");
+        logger.info("Skipping persona per app rule");
     return personaWithId(state, *chosen);
 }
 
 QCoro::Task<void> TranscriptionDeliveryPipeline::rewrite(std::shared_ptr<Delivery> delivery)
 {
     const std::weak_ptr<bool> alive = m_alive;
-    print("Processing with persona: " + delivery->persona->name);
+    logger.info("Processing with persona: " + delivery->persona->name);
     NotificationManager& notifications = m_services.notifications;
     Clock::Timer watchdog = m_services.clock.startTimer(processingDelayNotice, TimerRepetition::once, [&notifications] {
         notifications.sendNotification(
@@ -108,7 +105,7 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::rewrite(std::shared_ptr<Deliver
     watchdog.reset();
     if (alive.expired())
         co_return;
-    print("Personas processing complete: " + platform::privateText(result));
+    logger.info("Personas processing complete: " + platform::privateText(result));
     delivery->finalText = std::move(result);
     deliverInOrder();
 }
@@ -184,10 +181,10 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
     if (!m_services.appState.autoPasteEnabled.get())
         co_return;
     if (!m_services.permissions.hasAccessibilityPermission()) {
-        print("Auto-paste enabled but accessibility permission not granted");
+        logger.info("Auto-paste enabled but accessibility permission not granted");
         co_return;
     }
-    print("Auto-pasting transcript...");
+    logger.info("Auto-pasting transcript...");
     if (m_services.awaitPasteTarget) {
         const std::weak_ptr<bool> alive = m_alive;
         auto waiting = m_services.awaitPasteTarget();
@@ -195,7 +192,7 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
         if (alive.expired())
             co_return;
         if (!reachable && m_keepingOnly)
-            print("Not pasted: the program is ending");
+            logger.info("Not pasted: the program is ending");
         else if (!reachable)
             tellNotPasted();
         if (!reachable)
@@ -207,7 +204,7 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
 
 void TranscriptionDeliveryPipeline::tellNotPasted()
 {
-    print("Not pasted: the keyboard did not come back to the application the dictation was for");
+    logger.info("Not pasted: the keyboard did not come back to the application the dictation was for");
     m_services.notifications.sendNotification("Transcription not pasted",
         "The application you dictated into did not get the keyboard back. The text is in the Tessivar menu's history.",
         std::string(notPastedNotice));

@@ -18,10 +18,7 @@
 namespace tessivar {
 namespace {
 
-void print(const std::string& line)
-{
-    coreLog("UpdateManager", "[UpdateManager] " + line);
-}
+const platform::Logger logger = coreLogger("UpdateManager", "[UpdateManager] ");
 
 void offerReleasePage(const platform::Release& release)
 {
@@ -59,20 +56,20 @@ UpdateManager& UpdateManager::shared()
 
 void UpdateManager::initialize()
 {
-    print("Initializing auto-updater...");
+    logger.info("Initializing auto-updater...");
     if (!m_feed) {
-        print("No update feed address was set when Tessivar was built: checking for updates is off");
+        logger.info("No update feed address was set when Tessivar was built: checking for updates is off");
         return;
     }
-    print("✅ Auto-updater initialized");
-    print("Feed URL: " + m_feed->address());
-    print("Auto-check enabled: true");
+    logger.info("✅ Auto-updater initialized");
+    logger.info("Feed URL: " + m_feed->address());
+    logger.info("Auto-check enabled: true");
     check(Trigger::automatic);
 }
 
 void UpdateManager::checkForUpdates()
 {
-    print("Manual update check requested...");
+    logger.info("Manual update check requested...");
     isCheckingForUpdates = true;
     m_busyReset = m_clock.startTimer(busyFlagDuration, TimerRepetition::once, [this] { isCheckingForUpdates = false; });
     if (m_feed)
@@ -102,14 +99,14 @@ QCoro::Task<void> UpdateManager::check(Trigger trigger)
     if (alive.expired())
         co_return;
     if (!outcome.release) {
-        print("⚠️ Update check failed: " + outcome.failure);
+        logger.info("⚠️ Update check failed: " + outcome.failure);
         co_return;
     }
     if (platform::UpdateFeed::compareVersions(outcome.release->version, m_version.version) <= 0) {
-        print("Tessivar " + m_version.version + " is the newest version");
+        logger.info("Tessivar " + m_version.version + " is the newest version");
         co_return;
     }
-    print("Tessivar " + outcome.release->version + " is available: " + outcome.release->page);
+    logger.info("Tessivar " + outcome.release->version + " is available: " + outcome.release->page);
     const bool announced = m_available && m_available->version == outcome.release->version;
     m_available = outcome.release;
     if (m_offerRelease && (trigger == Trigger::user || !announced))

@@ -1,26 +1,19 @@
-// The application core's diagnostic lines: one line per event, prefixed by
-// the type in brackets ("[AppState] ..."), on standard output and in the
-// system log under the subsystem "com.tessivar.core" with the type as category.
-// Standard output may end in the journal too (a desktop session often sends it
-// there), so it gets the journal's form, with private words hidden.
+// The application core's loggers: the subsystem "com.tessivar.core", the class
+// as category, and every line echoed on standard output, as the core has always
+// reported itself. A tag ("[OAuth] "), when given, begins every line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "Platform/Base/Log.h"
-#include "TessivarCore/Console.h"
+#include "Platform/Base/Logger.h"
 
 namespace tessivar {
 
-inline void coreLog(platform::LogLevel level, std::string_view category, std::string_view message)
+inline platform::Logger coreLogger(std::string_view category, std::string_view tag = {})
 {
-    platform::writeLog(level, "com.tessivar.core", category, message);
-    printLine(platform::journalForm(message));
-}
-
-inline void coreLog(std::string_view category, std::string_view message)
-{
-    coreLog(platform::LogLevel::info, category, message);
+    return platform::Logger(
+        "com.tessivar.core", std::string(category), std::string(tag), platform::Logger::Echo::standardOutput);
 }
 
 } // namespace tessivar

@@ -58,12 +58,12 @@ public:
         m_state->entries.push_back(slot);
         std::weak_ptr<State> state = m_state;
         return Subscription([state, weakSlot = std::weak_ptr<Slot>(slot)] {
-            auto slot = weakSlot.lock();
+            auto ended = weakSlot.lock();
             auto owner = state.lock();
-            if (!slot || !owner)
+            if (!ended || !owner)
                 return;
-            slot->active = false;
-            std::erase(owner->entries, slot);
+            ended->active = false;
+            std::erase(owner->entries, ended);
         });
     }
 

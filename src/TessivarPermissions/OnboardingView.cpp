@@ -2,8 +2,8 @@
 
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/Wording.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
-#include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/CompletionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
@@ -29,14 +29,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view category = "OnboardingView";
 constexpr auto pageTransition = 300ms;
 constexpr int padding = 16;
 
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger("OnboardingView");
 
 platform::Pasteboard& desktopPasteboard()
 {
@@ -174,7 +170,7 @@ void OnboardingView::showPage(int step)
         (m_flow.isNextShown() && m_flow.isNextEnabled() ? static_cast<QWidget*>(m_next) : m_previous)
             ->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentIndex(step);
-    print(fmt::format("[OnboardingView] Showing page {} of {}", step + 1, OnboardingFlow::pageCount));
+    logger.info(fmt::format("[OnboardingView] Showing page {} of {}", step + 1, OnboardingFlow::pageCount));
     if (isVisible())
         fadeIn(m_pages->currentWidget(), pageTransition);
 }
@@ -241,8 +237,8 @@ void OnboardingView::setUpFinished()
         sendModelReadyNotification();
     refresh();
     const auto words = m_failure.value_or(ModelSetupFailure {}).headline();
-    print(error ? "[OnboardingView] The model set-up failed: " + std::string(words)
-                : std::string("[OnboardingView] The speech models are ready"));
+    logger.info(error ? "[OnboardingView] The model set-up failed: " + std::string(words)
+                      : std::string("[OnboardingView] The speech models are ready"));
 }
 
 void OnboardingView::showModelPage()
@@ -274,7 +270,7 @@ void OnboardingView::copyDetail(const std::string& detail)
 void OnboardingView::sendModelReadyNotification()
 {
     if (!m_flow.notificationPermissionGranted) {
-        print("[OnboardingView] Skipping model ready notification - permissions not granted");
+        logger.info("[OnboardingView] Skipping model ready notification - permissions not granted");
         return;
     }
     const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
@@ -285,10 +281,10 @@ void OnboardingView::sendModelReadyNotification()
 
 void OnboardingView::finish()
 {
-    print("[OnboardingView] Completion card - calling onComplete callback");
+    logger.info("[OnboardingView] Completion card - calling onComplete callback");
     if (m_onComplete)
         m_onComplete();
-    print("[OnboardingView] Dismissing onboarding window");
+    logger.info("[OnboardingView] Dismissing onboarding window");
     window()->close();
 }
 

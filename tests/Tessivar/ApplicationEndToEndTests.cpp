@@ -477,9 +477,8 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     const size_t attempts = tessivar->count("Attempting to load cached models");
     clickIn(onboarding, retryX, retryY);
     screenshot("onboarding-5-after-retry");
-    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1))
-        << "Retry tries again\n"
-        << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1)) << "Retry tries again\n"
+                                                                                          << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Notification sent: Model installed!", 120s)) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page 6 of 6", 30s)) << tessivar->output();
     spinFor(1s);

@@ -131,9 +131,9 @@ protected:
 
     void screenshot(const std::string& name)
     {
-        const QString folder = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
-        if (!folder.isEmpty())
-            run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
+        const QString screenshots = qEnvironmentVariable("TESSIVAR_SCREENSHOTS");
+        if (!screenshots.isEmpty())
+            run("import", { "-window", "root", QDir(screenshots).filePath(QString::fromStdString(name) + ".png") });
     }
 
     std::string readWhenWritten(const std::filesystem::path& file)
@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(EditorsAndTerminals, PasteOnTheDesktop,
     testing::Values(PasteCase { "mousepad", "mousepad", "us", false },
         PasteCase { "mousepadRussianWithAltHeld", "mousepad", "ru", true }, PasteCase { "xterm", "xterm", "us", false },
         PasteCase { "xtermRussianWithAltHeld", "xterm", "ru", true }),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& instance) { return std::string(instance.param.name); });
 
 TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
 {
@@ -211,9 +211,12 @@ TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
     paste(" and dictated");
     EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), "copied in the editor");
     keys->press({ "s", platform::modifiers({ Modifier::control }) });
-    spinFor(500ms);
-    std::ifstream saved(file);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
+    const auto saved = [&] {
+        std::ifstream stream(file);
+        return std::string(std::istreambuf_iterator<char>(stream), {});
+    };
+    // The editor saves when it gets to it: under load that can take a while.
+    EXPECT_TRUE(spinUntil([&] { return saved() == "copied in the editor and dictated"; })) << saved();
 }
 
 // A program that holds the clipboard and does not answer: the paste waits for

@@ -88,9 +88,9 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
     tessivar::TextPaster paster(pasteboard, keys, trust, clock);
     std::optional<std::string> delivered;
     coordinator->onTranscriptionComplete = [&](const std::string& text, double) {
-        [](tessivar::TextPaster& paster, std::string text, std::optional<std::string>& delivered) -> QCoro::Task<void> {
-            co_await paster.pasteText(text);
-            delivered = text;
+        [](tessivar::TextPaster& target, std::string words, std::optional<std::string>& arrived) -> QCoro::Task<void> {
+            co_await target.pasteText(words);
+            arrived = words;
         }(paster, text, delivered);
     };
 

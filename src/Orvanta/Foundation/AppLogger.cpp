@@ -1,7 +1,5 @@
 #include "Orvanta/Foundation/AppLogger.h"
 
-#include "Platform/Base/Log.h"
-
 namespace orvanta {
 namespace {
 
@@ -36,22 +34,18 @@ AppLogger::AppLogger(std::string category)
 }
 
 AppLogger::AppLogger(std::string subsystem, std::string category)
-    : m_subsystem(std::move(subsystem))
-    , m_category(std::move(category))
+    : m_logger(std::move(subsystem), std::move(category))
 {
 }
 
 bool AppLogger::isEnabled(Level level) const
 {
-    return platform::isLogLevelEnabled(platformLevel(level));
+    return m_logger.isEnabled(platformLevel(level));
 }
 
 void AppLogger::log(Level level, std::string_view message) const
 {
-    const auto target = platformLevel(level);
-    if (!platform::isLogLevelEnabled(target))
-        return;
-    platform::writeLog(target, m_subsystem, m_category, message);
+    m_logger.write(platformLevel(level), message);
 }
 
 } // namespace orvanta

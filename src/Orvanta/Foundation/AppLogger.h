@@ -1,11 +1,13 @@
 // The speech package's logger: a copyable value naming a subsystem and a
-// category (the component), over the platform's log. The caller builds the
-// whole message; the logger adds nothing to it.
+// category (the component), over the platform's one logger. The caller builds
+// the whole message; the logger adds nothing to it.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "Platform/Base/Logger.h"
 
 namespace orvanta {
 
@@ -23,8 +25,8 @@ public:
     explicit AppLogger(std::string category);
     AppLogger(std::string subsystem, std::string category);
 
-    const std::string& subsystem() const { return m_subsystem; }
-    const std::string& category() const { return m_category; }
+    const std::string& subsystem() const { return m_logger.subsystem(); }
+    const std::string& category() const { return m_logger.category(); }
 
     void debug(std::string_view message) const { log(Level::debug, message); }
     void info(std::string_view message) const { log(Level::info, message); }
@@ -38,8 +40,7 @@ public:
 private:
     void log(Level level, std::string_view message) const;
 
-    std::string m_subsystem;
-    std::string m_category;
+    platform::Logger m_logger;
 };
 
 } // namespace orvanta

@@ -21,8 +21,8 @@ namespace platform {
 // The library is told not to close the descriptor: whether it does so when
 // opening fails is not something to rely on, so it is always closed here.
 struct AudioFile::Handle {
-    explicit Handle(int descriptor)
-        : descriptor(descriptor)
+    explicit Handle(int openDescriptor)
+        : descriptor(openDescriptor)
     {
     }
     ~Handle()

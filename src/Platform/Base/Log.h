@@ -24,7 +24,7 @@ struct LogRecord {
     std::string revealed; // as the standard-error mirror has it: the words shown
 };
 
-// Marks words as the user's own, for a message given to writeLog. Any marker
+// Marks words as the user's own, for a message given to a Logger. Any marker
 // characters inside the words are dropped, so a text can't unmark itself.
 std::string privateText(std::string_view words);
 
@@ -37,7 +37,8 @@ std::string revealedForm(std::string_view message);
 // them; everything from info up is always kept. Cheap: one atomic load.
 bool isLogLevelEnabled(LogLevel level);
 
-// Writes one line. Thread-safe; never throws.
+// The sink itself, under Logger: code writes through a Logger (Logger.h),
+// which names its subsystem and category once. Thread-safe; never throws.
 void writeLog(LogLevel level, std::string_view subsystem, std::string_view category, std::string_view message);
 
 std::string_view logLevelName(LogLevel level);

@@ -20,8 +20,8 @@ bool isUsableRate(double rate)
 } // namespace
 
 struct Resampler::Filter {
-    explicit Filter(soxr_t handle)
-        : handle(handle)
+    explicit Filter(soxr_t created)
+        : handle(created)
     {
     }
     ~Filter() { soxr_delete(handle); }

@@ -105,8 +105,7 @@ std::string trimmed(std::string_view text)
     int32_t end = length;
     while (end > start) {
         int32_t previous = end;
-        UChar32 codePoint;
-        U8_PREV(reinterpret_cast<const uint8_t*>(text.data()), start, previous, codePoint);
+        const int32_t codePoint = codePointBefore(text, start, previous);
         if (codePoint < 0 || !u_hasBinaryProperty(codePoint, UCHAR_WHITE_SPACE))
             break;
         end = previous;
@@ -127,6 +126,17 @@ std::vector<std::string> splitAtSpaces(std::string_view text)
         start = end + 1;
     }
     return pieces;
+}
+
+int32_t codePointBefore(std::string_view text, int32_t start, int32_t& end)
+{
+    UChar32 codePoint;
+    // ICU's macro casts its argument in C's way, inside this call only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+    U8_PREV(text.data(), start, end, codePoint);
+#pragma GCC diagnostic pop
+    return codePoint;
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,5 +31,9 @@ std::string trimmed(std::string_view text);
 // The pieces of text between U+0020 spaces, empty pieces dropped; tabs and
 // line breaks stay inside pieces.
 std::vector<std::string> splitAtSpaces(std::string_view text);
+
+// The code point that ends at byte `end`, reading no further back than byte
+// `start`; `end` moves to where it begins. A broken sequence reads as -1.
+int32_t codePointBefore(std::string_view text, int32_t start, int32_t& end);
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "Platform/Desktop/DBusNotifications.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Desktop/DesktopError.h"
 
 #include <QCoroDBusPendingCall>
@@ -14,6 +14,8 @@ namespace platform {
 namespace {
 
 using namespace std::chrono_literals;
+
+const Logger logger("com.tessivar.core", "Notifications");
 
 constexpr auto serviceName = "org.freedesktop.Notifications";
 constexpr auto objectPath = "/org/freedesktop/Notifications";
@@ -44,8 +46,7 @@ QCoro::Task<NotificationAuthorization> DBusNotifications::authorization()
     const QDBusMessage reply = co_await pending;
     if (reply.type() == QDBusMessage::ReplyMessage)
         co_return NotificationAuthorization::authorized;
-    writeLog(LogLevel::notice, "com.tessivar.core", "Notifications",
-        "No notification service: " + reply.errorMessage().toStdString());
+    logger.notice("No notification service: " + reply.errorMessage().toStdString());
     co_return NotificationAuthorization::notDetermined;
 }
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Desktop/PrivateFiles.h"
 #include "Platform/Desktop/UserDefaultsFile.h"
 #include <fmt/format.h>
@@ -14,8 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view subsystem = "com.tessivar.core";
-constexpr std::string_view category = "UserDefaults";
+const Logger logger("com.tessivar.core", "UserDefaults");
 
 std::string timeStamp(std::chrono::system_clock::time_point time)
 {
@@ -96,7 +95,7 @@ void JsonUserDefaults::setAside(const std::string& reason)
                               "starts with its default settings.",
             m_file.string(), reason, keptAs.string());
     }
-    writeLog(LogLevel::error, subsystem, category, message);
+    logger.error(message);
     m_loadProblem = UserDefaultsProblem { std::move(message) };
 }
 
@@ -168,7 +167,7 @@ void JsonUserDefaults::report(std::optional<UserDefaultsProblem> problem)
 {
     if (!problem)
         return;
-    writeLog(LogLevel::error, subsystem, category, problem->message);
+    logger.error(problem->message);
     ProblemObserver observer;
     {
         std::lock_guard lock(m_mutex);

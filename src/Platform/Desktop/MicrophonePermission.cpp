@@ -1,10 +1,15 @@
 #include "Platform/Desktop/MicrophonePermission.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/PulseMicrophone.h"
 
 namespace platform {
+namespace {
+
+const Logger logger("com.tessivar.core", "Microphone");
+
+} // namespace
 
 RecordPermission PulseMicrophonePermission::recordPermission()
 {
@@ -17,7 +22,7 @@ bool PulseMicrophonePermission::requestRecordPermission()
         PulseMicrophone::recordingSourceFormat();
         return true;
     } catch (const DesktopError& error) {
-        writeLog(LogLevel::notice, "com.tessivar.core", "Microphone", error.what());
+        logger.notice(error.what());
         return false;
     }
 }

@@ -118,10 +118,10 @@ std::string PulseContext::defaultSourceName()
 {
     SourceQuery query { m_loop, {}, {} };
     const auto onServer = [](pa_context*, const pa_server_info* info, void* data) {
-        auto* query = static_cast<SourceQuery*>(data);
+        auto* asked = static_cast<SourceQuery*>(data);
         if (info && info->default_source_name)
-            query->defaultName = info->default_source_name;
-        pa_threaded_mainloop_signal(query->loop, 0);
+            asked->defaultName = info->default_source_name;
+        pa_threaded_mainloop_signal(asked->loop, 0);
     };
     wait(pa_context_get_server_info(m_context, onServer, &query));
     if (query.defaultName.empty())
@@ -134,10 +134,10 @@ std::vector<PulseContext::SourceDescription> PulseContext::sources()
 {
     SourceQuery query { m_loop, {}, {} };
     const auto onSource = [](pa_context*, const pa_source_info* info, int, void* data) {
-        auto* query = static_cast<SourceQuery*>(data);
+        auto* asked = static_cast<SourceQuery*>(data);
         if (info)
-            query->sources.push_back(describe(*info));
-        pa_threaded_mainloop_signal(query->loop, 0);
+            asked->sources.push_back(describe(*info));
+        pa_threaded_mainloop_signal(asked->loop, 0);
     };
     wait(pa_context_get_source_info_list(m_context, onSource, &query));
     return query.sources;

@@ -1,6 +1,6 @@
 #include "Platform/Desktop/PulseSounds.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -22,10 +22,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 5> themeSoun
     { "beep", "bell" },
 } };
 
-void logFailure(const std::string& message)
-{
-    writeLog(LogLevel::notice, "com.tessivar.core", "Sounds", message);
-}
+const Logger logger("com.tessivar.core", "Sounds");
 
 struct DecodedSound {
     pa_sample_spec sampleFormat {};
@@ -37,7 +34,7 @@ std::optional<DecodedSound> decode(const std::filesystem::path& file)
     SF_INFO info {};
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> sound(sf_open(file.c_str(), SFM_READ, &info), sf_close);
     if (!sound) {
-        logFailure("Cannot read " + file.string() + ": " + sf_strerror(nullptr));
+        logger.notice("Cannot read " + file.string() + ": " + sf_strerror(nullptr));
         return std::nullopt;
     }
     DecodedSound decoded;
@@ -117,12 +114,12 @@ void PulseSounds::playFile(const std::filesystem::path& file)
             nullptr, &error),
         pa_simple_free);
     if (!stream) {
-        logFailure(std::string("No sound server: ") + pa_strerror(error));
+        logger.notice(std::string("No sound server: ") + pa_strerror(error));
         return;
     }
     if (pa_simple_write(stream.get(), sound->samples.data(), sound->samples.size() * sizeof(float), &error) < 0
         || pa_simple_drain(stream.get(), &error) < 0)
-        logFailure(std::string("Playing ") + file.filename().string() + " failed: " + pa_strerror(error));
+        logger.notice(std::string("Playing ") + file.filename().string() + " failed: " + pa_strerror(error));
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #include "Platform/Desktop/QtPasteboard.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/X11SelectionReader.h"
 
@@ -18,6 +18,8 @@
 
 namespace platform {
 namespace {
+
+const Logger logger("com.tessivar.core", "Pasteboard");
 
 QClipboard::Mode modeOf(Selection selection)
 {
@@ -130,7 +132,7 @@ QCoro::Task<std::optional<PasteboardContents>> QtPasteboard::readContents(Select
     try {
         reader = std::make_unique<X11SelectionReader>();
     } catch (const DesktopError& error) {
-        writeLog(LogLevel::error, "com.tessivar.core", "Pasteboard", error.what());
+        logger.error(error.what());
         co_return std::nullopt;
     }
     auto reading = reader->read(selection);
@@ -153,8 +155,7 @@ void QtPasteboard::writeText(Selection selection, const std::string& text)
 void QtPasteboard::reportLostOwnership(Selection selection) const
 {
     if (!owns(selection) && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
-        writeLog(LogLevel::error, "com.tessivar.core", "Pasteboard",
-            "The desktop refused the clipboard to this application");
+        logger.error("The desktop refused the clipboard to this application");
 }
 
 std::optional<std::string> QtPasteboard::text(Selection selection) const

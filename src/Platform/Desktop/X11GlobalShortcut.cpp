@@ -1,6 +1,6 @@
 #include "Platform/Desktop/X11GlobalShortcut.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 
 // The XKB header names a field "explicit", which C++ reserves.
 #define explicit explicitComponents
@@ -14,7 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view logCategory = "GlobalShortcut";
+const Logger logger("com.tessivar.core", "GlobalShortcut");
 
 void makeAutoRepeatDetectable(xcb_connection_t* connection)
 {
@@ -55,11 +55,10 @@ std::optional<KeyCombination> X11GlobalShortcut::bind(std::span<const KeyCombina
             // Waiting for the grab's replies may have queued events the socket no longer announces.
             QMetaObject::invokeMethod(
                 m_notifier.get(), [this] { handleEvents(); }, Qt::QueuedConnection);
-            writeLog(LogLevel::info, "com.tessivar.core", logCategory, "Bound " + combination.description());
+            logger.info("Bound " + combination.description());
             return combination;
         }
-        writeLog(LogLevel::notice, "com.tessivar.core", logCategory,
-            combination.description() + " is held by another program");
+        logger.notice(combination.description() + " is held by another program");
     }
     return std::nullopt;
 }
@@ -147,7 +146,7 @@ void X11GlobalShortcut::handleEvents()
     // A lost display leaves the socket readable for ever: stop listening to it.
     if (m_connection.hasError()) {
         m_notifier->setEnabled(false);
-        writeLog(LogLevel::error, "com.tessivar.core", logCategory, "The X display went away; the shortcut is gone");
+        logger.error("The X display went away; the shortcut is gone");
     }
 }
 

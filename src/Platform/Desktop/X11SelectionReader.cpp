@@ -42,9 +42,9 @@ public:
 
 private:
     struct Waiting {
-        Waiting(QSocketNotifier& notifier, std::chrono::milliseconds limit)
-            : notifier(notifier)
-            , limit(limit)
+        Waiting(QSocketNotifier& readableSocket, std::chrono::milliseconds timeLimit)
+            : notifier(readableSocket)
+            , limit(timeLimit)
         {
         }
         void start(std::coroutine_handle<> handle)

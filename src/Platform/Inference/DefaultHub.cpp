@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Base/Sha256.h"
 #include "Platform/Base/UrlError.h"
 #include "Platform/Inference/FileConversions.h"
@@ -14,8 +14,7 @@
 namespace platform {
 namespace {
 
-constexpr std::string_view logSubsystem = "com.tessivar.platform";
-constexpr std::string_view logCategory = "DefaultHub";
+const Logger logger("com.tessivar.platform", "DefaultHub");
 
 // An upstream answer that is not a success, passed on to the caller as it came.
 struct UpstreamStatus {
@@ -258,7 +257,7 @@ void DefaultHub::streamUpstream(
     const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop)
 {
     const std::string url = upstreamUrl(file);
-    writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Streaming {} from {}", file.path, url));
+    logger.info(fmt::format("Streaming {} from {}", file.path, url));
     CheckingSink checking(request, file, url, sink);
     // A caller that continues a file asks for the rest only; the upstream hub may send it, or the whole file.
     HttpHeaders headers;
@@ -300,13 +299,12 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, const s
         if (converted.conversion != ConvertedFile::Conversion::pronunciationLexicon || stop.stop_requested()
             || (urlError && urlError->kind() == UrlError::Kind::cancelled))
             throw;
-        writeLog(LogLevel::error, logSubsystem, logCategory,
-            fmt::format("Serving the built-in lexicon for {}: {}", file.path, error.what()));
+        logger.error(fmt::format("Serving the built-in lexicon for {}: {}", file.path, error.what()));
         bytes = FileConversions::builtInLexicon();
     } catch (const UpstreamStatus& status) {
         if (converted.conversion != ConvertedFile::Conversion::pronunciationLexicon)
             throw;
-        writeLog(LogLevel::error, logSubsystem, logCategory,
+        logger.error(
             fmt::format("Serving the built-in lexicon for {}: upstream status {}", file.path, status.statusCode));
         bytes = FileConversions::builtInLexicon();
     }
@@ -316,7 +314,7 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, const s
 std::string DefaultHub::fetchUpstream(const UpstreamFile& file, const std::stop_token& stop)
 {
     const std::string url = upstreamUrl(file);
-    writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Fetching {} from {}", file.path, url));
+    logger.info(fmt::format("Fetching {} from {}", file.path, url));
     auto result = m_configuration.upstream->data({ .url = url }, stop);
     if (!result.response.isSuccess())
         throw UpstreamStatus { result.response.statusCode };

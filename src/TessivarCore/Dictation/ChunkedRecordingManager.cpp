@@ -6,7 +6,7 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Base/UnicodeText.h"
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 namespace tessivar {
 namespace {
@@ -14,10 +14,7 @@ namespace {
 constexpr std::size_t overlapWindowWords = 15;
 constexpr std::size_t minimumOverlapWords = 2;
 
-void say(std::string_view line)
-{
-    printDiagnostic("ChunkedRecordingManager", fmt::format("[ChunkedRecordingManager] {}", line));
-}
+const platform::Logger logger = coreLogger("ChunkedRecordingManager", "[ChunkedRecordingManager] ");
 
 double seconds(std::chrono::nanoseconds duration)
 {
@@ -81,7 +78,7 @@ void ChunkedRecordingManager::startRecording()
         m_current->currentChunkStartTime = now;
         m_current->lastAudioActivityTime = now;
     }
-    say("Started new recording session");
+    logger.info("Started new recording session");
 }
 
 void ChunkedRecordingManager::appendSamples(std::vector<float> samples, bool hasAudioActivity)
@@ -104,7 +101,7 @@ void ChunkedRecordingManager::forceChunkBoundary()
 
 void ChunkedRecordingManager::finalize(Completion completion)
 {
-    say("Finalizing recording...");
+    logger.info("Finalizing recording...");
     std::lock_guard lock(m_mutex);
     if (!m_current->currentChunkBuffer.empty())
         finalizeCurrentChunk(m_current);
@@ -119,7 +116,7 @@ void ChunkedRecordingManager::reset()
         m_current->leave();
         m_current = std::make_shared<Recording>();
     }
-    say("Reset complete");
+    logger.info("Reset complete");
 }
 
 std::size_t ChunkedRecordingManager::getCurrentBufferSize() const
@@ -143,14 +140,14 @@ bool ChunkedRecordingManager::shouldFinalizeChunk(const Recording& recording) co
     const auto now = m_clock->now();
     const auto elapsed = now - *recording.currentChunkStartTime;
     if (elapsed >= maxChunkDuration) {
-        say(fmt::format("Chunk hit max duration ({}s), finalizing", maxChunkDuration.count()));
+        logger.info(fmt::format("Chunk hit max duration ({}s), finalizing", maxChunkDuration.count()));
         return true;
     }
     if (elapsed < minChunkDuration || elapsed < targetChunkDuration || !recording.lastAudioActivityTime)
         return false;
     if (now - *recording.lastAudioActivityTime < silenceThresholdForChunk)
         return false;
-    say(fmt::format("Natural silence boundary detected after {:.1f}s", seconds(elapsed)));
+    logger.info(fmt::format("Natural silence boundary detected after {:.1f}s", seconds(elapsed)));
     return true;
 }
 
@@ -162,13 +159,13 @@ void ChunkedRecordingManager::finalizeCurrentChunk(const std::shared_ptr<Recordi
     const double duration
         = recording->currentChunkStartTime ? platform::secondsBetween(*recording->currentChunkStartTime, now) : 0.0;
     auto& buffer = recording->currentChunkBuffer;
-    say(fmt::format("Finalizing chunk {} ({:.1f}s, {} samples)", index, duration, buffer.size()));
+    logger.info(fmt::format("Finalizing chunk {} ({:.1f}s, {} samples)", index, duration, buffer.size()));
 
     std::vector<float> chunk;
     chunk.reserve(recording->overlapBuffer.size() + buffer.size());
     if (!recording->overlapBuffer.empty()) {
         chunk = recording->overlapBuffer;
-        say(fmt::format("Prepended {} overlap samples", recording->overlapBuffer.size()));
+        logger.info(fmt::format("Prepended {} overlap samples", recording->overlapBuffer.size()));
     }
     chunk.insert(chunk.end(), buffer.begin(), buffer.end());
 
@@ -217,7 +214,7 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
         return m_transcriber.lock();
     }();
     if (!transcriber) {
-        say(fmt::format("❌ ASR manager not available for chunk {}", chunkIndex));
+        logger.info(fmt::format("❌ ASR manager not available for chunk {}", chunkIndex));
         return { chunkIndex, failedChunkPlaceholder, duration, true };
     }
     // The recogniser needs a second of audio; a shorter dictation is padded with silence.
@@ -231,16 +228,17 @@ ChunkedRecordingManager::ChunkResult ChunkedRecordingManager::transcribeChunk(
     for (int attempt = 1; attempt <= 2; ++attempt) {
         try {
             auto text = platform::trimmed(transcriber->transcribe(audio));
-            say(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex,
+            logger.info(fmt::format("✅ Chunk {} transcribed: {}...", chunkIndex,
                 platform::privateText(platform::characterPrefix(text, 50))));
             return { chunkIndex, text, duration, false };
         } catch (const std::exception& error) {
-            say(fmt::format("⚠️ Chunk {} transcription attempt {} failed: {}", chunkIndex, attempt, error.what()));
+            logger.info(
+                fmt::format("⚠️ Chunk {} transcription attempt {} failed: {}", chunkIndex, attempt, error.what()));
         }
         if (attempt == 1)
             m_clock->sleepFor(retryPause);
     }
-    say(fmt::format("❌ Chunk {} transcription failed after 2 attempts", chunkIndex));
+    logger.info(fmt::format("❌ Chunk {} transcription failed after 2 attempts", chunkIndex));
     return { chunkIndex, failedChunkPlaceholder, duration, true };
 }
 
@@ -271,7 +269,8 @@ ChunkedRecordingManager::FinalizedRecording ChunkedRecordingManager::finishRecor
     metrics.hadErrors = std::any_of(chunks.begin(), chunks.end(), [](const auto& chunk) { return chunk.hadError; });
     metrics.errorMessages = recording.errorMessages;
     finished.metrics = std::move(metrics);
-    say(fmt::format("Finalized: {} chunks, {} chars", finished.metrics.chunkCount, finished.metrics.finalTextLength));
+    logger.info(
+        fmt::format("Finalized: {} chunks, {} chars", finished.metrics.chunkCount, finished.metrics.finalTextLength));
     return finished;
 }
 
@@ -299,7 +298,7 @@ std::string ChunkedRecordingManager::deduplicateBoundaries(const std::vector<std
         words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(overlap->size()));
         if (!words.empty())
             result += " " + fmt::format("{}", fmt::join(words, " "));
-        say(fmt::format("Deduplicated {} words at boundary", overlap->size()));
+        logger.info(fmt::format("Deduplicated {} words at boundary", overlap->size()));
     }
     return platform::trimmed(result);
 }

@@ -1,6 +1,7 @@
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 
 #include "Platform/Desktop/PulseMicrophone.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/ChunkedRecordingManager.h"
 #include "TessivarCore/Dictation/ChunkedRecordingSink.h"
 #include "TessivarCore/Dictation/EngineCoordinatorError.h"
@@ -14,10 +15,7 @@
 namespace tessivar {
 namespace {
 
-void print(const std::string& line)
-{
-    printDiagnostic("EngineCoordinatorViewModel", line);
-}
+const platform::Logger logger = coreLogger("EngineCoordinatorViewModel");
 
 // Reads the loader's readiness off the main thread's recogniser set-up.
 std::function<QCoro::Task<bool>()> recognizerSetup(std::weak_ptr<RecognitionModelLoader> models)
@@ -148,7 +146,7 @@ QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
     }
     // The launch, the onboarding and the settings may each ask; the models load once.
     if (m_preloadWaiters) {
-        print("[EngineCoordinatorViewModel] Models are already loading; waiting for that load");
+        logger.info("[EngineCoordinatorViewModel] Models are already loading; waiting for that load");
         co_await JoinPreload { m_preloadWaiters };
         co_return;
     }
@@ -194,10 +192,11 @@ QCoro::Task<bool> EngineCoordinatorViewModel::loadFromCache()
     if (alive.expired())
         co_return false;
     if (failure) {
-        print("[EngineCoordinatorViewModel] Cache load failed, falling back to download: " + describeFailure(failure));
+        logger.info(
+            "[EngineCoordinatorViewModel] Cache load failed, falling back to download: " + describeFailure(failure));
         co_return false;
     }
-    print("[EngineCoordinatorViewModel] ✅ Models loaded from cache (fast-path)");
+    logger.info("[EngineCoordinatorViewModel] ✅ Models loaded from cache (fast-path)");
     isModelsReady = m_models->isModelsReady();
     engineError = std::nullopt;
     co_return true;
@@ -260,24 +259,24 @@ QCoro::Task<void> EngineCoordinatorViewModel::announceModelsReady()
     if (alive.expired())
         co_return;
     if (!authorised) {
-        print("[EngineCoordinatorViewModel] ⏭️ Skipping notification - permissions not granted");
+        logger.info("[EngineCoordinatorViewModel] ⏭️ Skipping notification - permissions not granted");
         co_return;
     }
     m_services.notifications.sendNotification(
         "Models Ready!", "Speech recognition is ready to use", std::string("models-downloaded"));
-    print("[EngineCoordinatorViewModel] ✅ Sent model download completion notification");
+    logger.info("[EngineCoordinatorViewModel] ✅ Sent model download completion notification");
 }
 
 QCoro::Task<void> EngineCoordinatorViewModel::startRecording()
 {
-    print("[EngineCoordinatorViewModel] Starting recording with Orvanta");
+    logger.info("[EngineCoordinatorViewModel] Starting recording with Orvanta");
     if (!m_recognition) {
         engineError = std::string("Orvanta speech recognition not initialized");
         throw EngineCoordinatorError(
             EngineCoordinatorError::Kind::recognizerNotInitialized, "Orvanta speech recognition not initialized");
     }
     if (!m_models->isModelsReady()) {
-        print("[EngineCoordinatorViewModel] ⚠️ Models not ready, attempting to initialize...");
+        logger.info("[EngineCoordinatorViewModel] ⚠️ Models not ready, attempting to initialize...");
         engineError = std::string("Please download the speech recognition model first");
         throw EngineCoordinatorError(EngineCoordinatorError::Kind::modelsNotReady,
             "Speech recognition models not downloaded. Please complete onboarding first.");
@@ -306,7 +305,7 @@ QCoro::Task<void> EngineCoordinatorViewModel::startRecording()
 
 QCoro::Task<void> EngineCoordinatorViewModel::stopRecording()
 {
-    print("[EngineCoordinatorViewModel] Stopping recording");
+    logger.info("[EngineCoordinatorViewModel] Stopping recording");
     if (m_recognition) {
         m_recognition->stopRecording();
         isRecording = m_recognition->isRecording.get();
@@ -346,7 +345,7 @@ void EngineCoordinatorViewModel::setCallbacks(Callback onStartRecording, Callbac
 
 QCoro::Task<void> EngineCoordinatorViewModel::switchEngine(SpeechEngineType)
 {
-    print("[EngineCoordinatorViewModel] Orvanta is the only available engine");
+    logger.info("[EngineCoordinatorViewModel] Orvanta is the only available engine");
     co_return;
 }
 

@@ -2,7 +2,7 @@
 
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/X11GlobalShortcut.h"
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 #include <QGuiApplication>
 
@@ -25,17 +25,14 @@ const std::array<KeyCombination, 2> bindings { {
     { "space", platform::modifiers({ Modifier::control, Modifier::alt }) },
 } };
 
-void print(std::string_view line)
-{
-    printDiagnostic("GlobalShortcutsManager", line);
-}
+const platform::Logger logger = coreLogger("GlobalShortcutsManager");
 
 std::shared_ptr<platform::GlobalShortcut> desktopShortcut()
 {
     try {
         return std::make_shared<platform::X11GlobalShortcut>();
     } catch (const platform::DesktopError& error) {
-        print(std::string("[GlobalShortcutsManager] ") + error.what());
+        logger.info(std::string("[GlobalShortcutsManager] ") + error.what());
         return nullptr;
     }
 }
@@ -80,47 +77,47 @@ void GlobalShortcutsManager::initialize(
     std::shared_ptr<DictationEngine> engineCoordinator, std::shared_ptr<PermissionManager> permissionManager)
 {
     if (m_isInitialized) {
-        print("[GlobalShortcutsManager] Already initialized, skipping");
+        logger.info("[GlobalShortcutsManager] Already initialized, skipping");
         return;
     }
-    print("[GlobalShortcutsManager] Starting initialization...");
+    logger.info("[GlobalShortcutsManager] Starting initialization...");
     const QString desktopEntry = QGuiApplication::desktopFileName();
-    print("[GlobalShortcutsManager] App bundle ID: "
+    logger.info("[GlobalShortcutsManager] App bundle ID: "
         + (desktopEntry.isEmpty() ? std::string("unknown") : desktopEntry.toStdString()));
     m_dependencyHolder = DependencyHolder { std::move(engineCoordinator), std::move(permissionManager) };
-    print(std::string("[GlobalShortcutsManager] Shortcut name: ") + shortcutName);
+    logger.info(std::string("[GlobalShortcutsManager] Shortcut name: ") + shortcutName);
     setupGlobalHotkey();
     m_isInitialized = true;
-    print("[GlobalShortcutsManager] Keyboard shortcuts initialized successfully");
+    logger.info("[GlobalShortcutsManager] Keyboard shortcuts initialized successfully");
 }
 
 void GlobalShortcutsManager::setupGlobalHotkey()
 {
-    print("[GlobalShortcutsManager] Setting up global hotkey...");
+    logger.info("[GlobalShortcutsManager] Setting up global hotkey...");
     ++m_listener;
     m_presses.clear();
-    print("[GlobalShortcutsManager] Setting default shortcut (Option+Space)");
+    logger.info("[GlobalShortcutsManager] Setting default shortcut (Option+Space)");
     std::optional<KeyCombination> bound;
     if (m_shortcut)
         bound = m_shortcut->bind(bindings, [this] { keyPressed(); });
     if (bound)
-        print("[GlobalShortcutsManager] Shortcut verified successfully: " + bound->description());
+        logger.info("[GlobalShortcutsManager] Shortcut verified successfully: " + bound->description());
     else
-        print("[GlobalShortcutsManager] Shortcut verification failed");
-    print("[GlobalShortcutsManager] Starting async event listener...");
-    print("[GlobalShortcutsManager] Global hotkey listener registered");
+        logger.info("[GlobalShortcutsManager] Shortcut verification failed");
+    logger.info("[GlobalShortcutsManager] Starting async event listener...");
+    logger.info("[GlobalShortcutsManager] Global hotkey listener registered");
 }
 
 void GlobalShortcutsManager::deinitialize()
 {
-    print("[GlobalShortcutsManager] Deinitializing...");
+    logger.info("[GlobalShortcutsManager] Deinitializing...");
     ++m_listener;
     m_presses.clear();
     if (m_shortcut)
         m_shortcut->unbind();
     m_dependencyHolder.reset();
     m_isInitialized = false;
-    print("[GlobalShortcutsManager] Deinitialized");
+    logger.info("[GlobalShortcutsManager] Deinitialized");
 }
 
 void GlobalShortcutsManager::pressedInApplication()
@@ -142,18 +139,18 @@ QCoro::Task<void> GlobalShortcutsManager::listen(uint64_t listener)
     std::weak_ptr<bool> alive = m_alive;
     while (!m_presses.empty()) {
         if (listener != m_listener) {
-            print("[GlobalShortcutsManager] Listener task cancelled, exiting");
+            logger.info("[GlobalShortcutsManager] Listener task cancelled, exiting");
             break;
         }
         const Clock::TimePoint press = m_presses.front();
         m_presses.pop_front();
         // Measured between arrivals: a slow start must not let a double press through.
         if (m_lastAcceptedPress && press - *m_lastAcceptedPress < debounceInterval) {
-            print("[GlobalShortcutsManager] Debounced rapid keypress (within 300ms)");
+            logger.info("[GlobalShortcutsManager] Debounced rapid keypress (within 300ms)");
             continue;
         }
         m_lastAcceptedPress = press;
-        print("[GlobalShortcutsManager] SHORTCUT TRIGGERED!");
+        logger.info("[GlobalShortcutsManager] SHORTCUT TRIGGERED!");
         co_await handleShortcutTriggered();
         if (alive.expired())
             co_return;
@@ -164,29 +161,29 @@ QCoro::Task<void> GlobalShortcutsManager::listen(uint64_t listener)
 QCoro::Task<void> GlobalShortcutsManager::handleShortcutTriggered()
 {
     if (!m_dependencyHolder) {
-        print("[GlobalShortcutsManager] Dependencies not available");
+        logger.info("[GlobalShortcutsManager] Dependencies not available");
         m_sounds.beep();
         co_return;
     }
     // Held for the whole press, whatever deinitialize() does meanwhile.
     const DependencyHolder dependencies = *m_dependencyHolder;
-    print(std::string("[GlobalShortcutsManager] Keyboard shortcut triggered - isRecording: ")
+    logger.info(std::string("[GlobalShortcutsManager] Keyboard shortcut triggered - isRecording: ")
         + (dependencies.engineCoordinator->isRecording.get() ? "true" : "false"));
     if (dependencies.permissionManager->microphoneStatus.get() != PermissionStatus::authorized) {
-        print("[GlobalShortcutsManager] Critical permissions not granted");
+        logger.info("[GlobalShortcutsManager] Critical permissions not granted");
         m_sounds.beep();
         co_return;
     }
     if (dependencies.engineCoordinator->isRecording.get()) {
-        print("[GlobalShortcutsManager] Stopping recording...");
+        logger.info("[GlobalShortcutsManager] Stopping recording...");
         co_await dependencies.engineCoordinator->stopRecording();
         co_return;
     }
-    print("[GlobalShortcutsManager] Starting recording...");
+    logger.info("[GlobalShortcutsManager] Starting recording...");
     try {
         co_await dependencies.engineCoordinator->startRecording();
     } catch (const std::exception& error) {
-        print(std::string("[GlobalShortcutsManager] Failed to start recording: ") + error.what());
+        logger.info(std::string("[GlobalShortcutsManager] Failed to start recording: ") + error.what());
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "Platform/Base/Log.h"
 #include "Platform/Desktop/DesktopError.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/OrvantaError.h"
-#include "TessivarCore/Services/Diagnostics.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -26,10 +26,7 @@ constexpr float levelFloor = 0.01f;
 constexpr double activityThreshold = 0.005;
 constexpr int loggedCharacters = 100;
 
-void print(const std::string& line)
-{
-    printDiagnostic("OrvantaSpeechRecognition", line);
-}
+const platform::Logger logger = coreLogger("OrvantaSpeechRecognition");
 
 // Numbers as the product prints them: "15.0", "2.5".
 std::string decimal(double value)
@@ -105,7 +102,7 @@ QCoro::Task<void> OrvantaSpeechRecognition::startRecording()
         throw OrvantaError(
             OrvantaError::Kind::recognizerUnavailable, "Orvanta ASR not available. Models may need to be downloaded.");
     if (isRecording) {
-        print("[OrvantaSpeechRecognition] Already recording, stopping first...");
+        logger.info("[OrvantaSpeechRecognition] Already recording, stopping first...");
         stopRecording();
     }
     // The previous recording keeps its capture and its delivery: its microphone is
@@ -124,8 +121,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::startRecording()
     if (!self || !isRecording)
         co_return;
     startSilenceDetectionTimer();
-    print("[OrvantaSpeechRecognition] Recording started successfully");
-    print("[OrvantaSpeechRecognition] Waiting for audio data...");
+    logger.info("[OrvantaSpeechRecognition] Recording started successfully");
+    logger.info("[OrvantaSpeechRecognition] Waiting for audio data...");
 }
 
 void OrvantaSpeechRecognition::openMicrophone()
@@ -137,33 +134,33 @@ void OrvantaSpeechRecognition::openMicrophone()
             Qt::QueuedConnection);
     };
     const auto prepare = [this, &deliver](platform::MicrophoneFormat format) -> platform::Microphone::BlockHandler {
-        print("[OrvantaSpeechRecognition] 📊 Input format: " + decimal(format.sampleRate) + "Hz, "
+        logger.info("[OrvantaSpeechRecognition] 📊 Input format: " + decimal(format.sampleRate) + "Hz, "
             + std::to_string(format.channels) + " channel(s)");
         try {
             m_recording.proxy = std::make_shared<OrvantaTapProxy>(format, m_dependencies.makeConverter, deliver);
         } catch (const std::runtime_error&) {
-            print("[OrvantaSpeechRecognition] Failed to create audio tap proxy");
+            logger.info("[OrvantaSpeechRecognition] Failed to create audio tap proxy");
             throw OrvantaError(OrvantaError::Kind::microphoneSetupFailed,
                 "The microphone's audio cannot be converted for recognition");
         }
-        print("[OrvantaSpeechRecognition] Installing audio tap...");
+        logger.info("[OrvantaSpeechRecognition] Installing audio tap...");
         return [proxy = m_recording.proxy](std::span<const float> block) { proxy->handleTap(block); };
     };
     const auto ended = [this, generation](const std::string& reason) {
         QMetaObject::invokeMethod(
             this, [this, generation, reason] { microphoneEnded(generation, reason); }, Qt::QueuedConnection);
     };
-    print("[OrvantaSpeechRecognition] Starting audio engine...");
+    logger.info("[OrvantaSpeechRecognition] Starting audio engine...");
     try {
         m_dependencies.microphone->start(prepare, ended);
     } catch (const platform::DesktopError& error) {
-        print(std::string("[OrvantaSpeechRecognition] ❌ Microphone unavailable: ") + error.what());
+        logger.info(std::string("[OrvantaSpeechRecognition] ❌ Microphone unavailable: ") + error.what());
         // The shortcut starts a recording with no window open: only a notification reaches the user.
         if (m_dependencies.sendNotification)
             m_dependencies.sendNotification("Microphone unavailable", error.what(), "microphone-unavailable");
         throw OrvantaError(OrvantaError::Kind::microphoneSetupFailed, error.what());
     }
-    print("[OrvantaSpeechRecognition] ✅ Audio engine started successfully");
+    logger.info("[OrvantaSpeechRecognition] ✅ Audio engine started successfully");
 }
 
 void OrvantaSpeechRecognition::processAudioBuffer(std::vector<float> samples)
@@ -190,7 +187,7 @@ void OrvantaSpeechRecognition::startSilenceDetectionTimer()
     const auto timeout = m_dependencies.silenceTimeoutSeconds ? m_dependencies.silenceTimeoutSeconds() : std::nullopt;
     if (!timeout)
         return;
-    print("[OrvantaSpeechRecognition] Starting silence detection timer with timeout: " + decimal(*timeout) + "s");
+    logger.info("[OrvantaSpeechRecognition] Starting silence detection timer with timeout: " + decimal(*timeout) + "s");
     armSilenceTimer(*timeout, false);
 }
 
@@ -213,13 +210,13 @@ void OrvantaSpeechRecognition::armSilenceTimer(double timeout, bool heardSpeech)
         if (!isRecording)
             return;
         if (heardSpeech) {
-            print(
+            logger.info(
                 "[OrvantaSpeechRecognition] ⏱️ Silence detected for " + decimal(timeout) + "s, stopping recording");
             if (m_dependencies.sendNotification)
                 m_dependencies.sendNotification("Transcription stopped",
                     "Transcription automatically stopped after silence detected", "silence-timeout");
         } else {
-            print("[OrvantaSpeechRecognition] ⏱️ Silence timeout reached after " + decimal(timeout)
+            logger.info("[OrvantaSpeechRecognition] ⏱️ Silence timeout reached after " + decimal(timeout)
                 + "s, stopping recording");
         }
         stopRecording();
@@ -228,7 +225,7 @@ void OrvantaSpeechRecognition::armSilenceTimer(double timeout, bool heardSpeech)
 
 void OrvantaSpeechRecognition::stopRecording()
 {
-    print("[OrvantaSpeechRecognition] Stopping recording...");
+    logger.info("[OrvantaSpeechRecognition] Stopping recording...");
     isRecording = false;
     audioLevel = 0.0f;
     m_audioLevelTimer.reset();
@@ -241,11 +238,11 @@ void OrvantaSpeechRecognition::stopRecording()
 QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
 {
     QPointer<OrvantaSpeechRecognition> self(this);
-    print("[OrvantaSpeechRecognition] Waiting for pending audio buffers...");
+    logger.info("[OrvantaSpeechRecognition] Waiting for pending audio buffers...");
     co_await m_clock.sleep(drainInterval);
     if (!self)
         co_return;
-    print("[OrvantaSpeechRecognition] Cleaning up audio engine...");
+    logger.info("[OrvantaSpeechRecognition] Cleaning up audio engine...");
     cleanupAudioEngine(recording);
     // Blocks already on their way to the main thread reach the sink before it finalises.
     co_await NextEventLoopTurn { this };
@@ -273,7 +270,7 @@ void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)
 QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recording recording)
 {
     QPointer<OrvantaSpeechRecognition> self(this);
-    print("[OrvantaSpeechRecognition] Finalizing chunked transcription...");
+    logger.info("[OrvantaSpeechRecognition] Finalizing chunked transcription...");
     auto sink = m_dependencies.sink;
     RecordingResult result = co_await sink->finalize();
     auto logging = sink->logMetrics(result);
@@ -282,7 +279,7 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
         co_return;
     const std::string text = trimmed(result.text);
     if (text.empty()) {
-        print("[OrvantaSpeechRecognition] ⚠️ Transcription returned empty text");
+        logger.info("[OrvantaSpeechRecognition] ⚠️ Transcription returned empty text");
         // Nothing is delivered; without a word the user would wait for text that never comes.
         if (m_dependencies.sendNotification)
             m_dependencies.sendNotification(
@@ -290,7 +287,7 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
         co_return;
     }
     transcription = text;
-    print("[OrvantaSpeechRecognition] ✅ Transcription complete: "
+    logger.info("[OrvantaSpeechRecognition] ✅ Transcription complete: "
         + platform::privateText(firstCharacters(text, loggedCharacters)) + "... (" + std::to_string(result.chunkCount)
         + " chunks, " + fmt::format("{:.1f}", result.totalDurationSeconds) + "s)");
     const bool due = recording.hasCalledCompletion && !recording.hasCalledCompletion->exchange(true);
@@ -302,7 +299,7 @@ void OrvantaSpeechRecognition::microphoneEnded(uint64_t generation, const std::s
 {
     if (generation != m_recording.generation || !isRecording)
         return;
-    print("[OrvantaSpeechRecognition] ⚠️ " + reason + ": stopping and delivering what was heard");
+    logger.info("[OrvantaSpeechRecognition] ⚠️ " + reason + ": stopping and delivering what was heard");
     stopRecording();
 }
 
@@ -316,7 +313,7 @@ void OrvantaSpeechRecognition::cleanup()
             m_dependencies.microphone->stop();
             [](std::shared_ptr<RecordingSink> sink) -> QCoro::Task<void> {
                 co_await sink->reset();
-                print("[OrvantaSpeechRecognition] Cleaned up resources");
+                logger.info("[OrvantaSpeechRecognition] Cleaned up resources");
             }(m_dependencies.sink);
         },
         Qt::QueuedConnection);

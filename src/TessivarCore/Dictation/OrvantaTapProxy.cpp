@@ -1,6 +1,6 @@
 #include "TessivarCore/Dictation/OrvantaTapProxy.h"
 
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,7 @@ namespace {
 constexpr int loggedFirstTaps = 10;
 constexpr int logEveryTaps = 10;
 
-void print(const std::string& line)
-{
-    printDiagnostic("OrvantaTapProxy", line);
-}
+const platform::Logger logger = coreLogger("OrvantaTapProxy");
 
 std::string rate(int sampleRate)
 {
@@ -33,11 +30,11 @@ OrvantaTapProxy::OrvantaTapProxy(
     if (inputFormat.sampleRate > 0 && inputFormat.channels > 0)
         m_converter = makeConverter(inputFormat.sampleRate, outputSampleRate, 1);
     if (!m_converter) {
-        print("[OrvantaTapProxy] Failed to create audio converter from " + rate(inputFormat.sampleRate) + " to "
+        logger.info("[OrvantaTapProxy] Failed to create audio converter from " + rate(inputFormat.sampleRate) + " to "
             + rate(outputSampleRate));
         throw std::runtime_error("No converter for the microphone's format");
     }
-    print(
+    logger.info(
         "[OrvantaTapProxy] Initialized - converting " + rate(inputFormat.sampleRate) + " to " + rate(outputSampleRate));
 }
 
@@ -84,8 +81,8 @@ void OrvantaTapProxy::logTap(size_t frames, const std::vector<float>& samples) c
     if (m_tapCount > loggedFirstTaps && m_tapCount % logEveryTaps != 0)
         return;
     const std::string tap = "[OrvantaTapProxy] Tap #" + std::to_string(m_tapCount) + ": ";
-    print(tap + "buffer frameLength=" + std::to_string(frames) + ", format=" + std::to_string(m_inputFormat.channels)
-        + " ch, " + rate(m_inputFormat.sampleRate) + ", Float32");
+    logger.info(tap + "buffer frameLength=" + std::to_string(frames) + ", format="
+        + std::to_string(m_inputFormat.channels) + " ch, " + rate(m_inputFormat.sampleRate) + ", Float32");
     float peak = 0;
     double squares = 0;
     for (float sample : samples) {
@@ -93,7 +90,7 @@ void OrvantaTapProxy::logTap(size_t frames, const std::vector<float>& samples) c
         squares += static_cast<double>(sample) * sample;
     }
     const double rms = samples.empty() ? 0 : std::sqrt(squares / static_cast<double>(samples.size()));
-    print(tap + std::to_string(samples.size()) + " samples, max amplitude: " + std::to_string(peak)
+    logger.info(tap + std::to_string(samples.size()) + " samples, max amplitude: " + std::to_string(peak)
         + ", RMS: " + std::to_string(rms));
 }
 

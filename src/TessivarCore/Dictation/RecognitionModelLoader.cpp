@@ -12,7 +12,7 @@
 
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Platform/Inference/PublishedModels.h"
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 namespace tessivar {
 namespace {
@@ -22,10 +22,7 @@ using orvanta::AsrModelVersion;
 
 constexpr std::chrono::milliseconds progressPollInterval { 250 };
 
-void say(std::string_view line)
-{
-    printDiagnostic("OrvantaSpeechRecognition", fmt::format("[OrvantaSpeechRecognition] {}", line));
-}
+const platform::Logger logger = coreLogger("RecognitionModelLoader", "[OrvantaSpeechRecognition] ");
 
 std::filesystem::path modelFolder()
 {
@@ -107,19 +104,19 @@ bool RecognitionModelLoader::areModelsCached() const
 
 QCoro::Task<void> RecognitionModelLoader::loadModelsIfAvailable()
 {
-    say("Attempting to load cached models...");
+    logger.info("Attempting to load cached models...");
     co_await runExclusively([this] { return loadFromDisk(); });
-    say("✅ Models loaded from cache successfully");
+    logger.info("✅ Models loaded from cache successfully");
 }
 
 QCoro::Task<void> RecognitionModelLoader::setupOrvanta(ModelDownloadPolicy policy)
 {
-    say("Setting up Orvanta ASR...");
+    logger.info("Setting up Orvanta ASR...");
     co_await runExclusively([this, policy] {
         auto outcome = setUp(policy);
         if (outcome) {
-            say("❌ Failed to initialize Orvanta: " + outcome->detail);
-            say("Error details: " + outcome->detail);
+            logger.info("❌ Failed to initialize Orvanta: " + outcome->detail);
+            logger.info("Error details: " + outcome->detail);
         }
         return outcome;
     });
@@ -159,7 +156,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
         return std::nullopt;
     } catch (...) {
         auto failure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub);
-        say("⚠️ Failed to load cached models: " + failure.detail);
+        logger.info("⚠️ Failed to load cached models: " + failure.detail);
         return failure;
     }
 }
@@ -184,7 +181,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const 
             return std::nullopt;
         } catch (...) {
             lastFailure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub);
-            say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastFailure.detail));
+            logger.info(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastFailure.detail));
         }
         // The download fetched the damaged file twice already.
         if (lastFailure.kind == ModelSetupFailure::Kind::damaged)
@@ -199,13 +196,13 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const 
 
 RecognitionModelLoader::Outcome RecognitionModelLoader::copyFromFolder(const std::filesystem::path& folder)
 {
-    say("Installing the speech models from " + folder.string());
+    logger.info("Installing the speech models from " + folder.string());
     try {
         install(m_operations.installFromFolder(folder, {}));
         return std::nullopt;
     } catch (...) {
         auto failure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::folder);
-        say(fmt::format("Could not use the models in {}: {}", folder.string(), failure.detail));
+        logger.info(fmt::format("Could not use the models in {}: {}", folder.string(), failure.detail));
         return failure;
     }
 }
@@ -229,7 +226,7 @@ orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDown
             lastBytes = bytes;
             lastProgress = now;
         } else if (now - lastProgress >= policy.stallTimeout && !stop.stop_requested()) {
-            say(fmt::format("Model download made no progress for {:.0f}s, cancelling the attempt",
+            logger.info(fmt::format("Model download made no progress for {:.0f}s, cancelling the attempt",
                 std::chrono::duration<double>(policy.stallTimeout).count()));
             stop.request_stop();
         }

@@ -4,8 +4,8 @@
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Services/Background.h"
-#include "TessivarCore/Services/Diagnostics.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -19,10 +19,7 @@ using platform::Selection;
 constexpr auto settleBeforeChord = 50ms;
 constexpr auto restoreDelay = 500ms;
 
-void print(std::string_view line)
-{
-    printDiagnostic("TextPaster", line);
-}
+const platform::Logger logger = coreLogger("TextPaster");
 
 // A key injector for a process without a display: nothing can be pressed, for
 // the reason the display gave.
@@ -47,7 +44,7 @@ std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
     try {
         return std::make_shared<platform::XTestKeyInjector>();
     } catch (const platform::DesktopError& error) {
-        print(std::string("[TextPaster] ") + error.what());
+        logger.info(std::string("[TextPaster] ") + error.what());
         return std::make_shared<NoKeyInjector>(error);
     }
 }
@@ -99,12 +96,12 @@ QCoro::Task<void> TextPaster::pasteText(std::string text)
 {
     if (text.empty())
         co_return;
-    print("[TextPaster] Attempting to paste text: " + platform::privateText(text));
+    logger.info("[TextPaster] Attempting to paste text: " + platform::privateText(text));
     const bool trusted = m_trust.isProcessTrusted();
-    print(std::string("[TextPaster] Accessibility permission: ") + (trusted ? "GRANTED" : "NOT GRANTED"));
+    logger.info(std::string("[TextPaster] Accessibility permission: ") + (trusted ? "GRANTED" : "NOT GRANTED"));
     if (!trusted) {
-        print("[TextPaster] ❌ Cannot paste - accessibility permission not granted");
-        print("[TextPaster] App needs to be added to System Preferences > Privacy & Security > Accessibility");
+        logger.info("[TextPaster] ❌ Cannot paste - accessibility permission not granted");
+        logger.info("[TextPaster] App needs to be added to System Preferences > Privacy & Security > Accessibility");
         co_return;
     }
     auto pasting = inTurn(&TextPaster::pasteInTurn, std::move(text));
@@ -115,7 +112,7 @@ QCoro::Task<void> TextPaster::typeText(std::string text)
 {
     if (text.empty())
         co_return;
-    print("[TextPaster] Typing text character by character: " + platform::privateText(text));
+    logger.info("[TextPaster] Typing text character by character: " + platform::privateText(text));
     auto typing = inTurn(&TextPaster::typeInTurn, std::move(text));
     co_await typing;
 }
@@ -160,8 +157,9 @@ QCoro::Task<void> TextPaster::pasteInTurn(std::string text)
     if (!self)
         co_return;
     if (!saved) {
-        print("[TextPaster] The clipboard cannot be saved (its owner does not answer, or holds nothing that can be "
-              "kept): typing the text instead, leaving the clipboard as it was");
+        logger.info(
+            "[TextPaster] The clipboard cannot be saved (its owner does not answer, or holds nothing that can be "
+            "kept): typing the text instead, leaving the clipboard as it was");
         auto typing = typeInTurn(std::move(text));
         co_await typing;
         co_return;
@@ -171,7 +169,7 @@ QCoro::Task<void> TextPaster::pasteInTurn(std::string text)
     const bool verified = co_await verifying;
     if (!self)
         co_return;
-    print(std::string("[TextPaster] Clipboard verification: ") + (verified ? "SUCCESS" : "FAILED"));
+    logger.info(std::string("[TextPaster] Clipboard verification: ") + (verified ? "SUCCESS" : "FAILED"));
     const uint64_t generation = ++m_generation;
     m_pending = PendingRestore { std::move(*saved), text, generation };
     auto pressing = pressChord(chord.keys, generation);
@@ -187,7 +185,7 @@ QCoro::Task<void> TextPaster::pressChord(platform::KeyCombination chord, uint64_
     // target's requests for the clipboard while it reads the text.
     auto pressing = runInBackground([keys, chord] { return keys->press(chord); });
     const auto pressed = co_await pressing;
-    print("[TextPaster] Paste simulation: " + outcomeText(pressed));
+    logger.info("[TextPaster] Paste simulation: " + outcomeText(pressed));
     if (self)
         self->restoreLater(generation);
 }
@@ -196,7 +194,7 @@ QCoro::Task<void> TextPaster::typeInTurn(std::string text)
 {
     auto typing = runInBackground([keys = m_keys, text] { return keys->type(text); });
     const auto typed = co_await typing;
-    print("[TextPaster] Typing: " + outcomeText(typed));
+    logger.info("[TextPaster] Typing: " + outcomeText(typed));
 }
 
 platform::PasteChord TextPaster::chordForFocusedWindow()
@@ -231,7 +229,7 @@ void TextPaster::writeText(const std::string& text, Selection chordSelection)
     m_pasteboard.writeText(Selection::clipboard, text);
     if (chordSelection == Selection::primary)
         m_pasteboard.writeText(Selection::primary, text);
-    print("[TextPaster] Clipboard set success: true");
+    logger.info("[TextPaster] Clipboard set success: true");
 }
 
 QCoro::Task<bool> TextPaster::holdsText(Selection selection, std::string text)
@@ -284,7 +282,7 @@ QCoro::Task<void> TextPaster::restore(PendingRestore pending)
         }
     }
     if (restored)
-        print("[TextPaster] Clipboard restored");
+        logger.info("[TextPaster] Clipboard restored");
 }
 
 } // namespace tessivar

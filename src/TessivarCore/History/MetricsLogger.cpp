@@ -11,14 +11,10 @@
 namespace tessivar {
 namespace fs = std::filesystem;
 using nlohmann::json;
-using platform::LogLevel;
 
 namespace {
 
-void print(LogLevel level, const std::string& message)
-{
-    coreLog(level, "MetricsLogger", message);
-}
+const platform::Logger logger = coreLogger("MetricsLogger");
 
 } // namespace
 
@@ -37,8 +33,8 @@ MetricsLogger::MetricsLogger(std::optional<fs::path> file)
 
 MetricsLogger& MetricsLogger::shared()
 {
-    static MetricsLogger logger(defaultFile());
-    return logger;
+    static MetricsLogger instance(defaultFile());
+    return instance;
 }
 
 fs::path MetricsLogger::defaultFile()
@@ -83,9 +79,9 @@ void MetricsLogger::loadMetrics()
         for (const auto& object : array)
             loaded.push_back(recordingMetricsFromJson(object));
         m_recentMetrics = std::move(loaded);
-        print(LogLevel::info, fmt::format("[MetricsLogger] Loaded {} historical metrics", m_recentMetrics.size()));
+        logger.info(fmt::format("[MetricsLogger] Loaded {} historical metrics", m_recentMetrics.size()));
     } catch (const std::exception& failure) {
-        print(LogLevel::error, std::string("[MetricsLogger] Failed to load metrics: ") + failure.what());
+        logger.error(std::string("[MetricsLogger] Failed to load metrics: ") + failure.what());
         m_recentMetrics.clear();
     }
 }
@@ -100,7 +96,7 @@ void MetricsLogger::saveMetrics()
     try {
         platform::writePrivateFileAtomically(*m_file, array.dump(2, ' ', false, json::error_handler_t::replace));
     } catch (const platform::FileError& failure) {
-        print(LogLevel::error, std::string("[MetricsLogger] Failed to save metrics: ") + failure.what());
+        logger.error(std::string("[MetricsLogger] Failed to save metrics: ") + failure.what());
     }
 }
 
@@ -110,7 +106,7 @@ void MetricsLogger::record(RecordingMetrics metrics)
     if (m_recentMetrics.size() > maxStoredMetrics)
         m_recentMetrics.resize(maxStoredMetrics);
     saveMetrics();
-    print(LogLevel::info,
+    logger.info(
         fmt::format("[MetricsLogger] Recording metrics:\n  - Duration: {:.1f}s\n  - Chunks: {}\n  - Text length: {} "
                     "chars\n  - Had errors: {}",
             metrics.totalDuration, metrics.chunkCount, metrics.finalTextLength, metrics.hadErrors));

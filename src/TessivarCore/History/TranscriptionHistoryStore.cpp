@@ -18,18 +18,13 @@
 
 namespace tessivar {
 namespace fs = std::filesystem;
-using platform::LogLevel;
-
 namespace {
 
 constexpr std::string_view category = "TranscriptionHistory";
 constexpr std::string_view historyExtension = ".md";
 constexpr auto ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
-void log(LogLevel level, const std::string& message)
-{
-    coreLog(level, category, message);
-}
+const platform::Logger logger = coreLogger(category);
 
 std::string shortId(const Uuid& id)
 {
@@ -170,12 +165,12 @@ void TranscriptionHistoryStore::settleInterruptedWrites()
             fs::permissions(write.staging, ownerReadWrite, error);
             fs::rename(write.staging, write.target, error);
             if (!error) {
-                log(LogLevel::info, "[History] Recovered transcription " + shortId(record->id));
+                logger.info("[History] Recovered transcription " + shortId(record->id));
                 continue;
             }
         }
         fs::remove(write.staging, error);
-        log(LogLevel::info, "[History] Removed a leftover staging file: " + write.staging.filename().string());
+        logger.info("[History] Removed a leftover staging file: " + write.staging.filename().string());
     }
 }
 
@@ -186,9 +181,9 @@ fs::path TranscriptionHistoryStore::historyDirectory()
         return m_directory;
     try {
         platform::createPrivateDirectories(m_directory);
-        log(LogLevel::info, "[History] Created history directory at " + m_directory.string());
+        logger.info("[History] Created history directory at " + m_directory.string());
     } catch (const platform::FileError& failure) {
-        log(LogLevel::error, std::string("[History] Failed to create history directory: ") + failure.what());
+        logger.error(std::string("[History] Failed to create history directory: ") + failure.what());
     }
     return m_directory;
 }
@@ -222,11 +217,11 @@ std::optional<std::string> TranscriptionHistoryStore::writeRecord(const Transcri
 {
     try {
         platform::writePrivateFileAtomically(historyDirectory() / record.fileName(), renderHistoryFile(record));
-        log(LogLevel::info, "[History] Saved transcription " + shortId(record.id));
+        logger.info("[History] Saved transcription " + shortId(record.id));
         m_lastSaveFailed = false;
         return std::nullopt;
     } catch (const platform::FileError& failure) {
-        log(LogLevel::error, std::string("[History] Failed to save transcription: ") + failure.what());
+        logger.error(std::string("[History] Failed to save transcription: ") + failure.what());
         if (std::exchange(m_lastSaveFailed, true))
             return std::nullopt;
         return saveProblem(failure);
@@ -239,7 +234,7 @@ std::vector<TranscriptionRecord> TranscriptionHistoryStore::allRecords()
     try {
         entries = readEntries();
     } catch (const fs::filesystem_error& failure) {
-        log(LogLevel::error, std::string("[History] Failed to load records: ") + failure.what());
+        logger.error(std::string("[History] Failed to load records: ") + failure.what());
         return {};
     }
     std::stable_sort(entries.begin(), entries.end(),
@@ -248,7 +243,7 @@ std::vector<TranscriptionRecord> TranscriptionHistoryStore::allRecords()
     records.reserve(entries.size());
     for (auto& entry : entries)
         records.push_back(std::move(entry.record));
-    log(LogLevel::debug, fmt::format("[History] Loaded {} records", records.size()));
+    logger.debug(fmt::format("[History] Loaded {} records", records.size()));
     return records;
 }
 
@@ -261,11 +256,11 @@ void TranscriptionHistoryStore::removeRecord(const Uuid& id)
             if (!record || record->id != id)
                 continue;
             fs::remove(path);
-            log(LogLevel::info, "[History] Deleted transcription " + shortId(id));
+            logger.info("[History] Deleted transcription " + shortId(id));
             return;
         }
     } catch (const fs::filesystem_error& failure) {
-        log(LogLevel::error, std::string("[History] Failed to delete record: ") + failure.what());
+        logger.error(std::string("[History] Failed to delete record: ") + failure.what());
     }
 }
 
@@ -283,10 +278,10 @@ int TranscriptionHistoryStore::removeOlderThan(int days)
             ++removed;
         }
     } catch (const fs::filesystem_error& failure) {
-        log(LogLevel::error, std::string("[History] Failed to cleanup old records: ") + failure.what());
+        logger.error(std::string("[History] Failed to cleanup old records: ") + failure.what());
     }
     if (removed > 0)
-        log(LogLevel::info, fmt::format("[History] Cleaned up {} records older than {} days", removed, days));
+        logger.info(fmt::format("[History] Cleaned up {} records older than {} days", removed, days));
     return removed;
 }
 
@@ -298,9 +293,9 @@ int TranscriptionHistoryStore::removeAll()
             fs::remove(path);
             ++removed;
         }
-        log(LogLevel::info, fmt::format("[History] Deleted all {} records", removed));
+        logger.info(fmt::format("[History] Deleted all {} records", removed));
     } catch (const fs::filesystem_error& failure) {
-        log(LogLevel::error, std::string("[History] Failed to delete all records: ") + failure.what());
+        logger.error(std::string("[History] Failed to delete all records: ") + failure.what());
     }
     return removed;
 }

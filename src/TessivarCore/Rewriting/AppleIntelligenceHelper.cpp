@@ -6,6 +6,8 @@
 namespace tessivar {
 namespace {
 
+const platform::Logger logger = coreLogger("AppleIntelligence");
+
 AppleIntelligenceStatus statusOf(const LocalLanguageModel::Status& status)
 {
     using Availability = LocalLanguageModel::Availability;
@@ -16,8 +18,7 @@ AppleIntelligenceStatus statusOf(const LocalLanguageModel::Status& status)
     case Availability::refusedAddress:
     case Availability::failed: break;
     }
-    coreLog(
-        platform::LogLevel::error, "AppleIntelligence", "[AppleIntelligence] Model server unusable: " + status.reason);
+    logger.error("[AppleIntelligence] Model server unusable: " + status.reason);
     return AppleIntelligenceStatus::unavailable;
 }
 

@@ -3,15 +3,12 @@
 #include <QCoroFuture>
 
 #include "Platform/Desktop/SecretServiceKeychain.h"
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 namespace tessivar {
 namespace {
 
-void print(const std::string& line)
-{
-    printDiagnostic("KeychainService", "[KeychainService] " + line);
-}
+const platform::Logger logger = coreLogger("KeychainService", "[KeychainService] ");
 
 } // namespace
 
@@ -31,10 +28,10 @@ QCoro::Task<bool> KeychainService::saveAPIKey(std::string key, std::string provi
     auto saving = m_worker.submit([keychain = m_keychain, key = std::move(key), providerId]() {
         try {
             keychain->store(serviceName, account(providerId), key);
-            print("API key saved for " + providerId);
+            logger.info("API key saved for " + providerId);
             return true;
         } catch (const std::exception& error) {
-            print("Failed to save API key for " + providerId + ": " + error.what());
+            logger.info("Failed to save API key for " + providerId + ": " + error.what());
             return false;
         }
     });
@@ -67,7 +64,7 @@ QCoro::Task<void> KeychainService::deleteAPIKey(std::string providerId)
     // A failed delete, no key to delete included, stays silent.
     auto deleting = m_worker.submit([keychain = m_keychain, providerId]() {
         if (keychain->remove(serviceName, account(providerId)))
-            print("API key deleted for " + providerId);
+            logger.info("API key deleted for " + providerId);
     });
     co_await deleting;
 }

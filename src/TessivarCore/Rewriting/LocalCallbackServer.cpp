@@ -16,17 +16,12 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
-
 constexpr std::string_view category = "LocalCallbackServer";
 // What a connection has sent so far, and whether it has had its answer.
 constexpr const char* requestProperty = "tessivarRequest";
 constexpr const char* answeredProperty = "tessivarAnswered";
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[Server] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[Server] ");
 
 std::string httpAnswer(std::string_view statusLine, std::string_view page)
 {
@@ -74,7 +69,7 @@ void LocalCallbackServer::start(CodeHandler onCode, FailureHandler onFailure)
         m_listeners.clear();
         throw;
     }
-    log(LogLevel::info, fmt::format("Listening on port {}", m_port));
+    logger.info(fmt::format("Listening on port {}", m_port));
 }
 
 void LocalCallbackServer::listenOn(const char* address, bool required)
@@ -92,7 +87,7 @@ void LocalCallbackServer::listenOn(const char* address, bool required)
     connect(&server, &QTcpServer::newConnection, this, [this, &server] { accept(server); });
     connect(&server, &QTcpServer::acceptError, this, [this, &server](QAbstractSocket::SocketError) {
         const std::string description = server.errorString().toStdString();
-        log(LogLevel::error, "Failed: " + description);
+        logger.error("Failed: " + description);
         if (auto onFailure = m_onFailure)
             onFailure(description);
     });
@@ -104,7 +99,7 @@ void LocalCallbackServer::stop()
     m_listeners.clear();
     m_onCode = nullptr;
     m_onFailure = nullptr;
-    log(LogLevel::info, "Stopped");
+    logger.info("Stopped");
 }
 
 bool LocalCallbackServer::isListening() const
@@ -141,17 +136,17 @@ void LocalCallbackServer::receive(QTcpSocket& socket)
 void LocalCallbackServer::answer(QTcpSocket& socket, const std::string& request)
 {
     const auto code = isValidUtf8(request) ? extractCode(request) : std::nullopt;
-    log(LogLevel::debug, "Received request");
+    logger.debug("Received request");
     // Without its end the request line was cut, and a code in it with it.
     const bool cut = code && request.find("\r\n") == std::string::npos;
     if (cut)
-        log(LogLevel::error, "Refused a request line longer than the server reads");
+        logger.error("Refused a request line longer than the server reads");
     const std::string response = cut ? tooLongResponse() : code ? successResponse() : errorResponse();
     socket.write(response.data(), static_cast<qint64>(response.size()));
     socket.disconnectFromHost();
     if (!code || cut)
         return;
-    log(LogLevel::info, "Extracted authorization code");
+    logger.info("Extracted authorization code");
     // Handed over from the event loop, so that the owner may stop the server
     // from its handler; a code that comes after stop() finds no handler.
     QMetaObject::invokeMethod(

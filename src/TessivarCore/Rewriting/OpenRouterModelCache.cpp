@@ -16,8 +16,6 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
-
 constexpr std::string_view category = "OpenRouterModelCache";
 
 constexpr std::array<std::string_view, 5> recommendedFree {
@@ -38,10 +36,7 @@ constexpr std::array<std::string_view, 5> recommendedPaid {
 // The stored time stamp counts seconds from 2001-01-01 00:00:00 UTC.
 constexpr std::chrono::seconds referenceDateFromUnixEpoch { 978'307'200 };
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[ModelCache] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[ModelCache] ");
 
 double referenceSeconds(platform::Clock::WallTime time)
 {
@@ -172,7 +167,7 @@ QCoro::Task<void> OpenRouterModelCache::refresh()
         co_return;
     isLoading = true;
     lastError = std::nullopt;
-    log(LogLevel::info, "Refreshing models...");
+    logger.info("Refreshing models...");
     const auto alive = m_alive;
     std::optional<std::vector<OpenRouterModel>> fetched;
     std::string failure;
@@ -189,9 +184,9 @@ QCoro::Task<void> OpenRouterModelCache::refresh()
         models = std::move(*fetched);
         lastFetched = m_clock->wallNow();
         saveToDisk();
-        log(LogLevel::info, fmt::format("Refreshed {} models ({} free)", count, freeModels().size()));
+        logger.info(fmt::format("Refreshed {} models ({} free)", count, freeModels().size()));
     } else {
-        log(LogLevel::error, "Failed to refresh: " + failure);
+        logger.error("Failed to refresh: " + failure);
         lastError = failure;
     }
     isLoading = false;
@@ -205,7 +200,7 @@ void OpenRouterModelCache::saveToDisk()
     const nlohmann::json cached { { "models", std::move(list) }, { "lastFetched", referenceSeconds(**lastFetched) } };
     m_defaults.set(
         cacheKey, platform::DefaultsData { cached.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) });
-    log(LogLevel::debug, fmt::format("Saved {} models to disk", models->size()));
+    logger.debug(fmt::format("Saved {} models to disk", models->size()));
 }
 
 void OpenRouterModelCache::loadFromDisk()
@@ -226,10 +221,9 @@ void OpenRouterModelCache::loadFromDisk()
         models = std::move(loaded);
         // Without a time it can hold, the copy serves until the first refresh.
         lastFetched = fetchedAt;
-        log(LogLevel::info,
-            fmt::format("Loaded {} models from cache (fetched: {})", models->size(), fetchTimeText(fetchedAt)));
+        logger.info(fmt::format("Loaded {} models from cache (fetched: {})", models->size(), fetchTimeText(fetchedAt)));
     } catch (const std::exception&) {
-        log(LogLevel::debug, "No cached models found");
+        logger.debug("No cached models found");
     }
 }
 

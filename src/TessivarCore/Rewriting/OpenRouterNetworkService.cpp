@@ -17,15 +17,11 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
 using Kind = AIProviderError::Kind;
 
 constexpr std::string_view category = "OpenRouterNetwork";
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[OpenRouter] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[OpenRouter] ");
 
 std::string statusText(int status)
 {
@@ -42,21 +38,20 @@ std::string firstChoiceText(const platform::DataResult& result)
 {
     const auto response = OpenRouterChatResponse::decode(result.body);
     if (response.choices.empty()) {
-        log(LogLevel::error, "No content in response");
+        logger.error("No content in response");
         throw AIProviderError(Kind::invalidResponse);
     }
     if (response.usage)
-        log(LogLevel::info,
-            fmt::format("Tokens used - prompt: {}, completion: {}", response.usage->promptTokens.value_or(0),
-                response.usage->completionTokens.value_or(0)));
+        logger.info(fmt::format("Tokens used - prompt: {}, completion: {}", response.usage->promptTokens.value_or(0),
+            response.usage->completionTokens.value_or(0)));
     const auto& choice = response.choices.front();
     if (choice.finishReason == "length") {
-        log(LogLevel::error, "Response cut off at the token limit");
+        logger.error("Response cut off at the token limit");
         throw AIProviderError(Kind::invalidResponse);
     }
     std::string text = platform::trimmed(choice.message.content);
     if (text.empty()) {
-        log(LogLevel::error, "No content in response");
+        logger.error("No content in response");
         throw AIProviderError(Kind::invalidResponse);
     }
     return text;
@@ -69,26 +64,26 @@ AIProviderError chatFailure(const platform::DataResult& result)
     if (status == 429) {
         const auto header = result.response.header("Retry-After");
         const auto retryAfter = header ? parseWholeNumber(*header) : std::nullopt;
-        log(LogLevel::error, fmt::format("Rate limited, retry after: {:f}", retryAfter.value_or(0)));
+        logger.error(fmt::format("Rate limited, retry after: {:f}", retryAfter.value_or(0)));
         return AIProviderError::rateLimited(retryAfter);
     }
     if (status == 401) {
-        log(LogLevel::error, "Invalid API key");
+        logger.error("Invalid API key");
         return AIProviderError(Kind::invalidAPIKey);
     }
     if (status >= 400 && status <= 499) {
         if (auto message = OpenRouterErrorResponse::messageIn(result.body)) {
-            log(LogLevel::error, "Client error: " + *message);
+            logger.error("Client error: " + *message);
             return AIProviderError(Kind::networkError, *message);
         }
-        log(LogLevel::error, "Client error: " + statusText(status));
+        logger.error("Client error: " + statusText(status));
         return AIProviderError(Kind::networkError, statusText(status));
     }
     if (status >= 500 && status <= 599) {
-        log(LogLevel::error, "Server error: " + statusText(status));
+        logger.error("Server error: " + statusText(status));
         return AIProviderError(Kind::providerUnavailable, "OpenRouter server error");
     }
-    log(LogLevel::error, "Unexpected status: " + statusText(status));
+    logger.error("Unexpected status: " + statusText(status));
     return AIProviderError(Kind::networkError, statusText(status));
 }
 
@@ -106,7 +101,7 @@ OpenRouterNetworkService::OpenRouterNetworkService(Configuration configuration)
         m_endpoint = OpenRouterEndpoint::fromEnvironment();
     } catch (const AIProviderError& error) {
         m_endpointProblem = error.message();
-        log(LogLevel::error, error.what());
+        logger.error(error.what());
     }
     platform::UrlSession::Configuration session;
     if (m_endpoint && !m_endpoint->isLoopback())
@@ -146,17 +141,17 @@ QCoro::Task<std::vector<OpenRouterModel>> OpenRouterNetworkService::fetchModels(
     request.url = endpoint().apiUrl("models");
     request.timeout = m_configuration.requestTimeout;
     request.totalTimeout = m_configuration.resourceTimeout;
-    log(LogLevel::info, "Fetching models from " + request.url);
+    logger.info("Fetching models from " + request.url);
     auto sending = send(std::move(request));
     const platform::DataResult result = co_await sending;
     if (result.response.statusCode != 200) {
-        log(LogLevel::error, "Failed to fetch models: " + statusText(result.response.statusCode));
+        logger.error("Failed to fetch models: " + statusText(result.response.statusCode));
         throw AIProviderError(Kind::networkError, statusText(result.response.statusCode));
     }
     auto models = decodeOpenRouterModelsResponse(result.body);
     sortModels(models);
     const auto free = std::count_if(models.begin(), models.end(), [](const auto& model) { return model.isFree(); });
-    log(LogLevel::info, fmt::format("Fetched {} models ({} free)", models.size(), free));
+    logger.info(fmt::format("Fetched {} models ({} free)", models.size(), free));
     co_return models;
 }
 
@@ -170,7 +165,7 @@ QCoro::Task<std::string> OpenRouterNetworkService::chatCompletion(
     request.headers.insert(request.headers.begin(), { "Authorization", "Bearer " + apiKey });
     request.headers.emplace_back("HTTP-Referer", std::string(referer));
     request.headers.emplace_back("X-Title", std::string(title));
-    log(LogLevel::info, "Sending chat completion request to model: " + model);
+    logger.info("Sending chat completion request to model: " + model);
     auto sending = send(std::move(request));
     const platform::DataResult result = co_await sending;
     if (result.response.statusCode != 200)
@@ -186,17 +181,17 @@ QCoro::Task<std::string> OpenRouterNetworkService::exchangeCodeForKey(std::strin
         { "code_challenge_method", "S256" },
     };
     auto request = post("auth/keys", body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    log(LogLevel::info, "Exchanging OAuth code for API key");
+    logger.info("Exchanging OAuth code for API key");
     auto sending = send(std::move(request));
     const platform::DataResult result = co_await sending;
     if (result.response.statusCode != 200) {
-        log(LogLevel::error, "Failed to exchange code: " + statusText(result.response.statusCode));
+        logger.error("Failed to exchange code: " + statusText(result.response.statusCode));
         if (auto message = OpenRouterErrorResponse::messageIn(result.body))
             throw AIProviderError(Kind::networkError, *message);
         throw AIProviderError(Kind::invalidAPIKey);
     }
     auto key = OpenRouterKeyResponse::decode(result.body).key;
-    log(LogLevel::info, "Successfully obtained API key");
+    logger.info("Successfully obtained API key");
     co_return key;
 }
 

@@ -19,17 +19,12 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
-
 constexpr std::string_view category = "OpenRouterOAuth";
 const std::string serverFailure = "Failed to start authentication server. Port 3000 may be in use.";
 const std::string noRandomSource = "Failed to generate a secure login code. Please try again.";
 const std::string keyringUnavailable = "Could not store the API key: the keyring is unavailable.";
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[OAuth] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[OAuth] ");
 
 std::string base64Url(std::string_view bytes)
 {
@@ -109,7 +104,7 @@ void OpenRouterOAuthManager::startAuthentication()
     stopServer();
     m_codeVerifier = makeCodeVerifier(m_dependencies.randomBytes);
     if (!m_codeVerifier) {
-        log(LogLevel::error, "Failed to generate random bytes");
+        logger.error("Failed to generate random bytes");
         endAttempt(noRandomSource);
         return;
     }
@@ -123,11 +118,11 @@ void OpenRouterOAuthManager::startAuthentication()
             [this, attempt](std::string description) {
                 if (attempt != m_attempt)
                     return;
-                log(LogLevel::error, "Failed to start callback server: " + description);
+                logger.error("Failed to start callback server: " + description);
                 endAttempt(serverFailure);
             });
     } catch (const std::exception& error) {
-        log(LogLevel::error, std::string("Failed to start callback server: ") + error.what());
+        logger.error(std::string("Failed to start callback server: ") + error.what());
         endAttempt(serverFailure);
         return;
     }
@@ -136,7 +131,7 @@ void OpenRouterOAuthManager::startAuthentication()
         endAttempt("Failed to build authorization URL");
         return;
     }
-    log(LogLevel::info, "Opening browser for authentication: " + *url);
+    logger.info("Opening browser for authentication: " + *url);
     m_dependencies.openBrowser(*url);
 }
 
@@ -154,19 +149,19 @@ std::optional<std::string> OpenRouterOAuthManager::authorizationUrl(const std::s
 
 QCoro::Task<void> OpenRouterOAuthManager::handleAuthorizationCode(std::string code, std::uint64_t attempt)
 {
-    log(LogLevel::info, "Received authorization code");
+    logger.info("Received authorization code");
     if (attempt != m_attempt)
         co_return;
     stopServer();
     if (!m_codeVerifier) {
-        log(LogLevel::error, "No code verifier stored");
+        logger.error("No code verifier stored");
         endAttempt("Authentication session expired. Please try again.");
         co_return;
     }
     const std::string verifier = *m_codeVerifier;
     const auto alive = m_alive;
     auto keychain = m_dependencies.keychain;
-    log(LogLevel::info, "Exchanging code for API key");
+    logger.info("Exchanging code for API key");
     std::optional<std::string> key;
     std::string failure;
     try {
@@ -180,7 +175,7 @@ QCoro::Task<void> OpenRouterOAuthManager::handleAuthorizationCode(std::string co
     if (!*alive || attempt != m_attempt)
         co_return;
     if (!key) {
-        log(LogLevel::error, "Failed to exchange code: " + failure);
+        logger.error("Failed to exchange code: " + failure);
         endAttempt(failure);
         co_return;
     }
@@ -189,7 +184,7 @@ QCoro::Task<void> OpenRouterOAuthManager::handleAuthorizationCode(std::string co
     if (!*alive || attempt != m_attempt)
         co_return;
     if (!saved) {
-        log(LogLevel::error, "Failed to store the API key");
+        logger.error("Failed to store the API key");
         endAttempt(keyringUnavailable);
         co_return;
     }
@@ -197,7 +192,7 @@ QCoro::Task<void> OpenRouterOAuthManager::handleAuthorizationCode(std::string co
     isAuthenticating = false;
     isConnected = true;
     authError = std::nullopt;
-    log(LogLevel::info, "Authentication completed successfully");
+    logger.info("Authentication completed successfully");
     emit openRouterAuthenticationCompleted();
 }
 
@@ -212,7 +207,7 @@ QCoro::Task<void> OpenRouterOAuthManager::disconnect()
     if (!*alive)
         co_return;
     isConnected = stillThere;
-    log(LogLevel::info, stillThere ? "Failed to remove the key from the keyring" : "Disconnected from OpenRouter");
+    logger.info(stillThere ? "Failed to remove the key from the keyring" : "Disconnected from OpenRouter");
     emit openRouterDisconnected();
 }
 
@@ -223,7 +218,7 @@ void OpenRouterOAuthManager::cancelAuthentication()
     isAuthenticating = false;
     m_codeVerifier = std::nullopt;
     authError = std::nullopt;
-    log(LogLevel::info, "Authentication cancelled");
+    logger.info("Authentication cancelled");
 }
 
 void OpenRouterOAuthManager::endAttempt(std::optional<std::string> error)

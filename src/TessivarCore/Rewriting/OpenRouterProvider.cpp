@@ -9,15 +9,10 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
-
 constexpr std::string_view category = "OpenRouterProvider";
 const std::string keychainProviderId = "openrouter";
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[OpenRouterProvider] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[OpenRouterProvider] ");
 
 } // namespace
 
@@ -60,19 +55,19 @@ QCoro::Task<std::string> OpenRouterProvider::rewriteText(
     auto reading = m_keychain.lookUpAPIKey(keychainProviderId);
     const auto lookup = co_await reading;
     if (lookup.keyringProblem) {
-        log(LogLevel::error, "The keyring could not be asked: " + *lookup.keyringProblem);
+        logger.error("The keyring could not be asked: " + *lookup.keyringProblem);
         throw AIProviderError(AIProviderError::Kind::providerUnavailable, std::string(keyringUnavailableReason));
     }
     const auto& apiKey = lookup.key;
     if (!apiKey) {
-        log(LogLevel::error, "No API key configured");
+        logger.error("No API key configured");
         throw AIProviderError(AIProviderError::Kind::notConfigured);
     }
     if (!*alive)
         throw AIProviderError(AIProviderError::Kind::providerUnavailable, "OpenRouter provider is gone");
     auto resolving = resolveModelId(std::move(modelId));
     const std::string model = co_await resolving;
-    log(LogLevel::info, "Processing text with model: " + model);
+    logger.info("Processing text with model: " + model);
     auto completing = network->chatCompletion(*apiKey, model, std::move(instruction), std::move(text));
     auto result = co_await completing;
     co_return result;
@@ -92,7 +87,7 @@ QCoro::Task<std::string> OpenRouterProvider::resolveModelId(std::optional<std::s
             if (m_catalogue.model(*requested))
                 co_return *requested;
         }
-        log(LogLevel::error, "Requested model '" + *requested + "' not found, falling back");
+        logger.error("Requested model '" + *requested + "' not found, falling back");
         std::string fallback = fallbackModel();
         if (m_notice)
             m_notice("The model " + *requested + " is not in OpenRouter's list of models, so " + fallback

@@ -20,8 +20,6 @@
 namespace tessivar {
 namespace {
 
-using platform::LogLevel;
-
 constexpr std::string_view category = "PersonasEngine";
 constexpr std::string_view fallbackTitle = "Persona not applied";
 constexpr std::string_view fallbackIdentifier = "persona-fallback";
@@ -29,10 +27,7 @@ constexpr std::string_view openRouterProviderId = "openrouter";
 constexpr std::string_view modelMissingTitle = "Persona model unavailable";
 constexpr std::string_view modelMissingIdentifier = "persona-model-missing";
 
-void log(LogLevel level, std::string_view message)
-{
-    coreLog(level, category, "[PersonasEngine] " + std::string(message));
-}
+const platform::Logger logger = coreLogger(category, "[PersonasEngine] ");
 
 // "<lead><description>. Used raw transcription.", without doubling the
 // description's own full stop.
@@ -88,7 +83,7 @@ PersonasEngine::PersonasEngine(AppState& appState, Dependencies dependencies)
     : m_appState(appState)
     , m_dependencies(std::move(dependencies))
 {
-    log(LogLevel::info, "Initialized (multi-provider backend)");
+    logger.info("Initialized (multi-provider backend)");
 }
 
 PersonasEngine::~PersonasEngine()
@@ -98,14 +93,14 @@ PersonasEngine::~PersonasEngine()
 
 QCoro::Task<std::string> PersonasEngine::processTranscription(std::string text, std::optional<Persona> persona)
 {
-    log(LogLevel::info, "Starting persona processing");
+    logger.info("Starting persona processing");
     if (text.empty()) {
-        log(LogLevel::error, "Empty input text, returning as-is");
+        logger.error("Empty input text, returning as-is");
         co_return text;
     }
     std::string instruction = persona ? persona->instruction : std::string();
     if (instruction.empty()) {
-        log(LogLevel::error, "No instruction selected");
+        logger.error("No instruction selected");
         co_return text;
     }
     const Settings settings { m_appState.selectedAIProviderId.get(), m_appState.selectedOpenRouterModelId.get(),
@@ -134,7 +129,7 @@ QCoro::Task<std::string> PersonasEngine::processWithAppleIntelligence(
     if (!*alive)
         co_return text;
     if (!available) {
-        log(LogLevel::error, "Apple Intelligence not available");
+        logger.error("Apple Intelligence not available");
         fallBack(PersonasError(PersonasError::Kind::appleIntelligenceUnavailable), settings.soundFeedback,
             "Apple Intelligence is not available on this system.");
         co_return text;
@@ -145,12 +140,12 @@ QCoro::Task<std::string> PersonasEngine::processWithAppleIntelligence(
         const std::string answer = co_await rewriting;
         std::string cleaned = cleanPersonaResponse(answer);
         refuseEmpty(cleaned);
-        log(LogLevel::info, "Apple Intelligence processing successful");
+        logger.info("Apple Intelligence processing successful");
         co_return cleaned;
     } catch (...) {
         failure = describeFailure(std::current_exception());
     }
-    log(LogLevel::error, "Apple Intelligence failed: " + *failure);
+    logger.error("Apple Intelligence failed: " + *failure);
     if (*alive)
         fallBack(PersonasError(PersonasError::Kind::inferenceFailed, *failure), settings.soundFeedback,
             usedRawTranscription("Persona processing failed: ", *failure));
@@ -167,7 +162,7 @@ QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
     if (!*alive)
         co_return text;
     if (!status.isAvailable()) {
-        log(LogLevel::error, "OpenRouter not configured");
+        logger.error("OpenRouter not configured");
         // A key behind a locked keyring is no reason to connect again.
         const std::string body = status.kind == AIProviderStatus::Kind::notConfigured
             ? std::string("OpenRouter not connected. Please connect in Settings.")
@@ -182,7 +177,7 @@ QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
         const std::string answer = co_await rewriting;
         std::string cleaned = cleanPersonaResponse(answer);
         refuseEmpty(cleaned);
-        log(LogLevel::info, "OpenRouter processing successful");
+        logger.info("OpenRouter processing successful");
         co_return cleaned;
     } catch (const AIProviderError& error) {
         providerFailure = error.errorDescription();
@@ -190,7 +185,7 @@ QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
         otherFailure = describeFailure(std::current_exception());
     }
     const std::string description = providerFailure ? *providerFailure : *otherFailure;
-    log(LogLevel::error, "OpenRouter failed: " + description);
+    logger.error("OpenRouter failed: " + description);
     if (*alive)
         fallBack(PersonasError(PersonasError::Kind::inferenceFailed, description), settings.soundFeedback,
             providerFailure ? description : usedRawTranscription("OpenRouter processing failed: ", description));

@@ -1,6 +1,6 @@
 #include "TessivarCore/Services/AppDetectionService.h"
 
-#include "Platform/Base/Log.h"
+#include "Platform/Base/Logger.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
 
@@ -14,10 +14,7 @@ namespace {
 constexpr int iconSide = 128;
 constexpr auto ownDesktopEntry = "com.tessivar.Tessivar";
 
-void log(platform::LogLevel level, const std::string& message)
-{
-    platform::writeLog(level, "com.tessivar.core", "AppDetection", message);
-}
+const platform::Logger logger("com.tessivar.core", "AppDetection");
 
 // A workspace that sees nothing, for a process without a display.
 class NoWorkspace final : public platform::Workspace {
@@ -32,7 +29,7 @@ std::shared_ptr<platform::Workspace> desktopWorkspace()
     try {
         return std::make_shared<platform::EwmhWorkspace>();
     } catch (const platform::DesktopError& error) {
-        log(platform::LogLevel::error, std::string("[AppDetection] ") + error.what());
+        logger.error(std::string("[AppDetection] ") + error.what());
         return std::make_shared<NoWorkspace>();
     }
 }
@@ -59,7 +56,7 @@ void AppDetectionService::detectFrontmostApp()
 {
     const auto front = m_workspace->frontmostApplication();
     if (!front) {
-        log(platform::LogLevel::error, "[AppDetection] No frontmost application detected");
+        logger.error("[AppDetection] No frontmost application detected");
         currentApp = std::nullopt;
         return;
     }
@@ -67,19 +64,19 @@ void AppDetectionService::detectFrontmostApp()
     const bool isOwn = front->bundleIdentifier == m_ownBundleId
         || (front->processIdentifier != 0 && front->processIdentifier == m_ownProcessIdentifier);
     if (isOwn) {
-        log(platform::LogLevel::info, "[AppDetection] Tessivar is frontmost, ignoring");
+        logger.info("[AppDetection] Tessivar is frontmost, ignoring");
         currentApp = std::nullopt;
         return;
     }
     if (front->bundleIdentifier.empty()) {
-        log(platform::LogLevel::error, "[AppDetection] Frontmost app has no bundle identifier");
+        logger.error("[AppDetection] Frontmost app has no bundle identifier");
         currentApp = std::nullopt;
         return;
     }
     DetectedApp app { front->bundleIdentifier, front->localizedName.value_or("Unknown App"), std::nullopt };
     if (!front->icon.isNull())
         app.icon = front->icon;
-    log(platform::LogLevel::info, "[AppDetection] Detected: " + app.name + " (" + app.bundleId + ")");
+    logger.info("[AppDetection] Detected: " + app.name + " (" + app.bundleId + ")");
     currentApp = std::move(app);
 }
 

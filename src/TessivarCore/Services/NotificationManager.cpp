@@ -2,7 +2,7 @@
 
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/DesktopError.h"
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 #include <QPointer>
 #include <QUuid>
@@ -11,10 +11,7 @@ namespace tessivar {
 namespace {
 
 constexpr std::string_view category = "NotificationManager";
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger(category);
 
 std::string code(platform::NotificationAuthorization authorization)
 {
@@ -40,27 +37,27 @@ QCoro::Task<bool> NotificationManager::requestPermissions()
     const auto authorization = co_await m_notifications->authorization();
     if (!self)
         co_return false;
-    print("[NotificationManager] 🔍 Current authorization status: " + code(authorization));
+    logger.info("[NotificationManager] 🔍 Current authorization status: " + code(authorization));
     if (authorization == platform::NotificationAuthorization::authorized) {
-        print("[NotificationManager] ✅ Already authorized");
+        logger.info("[NotificationManager] ✅ Already authorized");
         m_permissionGranted = true;
         co_return true;
     }
     if (authorization == platform::NotificationAuthorization::denied) {
-        print("[NotificationManager] ⚠️ Previously denied - user must enable in System Settings");
+        logger.info("[NotificationManager] ⚠️ Previously denied - user must enable in System Settings");
         co_return false;
     }
-    print("[NotificationManager] 📝 Requesting notification authorization...");
+    logger.info("[NotificationManager] 📝 Requesting notification authorization...");
     try {
         const bool granted = co_await m_notifications->requestAuthorization();
         if (!self)
             co_return granted;
         m_permissionGranted = granted;
-        print(granted ? "[NotificationManager] ✅ Notification permissions granted"
-                      : "[NotificationManager] ⚠️ Notification permissions denied by user");
+        logger.info(granted ? "[NotificationManager] ✅ Notification permissions granted"
+                            : "[NotificationManager] ⚠️ Notification permissions denied by user");
         co_return granted;
     } catch (const platform::DesktopError& error) {
-        print(std::string("[NotificationManager] ❌ Failed to request notification permissions: ") + error.what());
+        logger.info(std::string("[NotificationManager] ❌ Failed to request notification permissions: ") + error.what());
         co_return false;
     }
 }
@@ -72,7 +69,7 @@ QCoro::Task<bool> NotificationManager::checkPermissionStatus()
     const bool granted = authorization == platform::NotificationAuthorization::authorized;
     if (self)
         m_permissionGranted = granted;
-    print(std::string("[NotificationManager] Permission status checked: ") + (granted ? "granted" : "denied"));
+    logger.info(std::string("[NotificationManager] Permission status checked: ") + (granted ? "granted" : "denied"));
     co_return granted;
 }
 
@@ -95,16 +92,16 @@ QCoro::Task<void> NotificationManager::post(std::string title, std::string body,
     if (!self)
         co_return;
     if (authorization != platform::NotificationAuthorization::authorized) {
-        print("[NotificationManager] ⚠️ Cannot send notification - permissions not granted (status: "
+        logger.info("[NotificationManager] ⚠️ Cannot send notification - permissions not granted (status: "
             + code(authorization) + ")");
         co_return;
     }
     try {
         auto posting = m_notifications->post(identifier, title, body);
         co_await posting;
-        print("[NotificationManager] ✅ Notification sent: " + title);
+        logger.info("[NotificationManager] ✅ Notification sent: " + title);
     } catch (const platform::DesktopError& error) {
-        print(std::string("[NotificationManager] ❌ Failed to send notification: ") + error.what());
+        logger.info(std::string("[NotificationManager] ❌ Failed to send notification: ") + error.what());
     }
 }
 

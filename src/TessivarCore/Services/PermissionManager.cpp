@@ -1,7 +1,7 @@
 #include "TessivarCore/Services/PermissionManager.h"
 
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Services/Background.h"
-#include "TessivarCore/Services/Diagnostics.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -17,10 +17,7 @@ constexpr std::string_view category = "PermissionManager";
 constexpr auto refreshWindow = 30s;
 constexpr auto refreshInterval = 2s;
 
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger(category);
 std::string text(PermissionStatus status)
 {
     return std::string(caseName(status));
@@ -64,11 +61,10 @@ PermissionStatus PermissionManager::accessibilityTrustStatus()
 
 void PermissionManager::applicationDidBecomeActive()
 {
-    QPointer<PermissionManager> self(this);
     [](QPointer<PermissionManager> self) -> QCoro::Task<void> {
         if (self)
             co_await self->checkAccessibilityPermissionOnly();
-    }(self);
+    }(QPointer<PermissionManager>(this));
 }
 
 void PermissionManager::cleanup()
@@ -80,14 +76,14 @@ void PermissionManager::cleanup()
                 disconnect(m_notificationObserver);
                 m_notificationObserver = {};
             }
-            print("[PermissionManager] Cleaned up resources");
+            logger.info("[PermissionManager] Cleaned up resources");
         },
         Qt::QueuedConnection);
 }
 
 QCoro::Task<void> PermissionManager::checkPermissions()
 {
-    print("🔐 [PermissionManager] Checking permissions...");
+    logger.info("🔐 [PermissionManager] Checking permissions...");
     QPointer<PermissionManager> self(this);
     auto reading = runInBackground([microphone = m_microphone] { return microphone->recordPermission(); });
     const auto permission = co_await reading;
@@ -95,9 +91,9 @@ QCoro::Task<void> PermissionManager::checkPermissions()
         co_return;
     microphoneStatus = statusOf(permission);
     accessibilityStatus = accessibilityTrustStatus();
-    print("🔐 [PermissionManager] Permission check completed:");
-    print("  - Microphone: " + text(microphoneStatus));
-    print("  - Accessibility: " + text(accessibilityStatus));
+    logger.info("🔐 [PermissionManager] Permission check completed:");
+    logger.info("  - Microphone: " + text(microphoneStatus));
+    logger.info("  - Accessibility: " + text(accessibilityStatus));
 }
 
 QCoro::Task<void> PermissionManager::checkAccessibilityPermissionOnly()
@@ -105,14 +101,14 @@ QCoro::Task<void> PermissionManager::checkAccessibilityPermissionOnly()
     const PermissionStatus previous = accessibilityStatus;
     accessibilityStatus = accessibilityTrustStatus();
     if (accessibilityStatus.get() != previous)
-        print("🔄 [PermissionManager] Accessibility permission status changed: " + text(previous) + " -> "
+        logger.info("🔄 [PermissionManager] Accessibility permission status changed: " + text(previous) + " -> "
             + text(accessibilityStatus));
     co_return;
 }
 
 QCoro::Task<void> PermissionManager::requestMicrophonePermission()
 {
-    print("🎤 [PermissionManager] Requesting microphone permission...");
+    logger.info("🎤 [PermissionManager] Requesting microphone permission...");
     QPointer<PermissionManager> self(this);
     auto microphone = m_microphone;
     auto reading = runInBackground([microphone] { return microphone->recordPermission(); });
@@ -128,34 +124,34 @@ QCoro::Task<void> PermissionManager::requestMicrophonePermission()
     if (!self)
         co_return;
     microphoneStatus = granted ? PermissionStatus::authorized : PermissionStatus::denied;
-    print(std::string("🎤 [PermissionManager] Microphone request completed: ") + (granted ? "true" : "false"));
+    logger.info(std::string("🎤 [PermissionManager] Microphone request completed: ") + (granted ? "true" : "false"));
 }
 
 QCoro::Task<void> PermissionManager::requestAccessibilityPermission()
 {
-    print("🔐 [PermissionManager] Requesting accessibility permission with proper registration...");
+    logger.info("🔐 [PermissionManager] Requesting accessibility permission with proper registration...");
     if (m_accessibility.isProcessTrusted()) {
-        print("🔐 [PermissionManager] Accessibility already granted");
+        logger.info("🔐 [PermissionManager] Accessibility already granted");
         accessibilityStatus = PermissionStatus::authorized;
         co_return;
     }
     // The desktop keeps no list of trusted applications and shows no prompt: the
     // answer is whether key events can be injected at all.
     const bool trusted = m_accessibility.isProcessTrusted();
-    print(trusted ? "🔐 [PermissionManager] Accessibility permission granted immediately"
-                  : "🔐 [PermissionManager] Accessibility permission dialog shown to user");
+    logger.info(trusted ? "🔐 [PermissionManager] Accessibility permission granted immediately"
+                        : "🔐 [PermissionManager] Accessibility permission dialog shown to user");
     accessibilityStatus = trusted ? PermissionStatus::authorized : PermissionStatus::notDetermined;
 }
 
 void PermissionManager::openAccessibilitySettings()
 {
-    print("🔐 [PermissionManager] Opening System Preferences > Accessibility...");
+    logger.info("🔐 [PermissionManager] Opening System Preferences > Accessibility...");
     if (m_settings.open(platform::SettingsPane::accessibilityPrivacy)) {
-        print("🔐 [PermissionManager] Successfully opened accessibility settings with: accessibility");
+        logger.info("🔐 [PermissionManager] Successfully opened accessibility settings with: accessibility");
     } else if (m_settings.open(platform::SettingsPane::generalPrivacy)) {
-        print("🔐 [PermissionManager] Opened settings with fallback URL: privacy");
+        logger.info("🔐 [PermissionManager] Opened settings with fallback URL: privacy");
     } else {
-        print("❌ [PermissionManager] Failed to open System Preferences");
+        logger.info("❌ [PermissionManager] Failed to open System Preferences");
         return;
     }
     schedulePermissionRefresh();
@@ -163,7 +159,7 @@ void PermissionManager::openAccessibilitySettings()
 
 QCoro::Task<void> PermissionManager::schedulePermissionRefresh()
 {
-    print("🔄 [PermissionManager] Scheduling permission status refresh...");
+    logger.info("🔄 [PermissionManager] Scheduling permission status refresh...");
     QPointer<PermissionManager> self(this);
     Clock& clock = m_clock;
     const auto start = clock.now();
@@ -172,14 +168,14 @@ QCoro::Task<void> PermissionManager::schedulePermissionRefresh()
         co_await self->checkAccessibilityPermissionOnly();
         if (self->accessibilityStatus.get() == PermissionStatus::authorized
             && previous != PermissionStatus::authorized) {
-            print("✅ [PermissionManager] Detected accessibility permission granted!");
+            logger.info("✅ [PermissionManager] Detected accessibility permission granted!");
             break;
         }
         co_await clock.sleep(refreshInterval);
         if (!self)
             co_return;
     }
-    print("🔐 [PermissionManager] Stopped checking for permission changes");
+    logger.info("🔐 [PermissionManager] Stopped checking for permission changes");
 }
 
 } // namespace tessivar

@@ -1,19 +1,15 @@
 #include "TessivarCore/Services/PrivacyManager.h"
 
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Services/Background.h"
-#include "TessivarCore/Services/Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 
-
 namespace tessivar {
 namespace {
 
-void print(std::string_view line)
-{
-    printDiagnostic("PrivacyManager", line);
-}
+const platform::Logger logger = coreLogger("PrivacyManager");
 
 std::string stateName(platform::RecordPermission permission)
 {
@@ -49,7 +45,7 @@ PrivacyManager& PrivacyManager::shared()
 
 void PrivacyManager::initialize()
 {
-    print("🔐 Privacy manager initialized");
+    logger.info("🔐 Privacy manager initialized");
 }
 
 bool PrivacyManager::hasMicrophonePermission()
@@ -83,22 +79,22 @@ QCoro::Task<void> PrivacyManager::requestMicrophonePermissionAsync()
     auto microphone = m_microphone;
     auto reading = runInBackground([microphone] { return microphone->recordPermission(); });
     const platform::RecordPermission before = co_await reading;
-    print("🎤 Current microphone permission before request: " + stateName(before));
+    logger.info("🎤 Current microphone permission before request: " + stateName(before));
     switch (before) {
     case platform::RecordPermission::undetermined: {
-        print("🎤 Requesting microphone permission...");
+        logger.info("🎤 Requesting microphone permission...");
         auto requesting = runInBackground([microphone] { return microphone->requestRecordPermission(); });
         const bool granted = co_await requesting;
-        print(std::string("🎤 Microphone permission request completed: ") + (granted ? "true" : "false"));
+        logger.info(std::string("🎤 Microphone permission request completed: ") + (granted ? "true" : "false"));
         break;
     }
-    case platform::RecordPermission::granted: print("🎤 Microphone permission already granted"); break;
-    case platform::RecordPermission::denied: print("🎤 Microphone permission was previously denied"); break;
+    case platform::RecordPermission::granted: logger.info("🎤 Microphone permission already granted"); break;
+    case platform::RecordPermission::denied: logger.info("🎤 Microphone permission was previously denied"); break;
     }
     auto rereading = runInBackground([microphone] { return microphone->recordPermission(); });
     const bool granted = co_await rereading == platform::RecordPermission::granted;
     *m_microphonePermissionGranted = granted;
-    print(std::string("🎤 Final microphone permission status: ") + (granted ? "true" : "false"));
+    logger.info(std::string("🎤 Final microphone permission status: ") + (granted ? "true" : "false"));
 }
 
 } // namespace tessivar

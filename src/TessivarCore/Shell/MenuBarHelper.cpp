@@ -1,11 +1,11 @@
 #include "TessivarCore/Shell/MenuBarHelper.h"
 
-#include "TessivarCore/Services/Diagnostics.h"
+#include "TessivarCore/CoreLog.h"
 
 namespace tessivar {
 namespace {
 
-constexpr std::string_view category = "MenuBarHelper";
+const platform::Logger logger = coreLogger("MenuBarHelper");
 
 MenuBarPopoverController*& registered()
 {
@@ -34,10 +34,10 @@ void MenuBarHelper::setDelegate(MenuBarPopoverController* controller)
 void MenuBarHelper::openMenuBar()
 {
     if (auto* controller = delegate()) {
-        printDiagnostic(category, "[MenuBarHelper] Opening menu bar via delegate");
+        logger.info("[MenuBarHelper] Opening menu bar via delegate");
         controller->showPopover();
     } else {
-        printDiagnostic(category, "[MenuBarHelper] ⚠️ No delegate set, cannot open menu bar");
+        logger.info("[MenuBarHelper] ⚠️ No delegate set, cannot open menu bar");
     }
 }
 

@@ -16,10 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void print(platform::LogLevel level, const std::string& message)
-{
-    coreLog(level, "FileManager", message);
-}
+const platform::Logger logger = coreLogger("FileManager");
 
 void ensureDirectory(const fs::path& folder)
 {
@@ -27,14 +24,14 @@ void ensureDirectory(const fs::path& folder)
     const auto status = fs::status(folder, error);
     if (fs::exists(status)) {
         if (!fs::is_directory(status)) {
-            print(platform::LogLevel::error, "[FileManager] ❌ Path exists but is not a directory: " + folder.string());
+            logger.error("[FileManager] ❌ Path exists but is not a directory: " + folder.string());
             throw AppDirectoriesError(folder);
         }
-        print(platform::LogLevel::info, "[FileManager] Directory already exists: " + folder.string());
+        logger.info("[FileManager] Directory already exists: " + folder.string());
         return;
     }
     platform::createPrivateDirectories(folder);
-    print(platform::LogLevel::info, "[FileManager] ✅ Created directory: " + folder.string());
+    logger.info("[FileManager] ✅ Created directory: " + folder.string());
 }
 
 std::error_code lastError()

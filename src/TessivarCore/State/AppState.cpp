@@ -16,10 +16,7 @@ namespace {
 constexpr int averagedTranscriptsAtMost = 10;
 constexpr size_t averagedTranscriptsAtLeast = 3;
 
-void print(std::string_view message)
-{
-    coreLog("AppState", message);
-}
+const platform::Logger logger = coreLogger("AppState");
 
 // A Boolean stored as one, or a number that is exactly 0 or 1; else the default.
 bool exactBooleanOr(const UserDefaults& defaults, std::string_view key, bool fallback)
@@ -175,7 +172,8 @@ void AppState::setLaunchAtLogin(bool enabled)
         return;
     const bool isEnabled = m_loginItem.status() == platform::LoginItemStatus::enabled;
     if (enabled == isEnabled) {
-        print(enabled ? "[AppState] Launch at login already enabled" : "[AppState] Launch at login already disabled");
+        logger.info(
+            enabled ? "[AppState] Launch at login already enabled" : "[AppState] Launch at login already disabled");
         return;
     }
     try {
@@ -183,9 +181,9 @@ void AppState::setLaunchAtLogin(bool enabled)
             m_loginItem.registerItem();
         else
             m_loginItem.unregisterItem();
-        print(enabled ? "[AppState] ✅ Launch at login enabled" : "[AppState] ❌ Launch at login disabled");
+        logger.info(enabled ? "[AppState] ✅ Launch at login enabled" : "[AppState] ❌ Launch at login disabled");
     } catch (const std::exception& error) {
-        print(std::string("[AppState] Failed to set launch at login: ") + error.what());
+        logger.info(std::string("[AppState] Failed to set launch at login: ") + error.what());
         // The switch shows what will really happen at the next login.
         m_correctingLaunchAtLogin = true;
         launchAtLogin = m_loginItem.status() == platform::LoginItemStatus::enabled;

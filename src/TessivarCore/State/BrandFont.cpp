@@ -8,6 +8,8 @@
 namespace tessivar {
 namespace {
 
+const platform::Logger logger = coreLogger("FontExtensions");
+
 struct Face {
     std::string_view name;
     QFont::Weight weight;
@@ -44,8 +46,7 @@ QFont albertSans(double size, FontWeight weight)
     if (QFontDatabase::families().contains(family)) {
         font = QFont(family);
     } else {
-        coreLog("FontExtensions",
-            "[FontExtensions] ⚠️ Font not found: " + std::string(face.name) + ", using system font");
+        logger.info("[FontExtensions] ⚠️ Font not found: " + std::string(face.name) + ", using system font");
         font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     }
     font.setPointSizeF(size);

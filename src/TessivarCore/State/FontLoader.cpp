@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void print(const std::string& message)
-{
-    coreLog("FontLoader", message);
-}
+const platform::Logger logger = coreLogger("FontLoader");
 
 std::vector<fs::path> fontFilesBelow(const fs::path& folder)
 {
@@ -59,33 +56,34 @@ int FontLoader::registerFonts(const std::vector<fs::path>& folders)
     for (const auto& folder : folders) {
         files = fontFilesBelow(folder);
         if (!files.empty()) {
-            print("[FontLoader] ✅ Found fonts in " + folder.lexically_normal().string());
+            logger.info("[FontLoader] ✅ Found fonts in " + folder.lexically_normal().string());
             break;
         }
     }
     if (files.empty()) {
         if (isFamilyInstalled()) {
-            print("[FontLoader] ✅ Albert Sans is installed for the user");
+            logger.info("[FontLoader] ✅ Albert Sans is installed for the user");
             return 0;
         }
-        print("[FontLoader] ⚠️ No font files found - using system fonts as fallback");
-        print("[FontLoader] This is acceptable; app will use system default fonts");
+        logger.info("[FontLoader] ⚠️ No font files found - using system fonts as fallback");
+        logger.info("[FontLoader] This is acceptable; app will use system default fonts");
         return 0;
     }
-    print(fmt::format("[FontLoader] Found {} font files", files.size()));
+    logger.info(fmt::format("[FontLoader] Found {} font files", files.size()));
     int registered = 0;
     for (const auto& file : files) {
         if (QFontDatabase::addApplicationFont(QString::fromStdString(file.string())) >= 0) {
-            print("[FontLoader] ✅ Registered font: " + file.filename().string());
+            logger.info("[FontLoader] ✅ Registered font: " + file.filename().string());
             ++registered;
         } else {
-            print("[FontLoader] ❌ Failed to register font: " + file.filename().string() + " - not a usable font file");
+            logger.info(
+                "[FontLoader] ❌ Failed to register font: " + file.filename().string() + " - not a usable font file");
         }
     }
     if (registered > 0)
-        print(fmt::format("[FontLoader] ✅ Successfully registered {}/{} fonts", registered, files.size()));
+        logger.info(fmt::format("[FontLoader] ✅ Successfully registered {}/{} fonts", registered, files.size()));
     else
-        print("[FontLoader] ⚠️ No fonts registered successfully - app will use system fonts");
+        logger.info("[FontLoader] ⚠️ No fonts registered successfully - app will use system fonts");
     return registered;
 }
 

@@ -88,7 +88,11 @@ std::string formatLocalTime(TimePoint time, const char* pattern)
 {
     const std::tm parts = localParts(time);
     char text[128];
+    // The declaration has every caller's pattern checked; here it is a parameter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const size_t length = std::strftime(text, sizeof text, pattern, &parts);
+#pragma GCC diagnostic pop
     return std::string(text, length);
 }
 

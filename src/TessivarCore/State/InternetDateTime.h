@@ -20,8 +20,9 @@ std::string formatInternetDateTime(TimePoint time);
 // 2262-04-11): such a record counts as damaged rather than misdated.
 std::optional<TimePoint> parseInternetDateTime(std::string_view text);
 
-// strftime of the local time in the C locale.
-std::string formatLocalTime(TimePoint time, const char* pattern);
+// strftime of the local time in the C locale; the compiler checks each
+// call's pattern as it checks a literal strftime format.
+std::string formatLocalTime(TimePoint time, const char* pattern) __attribute__((format(strftime, 2, 0)));
 
 // The same instant moved back by days calendar days of local time, so that
 // a day of a clock change still counts as one day.

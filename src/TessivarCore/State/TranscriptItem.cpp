@@ -9,14 +9,14 @@ constexpr double shortestRatedMinutes = 0.1;
 
 } // namespace
 
-TranscriptItem::TranscriptItem(std::string text, std::optional<std::string> originalText,
-    std::optional<std::string> personaId, std::chrono::system_clock::time_point timestamp, double duration)
+TranscriptItem::TranscriptItem(std::string delivered, std::optional<std::string> original,
+    std::optional<std::string> persona, std::chrono::system_clock::time_point madeAt, double seconds)
     : id(Uuid::random())
-    , text(std::move(text))
-    , originalText(std::move(originalText))
-    , personaId(std::move(personaId))
-    , timestamp(timestamp)
-    , duration(duration)
+    , text(std::move(delivered))
+    , originalText(std::move(original))
+    , personaId(std::move(persona))
+    , timestamp(madeAt)
+    , duration(seconds)
 {
 }
 

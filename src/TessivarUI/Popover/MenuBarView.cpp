@@ -1,6 +1,7 @@
 #include "TessivarUI/Popover/MenuBarView.h"
 
 #include "Platform/Desktop/QtPasteboard.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationCenter.h"
@@ -34,7 +35,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::string_view category = "MenuBarView";
 constexpr int inset = 16;
 constexpr auto pulseStep = 800ms;
 constexpr auto quitDelay = 100ms;
@@ -42,10 +42,7 @@ constexpr double pulseScale = 1.1;
 constexpr int emptyStateHeight = 200;
 constexpr int listMaximumHeight = 300;
 
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger("MenuBarView");
 
 platform::Pasteboard& sharedPasteboard()
 {
@@ -467,11 +464,11 @@ QCoro::Task<void> MenuBarView::initializeAppState()
     co_await checking;
     if (alive.expired())
         co_return;
-    print("[MenuBarView] Initial permission check:");
-    print("  - Mic: " + std::string(caseName(m_permissions.microphoneStatus)));
-    print("  - Accessibility: " + std::string(caseName(m_permissions.accessibilityStatus)));
+    logger.info("[MenuBarView] Initial permission check:");
+    logger.info("  - Mic: " + std::string(caseName(m_permissions.microphoneStatus)));
+    logger.info("  - Accessibility: " + std::string(caseName(m_permissions.accessibilityStatus)));
     if (!m_permissions.criticalPermissionsGranted()) {
-        print("[MenuBarView] Auto-showing onboarding: criticalPermissions=false");
+        logger.info("[MenuBarView] Auto-showing onboarding: criticalPermissions=false");
         MenuBarHelper::openOnboarding();
     }
     enableAutoPasteOnce(m_appState, m_appState.userDefaults(), m_permissions.hasAccessibilityPermission());
@@ -492,7 +489,7 @@ QCoro::Task<void> MenuBarView::record()
         auto starting = m_engine.startRecording();
         co_await starting;
     } catch (...) {
-        print("Failed to start recording: " + describeFailure(std::current_exception()));
+        logger.info("Failed to start recording: " + describeFailure(std::current_exception()));
     }
 }
 

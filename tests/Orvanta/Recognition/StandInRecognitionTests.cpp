@@ -203,7 +203,7 @@ TEST_P(StandInRecognition, CleanupLetsGoOfEveryModel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signatures, StandInRecognition, ::testing::Values(AsrModelVersion::v3, AsrModelVersion::v2),
-    [](const auto& info) { return info.param == AsrModelVersion::v3 ? "v3" : "v2"; });
+    [](const auto& instance) { return instance.param == AsrModelVersion::v3 ? "v3" : "v2"; });
 
 // The stand-in's step gives the label one-hot, h_in + 1 and c_in * 2.
 TEST(StandInRecognition, KeepsTheStepFromZeroedStatesAndRunsEveryOther)

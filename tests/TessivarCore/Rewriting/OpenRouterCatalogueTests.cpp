@@ -288,9 +288,9 @@ TEST_F(ProviderTest, SendsTheStoredKeyAndRefusesWithoutOne)
     EXPECT_FALSE(QCoro::waitFor(provider.isAvailable()));
     EXPECT_EQ(QCoro::waitFor(provider.getStatus()),
         tessivar::AIProviderStatus::notConfigured("Connect your OpenRouter account"));
-    const auto failure = rewriteFailure(provider);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind(), tessivar::AIProviderError::Kind::notConfigured);
+    const auto refusal = rewriteFailure(provider);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->kind(), tessivar::AIProviderError::Kind::notConfigured);
     EXPECT_EQ(service.requestsTo("/api/v1/chat/completions").size(), 1u) << "nothing sent without a key";
 }
 
@@ -304,10 +304,10 @@ TEST_F(ProviderTest, SaysSoWhenTheKeyringCannotBeAsked)
         = tessivar::AIProviderStatus::unavailable(std::string(OpenRouterProvider::keyringUnavailableReason));
     EXPECT_EQ(QCoro::waitFor(provider.getStatus()), unavailable);
     EXPECT_FALSE(QCoro::waitFor(provider.isAvailable()));
-    const auto failure = rewriteFailure(provider);
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind(), tessivar::AIProviderError::Kind::providerUnavailable);
-    EXPECT_EQ(failure->message(), OpenRouterProvider::keyringUnavailableReason);
+    const auto refusal = rewriteFailure(provider);
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->kind(), tessivar::AIProviderError::Kind::providerUnavailable);
+    EXPECT_EQ(refusal->message(), OpenRouterProvider::keyringUnavailableReason);
     EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
 }
 

@@ -74,9 +74,9 @@ TEST(OpenRouterOAuthCodes, MakeTheVerifierAndItsS256Challenge)
     // RFC 7636, appendix B.
     EXPECT_EQ(OpenRouterOAuthManager::codeChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
         "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
-    const std::string rfcBytes { 116, 24, (char)223, (char)180, (char)151, (char)153, (char)224, 37, 79, (char)250, 96,
-        125, (char)216, (char)173, (char)187, (char)186, 22, (char)212, 37, 77, 105, (char)214, (char)191, (char)240,
-        91, 88, 5, 88, 83, (char)132, (char)141, 121 };
+    const unsigned char rfcOctets[] = { 116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173, 187, 186, 22,
+        212, 37, 77, 105, 214, 191, 240, 91, 88, 5, 88, 83, 132, 141, 121 };
+    const std::string rfcBytes(std::begin(rfcOctets), std::end(rfcOctets));
     EXPECT_EQ(OpenRouterOAuthManager::makeCodeVerifier([&](std::size_t) { return rfcBytes; }),
         "dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
     const auto verifier = OpenRouterOAuthManager::makeCodeVerifier(

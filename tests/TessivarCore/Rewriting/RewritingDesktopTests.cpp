@@ -248,11 +248,11 @@ TEST_F(RewritingDesktopTest, KeepsTheKeyAndTheLoginCodeOutOfEveryLineOutputAndFi
     const std::string key = "sk-or-v1-" + std::to_string(random());
     const std::string code = "login-" + std::to_string(random());
     QProcess scenario;
-    auto environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("TESSIVAR_LOG", "debug");
-    environment.insert("TESSIVAR_TEST_KEY", QString::fromStdString(key));
-    environment.insert("TESSIVAR_TEST_CODE", QString::fromStdString(code));
-    scenario.setProcessEnvironment(environment);
+    auto scenarioEnvironment = QProcessEnvironment::systemEnvironment();
+    scenarioEnvironment.insert("TESSIVAR_LOG", "debug");
+    scenarioEnvironment.insert("TESSIVAR_TEST_KEY", QString::fromStdString(key));
+    scenarioEnvironment.insert("TESSIVAR_TEST_CODE", QString::fromStdString(code));
+    scenario.setProcessEnvironment(scenarioEnvironment);
     scenario.start(QCoreApplication::applicationFilePath(),
         { "--gtest_also_run_disabled_tests", "--gtest_filter=RewritingDesktopTest.DISABLED_LoginScenario" });
     ASSERT_TRUE(scenario.waitForFinished(120'000));

@@ -217,8 +217,7 @@ std::string_view trimmed(std::string_view text)
     auto end = static_cast<int32_t>(rest.size());
     while (end > 0) {
         int32_t previous = end;
-        UChar32 scalar;
-        U8_PREV(rest.data(), 0, previous, scalar);
+        const int32_t scalar = platform::codePointBefore(rest, 0, previous);
         if (scalar < 0 || !isTrimmable(static_cast<char32_t>(scalar)))
             break;
         end = previous;
