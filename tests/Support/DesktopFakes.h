@@ -76,6 +76,8 @@ private:
 class FakeKeyInjector final : public platform::KeyInjector {
 public:
     bool injectable = true;
+    // What press() and type() answer while the keys are not injectable.
+    std::string refusal = "The X server takes no synthetic key events";
     std::optional<std::string> windowClass = "mousepad";
     std::vector<platform::KeyCombination> pressed;
     std::vector<std::thread::id> pressingThreads;
@@ -85,20 +87,28 @@ public:
     // Runs at each press, on the pressing thread.
     std::function<void()> whilePressing;
 
-    bool press(const platform::KeyCombination& combination) override
+    platform::Outcome<platform::DesktopError> press(const platform::KeyCombination& combination) override
     {
         if (whilePressing)
             whilePressing();
         pressed.push_back(combination);
         pressingThreads.push_back(std::this_thread::get_id());
-        return injectable;
+        return answer();
     }
     std::vector<std::string> typed;
-    bool type(const std::string& text) override
+    platform::Outcome<platform::DesktopError> type(const std::string& text) override
     {
         typed.push_back(text);
         pressingThreads.push_back(std::this_thread::get_id());
-        return injectable;
+        return answer();
+    }
+
+private:
+    platform::Outcome<platform::DesktopError> answer() const
+    {
+        if (injectable)
+            return {};
+        return platform::DesktopError(platform::DesktopError::Kind::keysNotSent, refusal);
     }
 };
 
@@ -132,10 +142,12 @@ class FakeSettingsLinks final : public platform::SettingsLinks {
 public:
     std::set<platform::SettingsPane> available { platform::SettingsPane::accessibilityPrivacy };
     std::vector<platform::SettingsPane> opened;
-    bool open(platform::SettingsPane pane) override
+    platform::Outcome<platform::DesktopError> open(platform::SettingsPane pane) override
     {
         opened.push_back(pane);
-        return available.count(pane) > 0;
+        if (available.count(pane) > 0)
+            return {};
+        return platform::DesktopError(platform::DesktopError::Kind::noSettingsProgram, "No settings program");
     }
 };
 
@@ -143,13 +155,13 @@ class FakeSounds final : public platform::Sounds {
 public:
     std::vector<std::string> played;
     std::vector<FinishedHandler> unfinished;
-    bool play(std::string_view name, FinishedHandler onFinished) override
+    platform::Outcome<platform::DesktopError> play(std::string_view name, FinishedHandler onFinished) override
     {
         if (name != "Purr" && name != "Pop" && name != "Glass" && name != "Basso" && name != "beep")
-            return false;
+            return platform::DesktopError(platform::DesktopError::Kind::noSuchSound, "No sound is named that");
         played.emplace_back(name);
         unfinished.push_back(std::move(onFinished));
-        return true;
+        return {};
     }
 };
 

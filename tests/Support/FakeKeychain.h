@@ -40,18 +40,25 @@ public:
         const auto found = m_items.find({ std::string(service), std::string(account) });
         return found == m_items.end() ? std::nullopt : std::optional(found->second);
     }
-    bool remove(std::string_view service, std::string_view account) override
+    platform::Outcome<platform::DesktopError> remove(std::string_view service, std::string_view account) override
     {
         std::lock_guard lock(m_mutex);
-        refuse(m_state != State::available);
-        return m_items.erase({ std::string(service), std::string(account) }) > 0;
+        if (m_state != State::available)
+            return unavailable();
+        if (m_items.erase({ std::string(service), std::string(account) }) == 0)
+            return platform::DesktopError(platform::DesktopError::Kind::noSecret, "The keyring holds no secret");
+        return {};
     }
 
 private:
+    static platform::DesktopError unavailable()
+    {
+        return platform::DesktopError(platform::DesktopError::Kind::noKeyring, "The keyring is unavailable: locked");
+    }
     static void refuse(bool refused)
     {
         if (refused)
-            throw platform::DesktopError(platform::DesktopError::Kind::noKeyring, "The keyring is unavailable: locked");
+            throw unavailable();
     }
 
     mutable std::mutex m_mutex;

@@ -114,12 +114,13 @@ TEST_F(TextPasterTest, RefusesWithoutTrustAndIgnoresEmptyText)
     EXPECT_TRUE(log.contains("[TextPaster] ❌ Cannot paste - accessibility permission not granted"));
 }
 
-TEST_F(TextPasterTest, AFailedChordIsReportedAndStillRestores)
+TEST_F(TextPasterTest, AFailedChordIsReportedWithItsReasonAndStillRestores)
 {
     keys->injectable = false;
+    keys->refusal = "The keyboard map has no free key to lend to v";
     pasteboard.writeText(Selection::clipboard, "original");
     paste("dictated");
-    EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: FAILED"));
+    EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: FAILED - The keyboard map has no free key to lend to v"));
     clock.advance(500ms);
     EXPECT_EQ(clipboardText(), "original");
 }

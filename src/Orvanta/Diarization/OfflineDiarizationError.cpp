@@ -18,9 +18,7 @@ std::string describe(OfflineDiarizationError::Kind kind, const std::string& mess
 } // namespace
 
 OfflineDiarizationError::OfflineDiarizationError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message))
-    , m_kind(kind)
-    , m_message(std::move(message))
+    : KindedError(kind, describe(kind, message), message)
 {
 }
 

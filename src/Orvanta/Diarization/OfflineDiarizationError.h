@@ -3,15 +3,16 @@
 // Every stage reports a stop of its caller's stop token as cancelled.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class OfflineDiarizationError : public std::runtime_error {
-public:
-    enum class Kind { noSpeechDetected, processingFailed, invalidConfiguration, cancelled };
+enum class OfflineDiarizationErrorKind { noSpeechDetected, processingFailed, invalidConfiguration, cancelled };
 
+class OfflineDiarizationError : public platform::KindedError<OfflineDiarizationErrorKind> {
+public:
     explicit OfflineDiarizationError(Kind kind, std::string message = {});
 
     static OfflineDiarizationError noSpeechDetected() { return OfflineDiarizationError(Kind::noSpeechDetected); }
@@ -26,13 +27,6 @@ public:
 
     // The caller's stop token ended the work.
     static OfflineDiarizationError cancelled() { return OfflineDiarizationError(Kind::cancelled); }
-
-    Kind kind() const { return m_kind; }
-    const std::string& message() const { return m_message; }
-
-private:
-    Kind m_kind;
-    std::string m_message;
 };
 
 } // namespace orvanta

@@ -8,8 +8,7 @@
 namespace orvanta {
 
 StreamingAudioError::StreamingAudioError(std::string message)
-    : std::runtime_error("Processing failed: " + message)
-    , m_message(std::move(message))
+    : KindedError(Kind::processingFailed, "Processing failed: " + message, message)
 {
 }
 

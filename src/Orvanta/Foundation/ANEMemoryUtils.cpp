@@ -7,10 +7,10 @@
 namespace orvanta {
 
 ANEMemoryError::ANEMemoryError(Kind kind)
-    : std::runtime_error(kind == Kind::allocationFailed ? "allocationFailed"
-            : kind == Kind::invalidShape                ? "invalidShape"
-                                                        : "unsupportedDataType")
-    , m_kind(kind)
+    : KindedError(kind,
+        kind == Kind::allocationFailed   ? "allocationFailed"
+            : kind == Kind::invalidShape ? "invalidShape"
+                                         : "unsupportedDataType")
 {
 }
 

@@ -7,20 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
+#include "Platform/Base/KindedError.h"
 #include "Platform/Inference/MultiArray.h"
 
 namespace orvanta {
 
-class ANEMemoryError : public std::runtime_error {
-public:
-    enum class Kind { allocationFailed, invalidShape, unsupportedDataType };
-    explicit ANEMemoryError(Kind kind);
-    Kind kind() const { return m_kind; }
+enum class ANEMemoryErrorKind { allocationFailed, invalidShape, unsupportedDataType };
 
-private:
-    Kind m_kind;
+class ANEMemoryError : public platform::KindedError<ANEMemoryErrorKind> {
+public:
+    explicit ANEMemoryError(Kind kind);
 };
 
 struct ANEMemoryUtils {

@@ -4,8 +4,7 @@ namespace orvanta {
 
 AudioConverterError::AudioConverterError(
     Kind kind, const std::string& description, std::optional<std::string> underlying)
-    : std::runtime_error(description)
-    , m_kind(kind)
+    : KindedError(kind, description)
     , m_underlyingDescription(std::move(underlying))
 {
 }

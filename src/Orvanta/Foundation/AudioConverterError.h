@@ -4,27 +4,26 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class AudioConverterError : public std::runtime_error {
-public:
-    enum class Kind { conversionFailed, failedToCreateConverter, failedToCreateBuffer };
+enum class AudioConverterErrorKind { conversionFailed, failedToCreateConverter, failedToCreateBuffer };
 
+class AudioConverterError : public platform::KindedError<AudioConverterErrorKind> {
+public:
     // "Audio conversion failed: " and the underlying description, or "Unknown error".
     static AudioConverterError conversionFailed(std::optional<std::string> underlyingDescription);
     static AudioConverterError failedToCreateConverter();
     static AudioConverterError failedToCreateBuffer();
 
-    Kind kind() const { return m_kind; }
     const std::optional<std::string>& underlyingDescription() const { return m_underlyingDescription; }
 
 private:
     AudioConverterError(Kind kind, const std::string& description, std::optional<std::string> underlying);
 
-    Kind m_kind;
     std::optional<std::string> m_underlyingDescription;
 };
 

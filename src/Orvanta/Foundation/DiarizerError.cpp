@@ -22,9 +22,7 @@ std::string describe(DiarizerError::Kind kind, const std::string& message)
 } // namespace
 
 DiarizerError::DiarizerError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message))
-    , m_kind(kind)
-    , m_message(std::move(message))
+    : KindedError(kind, describe(kind, message), message)
 {
 }
 

@@ -2,33 +2,27 @@
 // array pool reports its allocation and bounds failures with it.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class DiarizerError : public std::runtime_error {
+enum class DiarizerErrorKind {
+    processingFailed,
+    notInitialized,
+    modelDownloadFailed,
+    modelCompilationFailed,
+    embeddingExtractionFailed,
+    invalidAudioData,
+    memoryAllocationFailed,
+    invalidArrayBounds,
+};
+
+class DiarizerError : public platform::KindedError<DiarizerErrorKind> {
 public:
-    enum class Kind {
-        processingFailed,
-        notInitialized,
-        modelDownloadFailed,
-        modelCompilationFailed,
-        embeddingExtractionFailed,
-        invalidAudioData,
-        memoryAllocationFailed,
-        invalidArrayBounds,
-    };
-
+    // The message is the payload of processingFailed; empty for the other kinds.
     explicit DiarizerError(Kind kind, std::string message = {});
-
-    Kind kind() const { return m_kind; }
-    // The payload of processingFailed; empty for the other kinds.
-    const std::string& message() const { return m_message; }
-
-private:
-    Kind m_kind;
-    std::string m_message;
 };
 
 } // namespace orvanta

@@ -17,8 +17,8 @@ void requireSuccess(const platform::UrlResponse& response, const std::string& de
 } // namespace
 
 AssetDownloader::Error::Error(std::string description, int statusCode)
-    : std::runtime_error(fmt::format("Unexpected response (status {}) while downloading {}", statusCode, description))
-    , m_description(std::move(description))
+    : KindedError(Kind::invalidResponse,
+        fmt::format("Unexpected response (status {}) while downloading {}", statusCode, description), description)
     , m_statusCode(statusCode)
 {
 }

@@ -5,28 +5,28 @@
 
 #include <filesystem>
 #include <functional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <variant>
 
 #include "Orvanta/Foundation/AppLogger.h"
+#include "Platform/Base/KindedError.h"
 #include "Platform/Base/UrlSession.h"
 
 namespace orvanta {
 
 class AssetDownloader {
 public:
-    class Error : public std::runtime_error {
+    enum class ErrorKind { invalidResponse };
+
+    class Error : public platform::KindedError<ErrorKind> {
     public:
-        enum class Kind { invalidResponse };
         Error(std::string description, int statusCode);
-        Kind kind() const { return Kind::invalidResponse; }
-        const std::string& description() const { return m_description; }
+        // The asset's description, as the download named it.
+        const std::string& description() const { return message(); }
         int statusCode() const { return m_statusCode; }
 
     private:
-        std::string m_description;
         int m_statusCode;
     };
 

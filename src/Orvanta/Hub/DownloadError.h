@@ -5,29 +5,23 @@
 // installed in any case.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class DownloadError : public std::runtime_error {
-public:
-    enum class Kind { sizeMismatch, digestMismatch, unsafePath, unsoundListing };
+enum class DownloadErrorKind { sizeMismatch, digestMismatch, unsafePath, unsoundListing };
 
+class DownloadError : public platform::KindedError<DownloadErrorKind> {
+public:
     DownloadError(Kind kind, std::string path, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-        , m_path(std::move(path))
+        : KindedError(kind, description, std::move(path))
     {
     }
 
-    Kind kind() const { return m_kind; }
     // The hub path of the file or listing entry.
-    const std::string& path() const { return m_path; }
-
-private:
-    Kind m_kind;
-    std::string m_path;
+    const std::string& path() const { return message(); }
 };
 
 } // namespace orvanta

@@ -2,17 +2,15 @@
 
 namespace orvanta {
 
-HuggingFaceDownloadError::HuggingFaceDownloadError(Kind kind, const std::string& description)
-    : std::runtime_error(description)
-    , m_kind(kind)
+HuggingFaceDownloadError::HuggingFaceDownloadError(Kind kind, const std::string& description, std::string message)
+    : KindedError(kind, description, std::move(message))
 {
 }
 
 HuggingFaceDownloadError HuggingFaceDownloadError::rateLimited(int statusCode, std::string message)
 {
-    HuggingFaceDownloadError error(Kind::rateLimited, "Hugging Face rate limit encountered: " + message);
+    HuggingFaceDownloadError error(Kind::rateLimited, "Hugging Face rate limit encountered: " + message, message);
     error.m_statusCode = statusCode;
-    error.m_message = std::move(message);
     return error;
 }
 

@@ -56,8 +56,7 @@ std::optional<platform::ProxyServer> parseProxy(std::string_view type, const std
 } // namespace
 
 ModelRegistry::Error::Error(std::string text)
-    : std::runtime_error("Invalid URL construction: " + text)
-    , m_text(std::move(text))
+    : KindedError(Kind::invalidURL, "Invalid URL construction: " + text, text)
 {
 }
 

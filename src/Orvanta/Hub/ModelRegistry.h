@@ -5,25 +5,22 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "Platform/Base/KindedError.h"
 #include "Platform/Base/UrlSession.h"
 
 namespace orvanta {
 
 class ModelRegistry {
 public:
-    class Error : public std::runtime_error {
-    public:
-        enum class Kind { invalidURL };
-        explicit Error(std::string text);
-        Kind kind() const { return Kind::invalidURL; }
-        const std::string& text() const { return m_text; }
+    enum class ErrorKind { invalidURL };
 
-    private:
-        std::string m_text;
+    class Error : public platform::KindedError<ErrorKind> {
+    public:
+        explicit Error(std::string text);
+        const std::string& text() const { return message(); }
     };
 
     // The origin that the package answers inside the process unless an

@@ -19,9 +19,7 @@ std::string describe(ASRError::Kind kind, const std::string& message)
 } // namespace
 
 ASRError::ASRError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message))
-    , m_kind(kind)
-    , m_message(std::move(message))
+    : KindedError(kind, describe(kind, message), message)
 {
 }
 

@@ -2,15 +2,16 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class AsrModelsError : public std::runtime_error {
-public:
-    enum class Kind { modelNotFound, downloadFailed, loadingFailed, modelCompilationFailed };
+enum class AsrModelsErrorKind { modelNotFound, downloadFailed, loadingFailed, modelCompilationFailed };
 
+class AsrModelsError : public platform::KindedError<AsrModelsErrorKind> {
+public:
     static AsrModelsError modelNotFound(const std::string& name, const std::filesystem::path& path)
     {
         return { Kind::modelNotFound, name, "ASR model '" + name + "' not found at: " + path.string() };
@@ -29,19 +30,13 @@ public:
             "Failed to compile ASR models: " + text + ". Try deleting the models and re-downloading." };
     }
 
-    Kind kind() const { return m_kind; }
-    const std::string& payload() const { return m_payload; }
+    const std::string& payload() const { return message(); }
 
 private:
     AsrModelsError(Kind kind, std::string payload, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-        , m_payload(std::move(payload))
+        : KindedError(kind, description, std::move(payload))
     {
     }
-
-    Kind m_kind;
-    std::string m_payload;
 };
 
 } // namespace orvanta

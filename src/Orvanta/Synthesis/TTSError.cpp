@@ -17,9 +17,7 @@ std::string describe(TTSError::Kind kind, const std::string& payload)
 } // namespace
 
 TTSError::TTSError(Kind kind, std::string payload)
-    : std::runtime_error(describe(kind, payload))
-    , m_kind(kind)
-    , m_payload(std::move(payload))
+    : KindedError(kind, describe(kind, payload), payload)
 {
 }
 

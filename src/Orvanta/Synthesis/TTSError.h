@@ -2,15 +2,16 @@
 // of four fixed forms. Failures of the platform reach callers unchanged.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
-class TTSError : public std::runtime_error {
-public:
-    enum class Kind { downloadFailed, corruptedModel, modelNotFound, processingFailed };
+enum class TTSErrorKind { downloadFailed, corruptedModel, modelNotFound, processingFailed };
 
+class TTSError : public platform::KindedError<TTSErrorKind> {
+public:
     TTSError(Kind kind, std::string payload);
 
     static TTSError downloadFailed(std::string payload) { return { Kind::downloadFailed, std::move(payload) }; }
@@ -18,12 +19,7 @@ public:
     static TTSError modelNotFound(std::string payload) { return { Kind::modelNotFound, std::move(payload) }; }
     static TTSError processingFailed(std::string payload) { return { Kind::processingFailed, std::move(payload) }; }
 
-    Kind kind() const { return m_kind; }
-    const std::string& payload() const { return m_payload; }
-
-private:
-    Kind m_kind;
-    std::string m_payload;
+    const std::string& payload() const { return message(); }
 };
 
 } // namespace orvanta

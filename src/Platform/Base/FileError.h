@@ -3,26 +3,26 @@
 #pragma once
 
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
+#include "Platform/Base/KindedError.h"
+
 namespace platform {
 
-class FileError : public std::runtime_error {
-public:
-    enum class Kind {
-        noSuchFile,
-        readCorruptFile,
-        readFailed,
-        writeOutOfSpace,
-        writeNoPermission,
-        writeFailed,
-    };
+enum class FileErrorKind {
+    noSuchFile,
+    readCorruptFile,
+    readFailed,
+    writeOutOfSpace,
+    writeNoPermission,
+    writeFailed,
+};
 
+class FileError : public KindedError<FileErrorKind> {
+public:
     FileError(Kind kind, std::filesystem::path path, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
+        : KindedError(kind, description)
         , m_path(std::move(path))
     {
     }
@@ -32,11 +32,9 @@ public:
     static FileError fromSystem(
         std::error_code error, const std::filesystem::path& path, std::string_view operation, bool writing);
 
-    Kind kind() const { return m_kind; }
     const std::filesystem::path& path() const { return m_path; }
 
 private:
-    Kind m_kind;
     std::filesystem::path m_path;
 };
 

@@ -18,8 +18,7 @@ std::string describe(UrlError::Kind kind, const std::string& url, std::string_vi
 } // namespace
 
 UrlError::UrlError(Kind kind, std::string url, std::string_view detail)
-    : std::runtime_error(describe(kind, url, detail))
-    , m_kind(kind)
+    : KindedError(kind, describe(kind, url, detail))
     , m_url(std::move(url))
 {
 }

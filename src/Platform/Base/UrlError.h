@@ -6,34 +6,34 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "Platform/Base/KindedError.h"
+
 namespace platform {
 
-class UrlError : public std::runtime_error {
-public:
-    enum class Kind {
-        badURL,
-        unsupportedURL,
-        cancelled,
-        timedOut,
-        cannotFindHost,
-        cannotConnectToHost,
-        networkConnectionLost,
-        secureConnectionFailed,
-        httpTooManyRedirects,
-        badServerResponse,
-        cannotDecodeContent,
-        unknown,
-    };
+enum class UrlErrorKind {
+    badURL,
+    unsupportedURL,
+    cancelled,
+    timedOut,
+    cannotFindHost,
+    cannotConnectToHost,
+    networkConnectionLost,
+    secureConnectionFailed,
+    httpTooManyRedirects,
+    badServerResponse,
+    cannotDecodeContent,
+    unknown,
+};
 
+class UrlError : public KindedError<UrlErrorKind> {
+public:
     UrlError(Kind kind, std::string url, std::string_view detail = {});
     // badServerResponse for an answer whose status the caller does not take.
     static UrlError badStatus(std::string url, int statusCode);
 
-    Kind kind() const { return m_kind; }
     const std::string& url() const { return m_url; }
     // The status of an answer refused for it; none for every other failure.
     std::optional<int> statusCode() const { return m_statusCode; }
@@ -42,7 +42,6 @@ public:
     static std::string_view sentence(Kind kind);
 
 private:
-    Kind m_kind;
     std::string m_url;
     std::optional<int> m_statusCode;
 };

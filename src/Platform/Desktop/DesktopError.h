@@ -2,33 +2,27 @@
 // with a description fit for a log line or an alert.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "Platform/Base/KindedError.h"
 
 namespace platform {
 
-class DesktopError : public std::runtime_error {
+enum class DesktopErrorKind {
+    noDisplay,
+    noSoundServer,
+    noInputSource,
+    streamFailed,
+    noNotificationService,
+    requestFailed,
+    noKeyring,
+    noSecret, // the keyring holds nothing under that service and account
+    keysNotSent, // the desktop took no synthetic key event, or a key has no place in the map
+    noSuchSound, // the name has no sound, or its sound file is missing
+    noSettingsProgram, // no settings program serves the page, or none could be started
+};
+
+class DesktopError : public KindedError<DesktopErrorKind> {
 public:
-    enum class Kind {
-        noDisplay,
-        noSoundServer,
-        noInputSource,
-        streamFailed,
-        noNotificationService,
-        requestFailed,
-        noKeyring,
-    };
-
-    DesktopError(Kind kind, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-    {
-    }
-
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
+    using KindedError::KindedError;
 };
 
 } // namespace platform

@@ -3,6 +3,8 @@
 // while the user still holds the modifiers of the dictation shortcut.
 #pragma once
 
+#include "Platform/Base/Outcome.h"
+#include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/PasteChord.h"
 
 #include <optional>
@@ -20,12 +22,12 @@ public:
     virtual std::optional<std::string> focusedWindowClass() = 0;
     // Presses and releases the combination, all of it or none, so that no key
     // stays down. Blocks for round trips to the display server, and a while longer
-    // when it lent a key, so call it off the main thread. False when the keys could
-    // not be sent.
-    virtual bool press(const KeyCombination& combination) = 0;
+    // when it lent a key, so call it off the main thread. When the keys could not
+    // be sent, says why (keysNotSent, or noDisplay without a desktop).
+    virtual Outcome<DesktopError> press(const KeyCombination& combination) = 0;
     // Types the text character by character as key presses, without the pasteboard.
-    // Blocks like press(); false when a character could not be typed.
-    virtual bool type(const std::string& text) = 0;
+    // Blocks like press(); says why when a character could not be typed.
+    virtual Outcome<DesktopError> type(const std::string& text) = 0;
 };
 
 } // namespace platform

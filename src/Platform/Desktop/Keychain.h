@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "Platform/Base/Outcome.h"
+#include "Platform/Desktop/DesktopError.h"
+
 namespace platform {
 
 class Keychain {
@@ -21,8 +24,9 @@ public:
     // The secret, or nothing when there is none. Throws as store does, also
     // when the secret is there but locked away.
     virtual std::optional<std::string> read(std::string_view service, std::string_view account) = 0;
-    // True when a secret was removed. Throws as store does.
-    virtual bool remove(std::string_view service, std::string_view account) = 0;
+    // Succeeds when a secret was removed. Never throws: says noSecret when
+    // there was none, and noKeyring for every reason store would throw.
+    virtual Outcome<DesktopError> remove(std::string_view service, std::string_view account) = 0;
 };
 
 } // namespace platform

@@ -27,6 +27,14 @@ constexpr std::array<std::pair<Modifier, uint32_t>, 4> modifierKeysyms { {
     { Modifier::super, XKB_KEY_Super_L },
 } };
 
+const std::string noGrantText = "The desktop has not allowed typing";
+const std::string refusedText = "The desktop refused some of the keys";
+
+DesktopError keysNotSent(const std::string& reason)
+{
+    return DesktopError(DesktopError::Kind::keysNotSent, reason);
+}
+
 } // namespace
 
 PortalKeyInjector::PortalKeyInjector(
@@ -46,11 +54,13 @@ bool PortalKeyInjector::send(uint32_t keysym, bool pressed)
     return m_session->sendKeysym(keysym, pressed);
 }
 
-bool PortalKeyInjector::press(const KeyCombination& combination)
+Outcome<DesktopError> PortalKeyInjector::press(const KeyCombination& combination)
 {
     const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
-    if (keysym == XKB_KEY_NoSymbol || !canInjectKeys())
-        return false;
+    if (keysym == XKB_KEY_NoSymbol)
+        return keysNotSent("No key is named " + combination.key);
+    if (!canInjectKeys())
+        return keysNotSent(noGrantText);
     bool sent = true;
     for (const auto& [modifier, modifierKeysym] : modifierKeysyms) {
         if (combination.has(modifier))
@@ -63,22 +73,29 @@ bool PortalKeyInjector::press(const KeyCombination& combination)
         if (combination.has(modifier->first))
             sent = send(modifier->second, false) && sent;
     }
-    return sent;
+    if (!sent)
+        return keysNotSent(refusedText);
+    return {};
 }
 
-bool PortalKeyInjector::type(const std::string& text)
+Outcome<DesktopError> PortalKeyInjector::type(const std::string& text)
 {
     std::vector<uint32_t> keysyms;
     for (char32_t codePoint : codePointsOf(text))
         keysyms.push_back(keysymForCodePoint(codePoint));
     const bool typeable = std::all_of(keysyms.begin(), keysyms.end(),
         [this](uint32_t keysym) { return keysym != XKB_KEY_NoSymbol && (!m_layout || m_layout->yields(keysym)); });
-    if (!typeable || !canInjectKeys())
-        return false;
+    // The desktop drops what the layout lacks without a word: such a text is not typed at all.
+    if (!typeable)
+        return keysNotSent("The keyboard layout lacks some of the characters, so none were typed");
+    if (!canInjectKeys())
+        return keysNotSent(noGrantText);
     bool typed = true;
     for (const uint32_t keysym : keysyms)
         typed = send(keysym, true) && send(keysym, false) && typed;
-    return typed;
+    if (!typed)
+        return keysNotSent(refusedText);
+    return {};
 }
 
 PortalAccessibilityTrust::PortalAccessibilityTrust(std::shared_ptr<RemoteDesktopSession> session)

@@ -23,8 +23,8 @@ public:
     bool canInjectKeys() const override;
     // The portal tells no focused window: the ordinary paste chord serves.
     std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
-    bool press(const KeyCombination& combination) override;
-    bool type(const std::string& text) override;
+    Outcome<DesktopError> press(const KeyCombination& combination) override;
+    Outcome<DesktopError> type(const std::string& text) override;
 
 private:
     bool send(uint32_t keysym, bool pressed);

@@ -69,21 +69,21 @@ std::optional<std::string_view> PulseSounds::themeSoundOf(std::string_view name)
     return std::nullopt;
 }
 
-bool PulseSounds::play(std::string_view name, FinishedHandler onFinished)
+Outcome<DesktopError> PulseSounds::play(std::string_view name, FinishedHandler onFinished)
 {
     const auto themeName = themeSoundOf(name);
     if (!themeName)
-        return false;
+        return DesktopError(DesktopError::Kind::noSuchSound, "No sound is named \"" + std::string(name) + "\"");
     std::filesystem::path file = m_themeFolder / (std::string(*themeName) + ".oga");
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
-        return false;
+        return DesktopError(DesktopError::Kind::noSuchSound, "The sound file " + file.string() + " is missing");
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back({ std::move(file), std::move(onFinished) });
     }
     m_wake.notify_one();
-    return true;
+    return {};
 }
 
 void PulseSounds::run(const std::stop_token& stop)

@@ -18,7 +18,7 @@ public:
     explicit PulseSounds(std::filesystem::path themeFolder = "/usr/share/sounds/freedesktop/stereo");
     ~PulseSounds() override;
 
-    bool play(std::string_view name, FinishedHandler onFinished) override;
+    Outcome<DesktopError> play(std::string_view name, FinishedHandler onFinished) override;
 
     // The theme file of a product sound name; none for a name the product does not use.
     static std::optional<std::string_view> themeSoundOf(std::string_view name);

@@ -151,17 +151,26 @@ std::optional<std::string> SecretServiceKeychain::read(std::string_view service,
     return result;
 }
 
-bool SecretServiceKeychain::remove(std::string_view service, std::string_view account)
+Outcome<DesktopError> SecretServiceKeychain::remove(std::string_view service, std::string_view account)
 {
     const std::string serviceText(service), accountText(account);
     TimeLimit limit(m_timeLimit);
-    GError* raw = nullptr;
-    const gboolean removed = secret_password_clear_sync(itemSchema(), limit.cancellable(), &raw, "service",
-        serviceText.c_str(), "account", accountText.c_str(), nullptr);
-    ErrorPointer error(raw);
-    if (error)
-        throwUnavailable(error);
-    return removed;
+    try {
+        GError* raw = nullptr;
+        const gboolean removed = secret_password_clear_sync(itemSchema(), limit.cancellable(), &raw, "service",
+            serviceText.c_str(), "account", accountText.c_str(), nullptr);
+        ErrorPointer error(raw);
+        if (error)
+            throwUnavailable(error);
+        if (removed)
+            return {};
+        // A clear passes over items it cannot unlock, as a look-up does.
+        if (holdsLockedItem(serviceText, accountText, limit.cancellable()))
+            return DesktopError(DesktopError::Kind::noKeyring, "The keyring is locked");
+        return DesktopError(DesktopError::Kind::noSecret, "The keyring holds no secret for " + accountText);
+    } catch (const DesktopError& error) {
+        return error;
+    }
 }
 
 } // namespace platform

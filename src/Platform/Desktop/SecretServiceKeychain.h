@@ -19,7 +19,7 @@ public:
 
     void store(std::string_view service, std::string_view account, std::string_view secret) override;
     std::optional<std::string> read(std::string_view service, std::string_view account) override;
-    bool remove(std::string_view service, std::string_view account) override;
+    Outcome<DesktopError> remove(std::string_view service, std::string_view account) override;
 
 private:
     std::chrono::milliseconds m_timeLimit;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -49,23 +50,42 @@ bool runsOn(const Command& command, const QStringList& desktops)
     return command.desktop.isEmpty() || desktops.contains(command.desktop, Qt::CaseInsensitive);
 }
 
+// Why none of the candidates opened: none installed, or those that are would not start.
+std::string unopenedReason(const std::vector<Command>& candidates, QStringList refused)
+{
+    refused.removeDuplicates();
+    if (!refused.isEmpty())
+        return "The settings program would not start: " + refused.join(", ").toStdString();
+    QStringList programs;
+    for (const Command& command : candidates)
+        programs.append(command.program);
+    programs.removeDuplicates();
+    return "None of these settings programs is installed: " + programs.join(", ").toStdString();
+}
+
 } // namespace
 
-bool DesktopSettingsLinks::open(SettingsPane pane)
+Outcome<DesktopError> DesktopSettingsLinks::open(SettingsPane pane)
 {
     const QStringList desktops = qEnvironmentVariable("XDG_CURRENT_DESKTOP").split(':', Qt::SkipEmptyParts);
     const std::vector<Command> candidates = candidatesFor(pane);
+    if (candidates.empty())
+        return DesktopError(DesktopError::Kind::noSettingsProgram, "No desktop has a settings page for this");
+    QStringList refused;
     // The running desktop's own program first; another installed one after it.
     for (bool ownDesktopOnly : { true, false }) {
         for (const Command& command : candidates) {
             if (ownDesktopOnly && !runsOn(command, desktops))
                 continue;
             const QString program = QStandardPaths::findExecutable(command.program);
-            if (!program.isEmpty() && QProcess::startDetached(program, command.arguments))
-                return true;
+            if (program.isEmpty())
+                continue;
+            if (QProcess::startDetached(program, command.arguments))
+                return {};
+            refused.append(command.program);
         }
     }
-    return false;
+    return DesktopError(DesktopError::Kind::noSettingsProgram, unopenedReason(candidates, refused));
 }
 
 } // namespace platform

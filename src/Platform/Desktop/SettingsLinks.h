@@ -2,6 +2,9 @@
 // permission or a feature. The program is started directly, never through a shell.
 #pragma once
 
+#include "Platform/Base/Outcome.h"
+#include "Platform/Desktop/DesktopError.h"
+
 namespace platform {
 
 enum class SettingsPane {
@@ -17,15 +20,17 @@ enum class SettingsPane {
 class SettingsLinks {
 public:
     virtual ~SettingsLinks() = default;
-    // True when a settings program for the pane was started; false when the desktop has none.
-    virtual bool open(SettingsPane pane) = 0;
+    // Succeeds when a settings program for the pane was started; otherwise says
+    // why (noSettingsProgram): no desktop has a page for the pane, none of the
+    // programs that serve it is installed, or none of them could be started.
+    virtual Outcome<DesktopError> open(SettingsPane pane) = 0;
 };
 
 // Chooses among the settings programs of the common desktops by $XDG_CURRENT_DESKTOP,
 // then by what is installed.
 class DesktopSettingsLinks final : public SettingsLinks {
 public:
-    bool open(SettingsPane pane) override;
+    Outcome<DesktopError> open(SettingsPane pane) override;
 };
 
 } // namespace platform

@@ -5,6 +5,9 @@
 #include <functional>
 #include <string_view>
 
+#include "Platform/Base/Outcome.h"
+#include "Platform/Desktop/DesktopError.h"
+
 namespace platform {
 
 class Sounds {
@@ -14,9 +17,10 @@ public:
 
     virtual ~Sounds() = default;
 
-    // Starts playing and returns at once; false, with nothing started, for a name
-    // that has no sound.
-    virtual bool play(std::string_view name, FinishedHandler onFinished) = 0;
+    // Starts playing and returns at once. Nothing is started for a name that has
+    // no sound, or whose sound file is missing, and the answer says which
+    // (noSuchSound). A sound server that fails later is only logged.
+    virtual Outcome<DesktopError> play(std::string_view name, FinishedHandler onFinished) = 0;
 };
 
 } // namespace platform

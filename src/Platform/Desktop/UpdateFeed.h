@@ -6,11 +6,11 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <string_view>
 
+#include "Platform/Base/KindedError.h"
 #include "Platform/Base/UrlSession.h"
 
 namespace platform {
@@ -20,18 +20,11 @@ struct Release {
     std::string page; // http or https
 };
 
-class UpdateFeedError : public std::runtime_error {
-public:
-    enum class Kind { unreachable, badStatus, malformed };
-    UpdateFeedError(Kind kind, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-    {
-    }
-    Kind kind() const { return m_kind; }
+enum class UpdateFeedErrorKind { unreachable, badStatus, malformed };
 
-private:
-    Kind m_kind;
+class UpdateFeedError : public KindedError<UpdateFeedErrorKind> {
+public:
+    using KindedError::KindedError;
 };
 
 class UpdateFeed {

@@ -20,6 +20,14 @@ namespace {
 
 const Logger logger("com.tessivar.core", "KeyInjector");
 
+const std::string noKeyboardText = "The compositor gave no virtual keyboard";
+const std::string keymapRefusedText = "The compositor did not take the keyboard map";
+
+DesktopError keysNotSent(const std::string& reason)
+{
+    return DesktopError(DesktopError::Kind::keysNotSent, reason);
+}
+
 using namespace std::chrono_literals;
 
 constexpr uint32_t keymapFormatXkbV1 = 1;
@@ -112,15 +120,17 @@ void VirtualKeyboardKeyInjector::sendModifiers(uint32_t mask)
     m_connection.flush();
 }
 
-bool VirtualKeyboardKeyInjector::press(const KeyCombination& combination)
+Outcome<DesktopError> VirtualKeyboardKeyInjector::press(const KeyCombination& combination)
 {
     const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
     std::lock_guard lock(m_pressing);
-    if (!canInjectKeys() || keysym == XKB_KEY_NoSymbol)
-        return false;
+    if (!canInjectKeys())
+        return keysNotSent(noKeyboardText);
+    if (keysym == XKB_KEY_NoSymbol)
+        return keysNotSent("No key is named " + combination.key);
     const VirtualKeymap keymap({ keysym });
     if (!useKeymap(keymap))
-        return false;
+        return keysNotSent(keymapRefusedText);
     const std::array modifiers { Modifier::control, Modifier::shift, Modifier::alt, Modifier::super };
     for (Modifier modifier : modifiers) {
         if (combination.has(modifier))
@@ -135,33 +145,45 @@ bool VirtualKeyboardKeyInjector::press(const KeyCombination& combination)
             sendKey(VirtualKeymap::keyOf(modifier), false);
     }
     sendModifiers(0);
-    return m_connection.roundtrip() && canInjectKeys();
+    return delivered();
 }
 
-bool VirtualKeyboardKeyInjector::type(const std::string& text)
+Outcome<DesktopError> VirtualKeyboardKeyInjector::type(const std::string& text)
 {
     std::vector<uint32_t> keysyms;
-    bool typable = true;
+    size_t skipped = 0;
     for (char32_t codePoint : codePointsOf(text)) {
         const uint32_t keysym = keysymForCodePoint(codePoint);
-        typable = typable && keysym != XKB_KEY_NoSymbol;
         if (keysym != XKB_KEY_NoSymbol)
             keysyms.push_back(keysym);
+        else
+            ++skipped;
     }
     std::lock_guard lock(m_pressing);
     if (!canInjectKeys())
-        return false;
+        return keysNotSent(noKeyboardText);
     // One keymap serves as many characters as it holds; the next part takes a new one.
     for (size_t start = 0; start < keysyms.size();) {
         const VirtualKeymap keymap({ keysyms.begin() + static_cast<std::ptrdiff_t>(start), keysyms.end() });
         if (!useKeymap(keymap))
-            return false;
+            return keysNotSent(keymapRefusedText);
         for (; start < keysyms.size() && keymap.keyOf(keysyms[start]); ++start) {
             sendKey(*keymap.keyOf(keysyms[start]), true);
             sendKey(*keymap.keyOf(keysyms[start]), false);
         }
     }
-    return m_connection.roundtrip() && canInjectKeys() && typable;
+    const auto sent = delivered();
+    if (sent && skipped > 0)
+        // Only a count: the characters are the user's words.
+        return keysNotSent(std::to_string(skipped) + " of the characters have no key symbol and were skipped");
+    return sent;
+}
+
+Outcome<DesktopError> VirtualKeyboardKeyInjector::delivered()
+{
+    if (!m_connection.roundtrip() || !canInjectKeys())
+        return keysNotSent("The connection to the compositor broke while the keys went out");
+    return {};
 }
 
 } // namespace platform

@@ -32,11 +32,13 @@ public:
 
     bool canInjectKeys() const override;
     std::optional<std::string> focusedWindowClass() override;
-    bool press(const KeyCombination& combination) override;
-    bool type(const std::string& text) override;
+    Outcome<DesktopError> press(const KeyCombination& combination) override;
+    Outcome<DesktopError> type(const std::string& text) override;
 
 private:
     bool useKeymap(const VirtualKeymap& keymap);
+    // Waits for the compositor to take what was sent; the reason when it could not.
+    Outcome<DesktopError> delivered();
     void sendKey(uint32_t key, bool down);
     void sendModifiers(uint32_t mask);
 

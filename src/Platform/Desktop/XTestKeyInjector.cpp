@@ -61,6 +61,16 @@ std::optional<xcb_window_t> parentOf(xcb_connection_t* connection, xcb_window_t 
     return tree->parent;
 }
 
+DesktopError keysNotSent(const std::string& reason)
+{
+    return DesktopError(DesktopError::Kind::keysNotSent, reason);
+}
+
+DesktopError noSyntheticKeys()
+{
+    return keysNotSent("The X server takes no synthetic key events: it lacks the XTEST extension");
+}
+
 } // namespace
 
 XTestKeyInjector::XTestKeyInjector()
@@ -85,47 +95,49 @@ std::optional<std::string> XTestKeyInjector::focusedWindowClass()
     return std::nullopt;
 }
 
-bool XTestKeyInjector::press(const KeyCombination& combination)
+Outcome<DesktopError> XTestKeyInjector::press(const KeyCombination& combination)
 {
+    if (!m_hasXTest)
+        return noSyntheticKeys();
     const xkb_keysym_t keysym = xkb_keysym_from_name(combination.key.c_str(), XKB_KEYSYM_CASE_INSENSITIVE);
-    if (!m_hasXTest || keysym == XKB_KEY_NoSymbol)
-        return false;
+    if (keysym == XKB_KEY_NoSymbol)
+        return keysNotSent("No key is named \"" + combination.key + "\"");
     // The modifiers first: a chord that cannot be pressed must not borrow a key,
     // which only the press gives back.
     const auto chordModifiers = chordModifierKeycodes(combination);
     if (chordModifiers.empty() != (combination.modifiers == 0))
-        return false;
+        return keysNotSent("The keyboard map has no key for a modifier of " + combination.description());
     std::optional<LentKey> lent;
     const auto keycode = keycodeFor(keysym, lent);
     if (!keycode)
-        return false;
+        return keysNotSent("The keyboard map has no free key to lend to " + combination.key);
     sendTogether(chordEvents(heldModifierKeycodes(), chordModifiers, *keycode));
     if (lent) {
         std::this_thread::sleep_for(lentKeyHold);
         returnLentKey(*lent);
     }
-    return true;
+    return {};
 }
 
-bool XTestKeyInjector::type(const std::string& text)
+Outcome<DesktopError> XTestKeyInjector::type(const std::string& text)
 {
     if (!m_hasXTest)
-        return false;
+        return noSyntheticKeys();
     auto spares = m_connection.keyboardMap().unusedKeycodes();
     if (spares.empty())
-        return false;
+        return keysNotSent("The keyboard map has no free key to type with");
     spares.resize(std::min(spares.size(), typingKeycodes));
     // Every code point becomes the keysym of that character on a lent key, so no
     // layout and no held modifier can change what arrives.
     const auto held = heldModifierKeycodes();
     sendTogether(eventsFor(XCB_KEY_RELEASE, held));
-    bool typedAll = true;
+    size_t skipped = 0;
     std::vector<std::chrono::steady_clock::time_point> lastPress(spares.size());
     size_t turn = 0;
     for (char32_t codePoint : codePointsOf(text)) {
         const xkb_keysym_t keysym = xkb_utf32_to_keysym(codePoint);
         if (keysym == XKB_KEY_NoSymbol) {
-            typedAll = false;
+            ++skipped;
             continue;
         }
         const size_t slot = turn++ % spares.size();
@@ -140,7 +152,10 @@ bool XTestKeyInjector::type(const std::string& text)
         std::this_thread::sleep_for(lentKeyHold);
     for (size_t slot = 0; slot < std::min(turn, spares.size()); ++slot)
         returnLentKey(LentKey { spares[slot] });
-    return typedAll;
+    // The count only: the characters are the user's words.
+    if (skipped > 0)
+        return keysNotSent(std::to_string(skipped) + " of the characters have no key symbol and were skipped");
+    return {};
 }
 
 XTestKeyInjector::KeyEvents XTestKeyInjector::eventsFor(uint8_t type, const std::vector<xcb_keycode_t>& keycodes)

@@ -18,8 +18,8 @@ public:
 
     bool canInjectKeys() const override { return m_hasXTest; }
     std::optional<std::string> focusedWindowClass() override;
-    bool press(const KeyCombination& combination) override;
-    bool type(const std::string& text) override;
+    Outcome<DesktopError> press(const KeyCombination& combination) override;
+    Outcome<DesktopError> type(const std::string& text) override;
 
     // Lets go of every key that synthetic events still hold down. A run of the
     // program that was ended in the middle of a chord cannot give its keys back,

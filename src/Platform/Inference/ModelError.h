@@ -2,33 +2,23 @@
 // wrong, with a sentence that names the bundle or the feature.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "Platform/Base/KindedError.h"
 
 namespace platform {
 
-class ModelError : public std::runtime_error {
+enum class ModelErrorKind {
+    invalidManifest, // coremldata.bin is missing, unreadable or not ours
+    unknownAdapter, // the manifest names an adapter this build lacks
+    graphLoadFailed, // ONNX Runtime refused the graph file
+    signatureMismatch, // the graph's inputs or outputs are not what the adapter serves
+    missingFeature, // a prediction lacks an input, or its type or shape is wrong
+    predictionFailed, // ONNX Runtime failed while running the graph
+    cancelled,
+};
+
+class ModelError : public KindedError<ModelErrorKind> {
 public:
-    enum class Kind {
-        invalidManifest, // coremldata.bin is missing, unreadable or not ours
-        unknownAdapter, // the manifest names an adapter this build lacks
-        graphLoadFailed, // ONNX Runtime refused the graph file
-        signatureMismatch, // the graph's inputs or outputs are not what the adapter serves
-        missingFeature, // a prediction lacks an input, or its type or shape is wrong
-        predictionFailed, // ONNX Runtime failed while running the graph
-        cancelled,
-    };
-
-    ModelError(Kind kind, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-    {
-    }
-
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
+    using KindedError::KindedError;
 };
 
 } // namespace platform

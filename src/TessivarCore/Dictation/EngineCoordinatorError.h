@@ -2,27 +2,19 @@
 // the coordinator's domain and a description fit for the interface.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "Platform/Base/KindedError.h"
 
 namespace tessivar {
 
-class EngineCoordinatorError : public std::runtime_error {
+enum class EngineCoordinatorErrorKind { recognizerNotInitialized = 1, modelsNotReady = 2 };
+
+class EngineCoordinatorError : public platform::KindedError<EngineCoordinatorErrorKind> {
 public:
-    enum class Kind { recognizerNotInitialized = 1, modelsNotReady = 2 };
     static constexpr const char* domain = "EngineCoordinatorViewModel";
 
-    EngineCoordinatorError(Kind kind, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-    {
-    }
+    using KindedError::KindedError;
 
-    Kind kind() const { return m_kind; }
-    int code() const { return static_cast<int>(m_kind); }
-
-private:
-    Kind m_kind;
+    int code() const { return static_cast<int>(kind()); }
 };
 
 } // namespace tessivar

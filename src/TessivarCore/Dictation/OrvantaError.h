@@ -1,25 +1,15 @@
 // The errors of starting a recording, with a description fit for the interface.
 #pragma once
 
-#include <stdexcept>
-#include <string>
+#include "Platform/Base/KindedError.h"
 
 namespace tessivar {
 
-class OrvantaError : public std::runtime_error {
+enum class OrvantaErrorKind { microphoneSetupFailed, modelsNotLoaded, transcriptionFailed, recognizerUnavailable };
+
+class OrvantaError : public platform::KindedError<OrvantaErrorKind> {
 public:
-    enum class Kind { microphoneSetupFailed, modelsNotLoaded, transcriptionFailed, recognizerUnavailable };
-
-    OrvantaError(Kind kind, const std::string& description)
-        : std::runtime_error(description)
-        , m_kind(kind)
-    {
-    }
-
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
+    using KindedError::KindedError;
 };
 
 } // namespace tessivar

@@ -20,13 +20,22 @@ constexpr auto restoreDelay = 500ms;
 
 const platform::Logger logger = coreLogger("TextPaster");
 
-// A key injector for a process without a display: nothing can be pressed.
+// A key injector for a process without a display: nothing can be pressed, for
+// the reason the display gave.
 class NoKeyInjector final : public platform::KeyInjector {
 public:
+    explicit NoKeyInjector(platform::DesktopError reason)
+        : m_reason(std::move(reason))
+    {
+    }
+
     bool canInjectKeys() const override { return false; }
     std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
-    bool press(const platform::KeyCombination&) override { return false; }
-    bool type(const std::string&) override { return false; }
+    platform::Outcome<platform::DesktopError> press(const platform::KeyCombination&) override { return m_reason; }
+    platform::Outcome<platform::DesktopError> type(const std::string&) override { return m_reason; }
+
+private:
+    platform::DesktopError m_reason;
 };
 
 std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
@@ -35,8 +44,14 @@ std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
         return platform::makeDesktopKeyInjector();
     } catch (const platform::DesktopError& error) {
         logger.info(std::string("[TextPaster] ") + error.what());
-        return std::make_shared<NoKeyInjector>();
+        return std::make_shared<NoKeyInjector>(error);
     }
+}
+
+// "SUCCESS", or "FAILED" with the reason the keys could not be sent.
+std::string outcomeText(const platform::Outcome<platform::DesktopError>& sent)
+{
+    return sent ? "SUCCESS" : "FAILED - " + sent.reason();
 }
 
 } // namespace
@@ -167,8 +182,8 @@ QCoro::Task<void> TextPaster::pressChord(platform::KeyCombination chord, uint64_
     // The chord is pressed on a worker: the main thread must go on answering the
     // target's requests for the clipboard while it reads the text.
     auto pressing = runInBackground([keys, chord] { return keys->press(chord); });
-    const bool pressed = co_await pressing;
-    logger.info(std::string("[TextPaster] Paste simulation: ") + (pressed ? "SUCCESS" : "FAILED"));
+    const auto pressed = co_await pressing;
+    logger.info("[TextPaster] Paste simulation: " + outcomeText(pressed));
     if (self)
         self->restoreLater(generation);
 }
@@ -176,8 +191,8 @@ QCoro::Task<void> TextPaster::pressChord(platform::KeyCombination chord, uint64_
 QCoro::Task<void> TextPaster::typeInTurn(std::string text)
 {
     auto typing = runInBackground([keys = m_keys, text] { return keys->type(text); });
-    const bool typed = co_await typing;
-    logger.info(std::string("[TextPaster] Typing: ") + (typed ? "SUCCESS" : "FAILED"));
+    const auto typed = co_await typing;
+    logger.info("[TextPaster] Typing: " + outcomeText(typed));
 }
 
 platform::PasteChord TextPaster::chordForFocusedWindow()

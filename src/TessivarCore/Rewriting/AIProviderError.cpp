@@ -31,9 +31,7 @@ AIProviderError::AIProviderError(Kind kind, std::string message)
 }
 
 AIProviderError::AIProviderError(Kind kind, std::string message, std::optional<double> retryAfter)
-    : std::runtime_error(describe(kind, message, retryAfter))
-    , m_kind(kind)
-    , m_message(std::move(message))
+    : KindedError(kind, describe(kind, message, retryAfter), message)
     , m_retryAfter(retryAfter)
 {
 }

@@ -4,29 +4,28 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace tessivar {
 
-class AIProviderError : public std::runtime_error {
-public:
-    enum class Kind {
-        networkError, // the message says what
-        rateLimited, // with the service's wait, when it gave one
-        modelNotFound, // the message is the model's identifier
-        providerUnavailable, // the message says why
-        notConfigured,
-        invalidAPIKey,
-        invalidResponse,
-        timeout,
-    };
+enum class AIProviderErrorKind {
+    networkError, // the message says what
+    rateLimited, // with the service's wait, when it gave one
+    modelNotFound, // the message is the model's identifier
+    providerUnavailable, // the message says why
+    notConfigured,
+    invalidAPIKey,
+    invalidResponse,
+    timeout,
+};
 
+class AIProviderError : public platform::KindedError<AIProviderErrorKind> {
+public:
     explicit AIProviderError(Kind kind, std::string message = {});
     static AIProviderError rateLimited(std::optional<double> retryAfterSeconds);
 
-    Kind kind() const { return m_kind; }
-    const std::string& message() const { return m_message; }
     const std::optional<double>& retryAfter() const { return m_retryAfter; }
     std::string errorDescription() const { return what(); }
 
@@ -37,8 +36,6 @@ public:
 private:
     AIProviderError(Kind kind, std::string message, std::optional<double> retryAfter);
 
-    Kind m_kind;
-    std::string m_message;
     std::optional<double> m_retryAfter;
 };
 

@@ -61,12 +61,10 @@ QCoro::Task<APIKeyLookup> KeychainService::lookUpAPIKey(std::string providerId)
 
 QCoro::Task<void> KeychainService::deleteAPIKey(std::string providerId)
 {
+    // A failed delete, no key to delete included, stays silent.
     auto deleting = m_worker.submit([keychain = m_keychain, providerId]() {
-        try {
-            if (keychain->remove(serviceName, account(providerId)))
-                logger.info("API key deleted for " + providerId);
-        } catch (const std::exception&) {
-        }
+        if (keychain->remove(serviceName, account(providerId)))
+            logger.info("API key deleted for " + providerId);
     });
     co_await deleting;
 }

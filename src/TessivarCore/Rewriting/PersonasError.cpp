@@ -18,15 +18,13 @@ std::string describe(PersonasError::Kind kind, const std::string& message)
 } // namespace
 
 PersonasError::PersonasError(Kind kind, std::string message)
-    : std::runtime_error(describe(kind, message))
-    , m_kind(kind)
-    , m_message(std::move(message))
+    : KindedError(kind, describe(kind, message), message)
 {
 }
 
 std::string PersonasError::recoverySuggestion() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case Kind::requiresMacOS26: return "Update to macOS 26 to use AI-powered personas.";
     case Kind::appleIntelligenceUnavailable: return "Enable Apple Intelligence in System Settings or upgrade your Mac.";
     case Kind::inferenceFailed:

@@ -18,8 +18,7 @@ std::string describe(WireFormatError::Kind kind, const std::string& member)
 } // namespace
 
 WireFormatError::WireFormatError(Kind kind, const std::string& member)
-    : std::runtime_error(describe(kind, member))
-    , m_kind(kind)
+    : KindedError(kind, describe(kind, member))
 {
 }
 

@@ -4,21 +4,17 @@
 // element fails the whole document.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "Platform/Base/KindedError.h"
 
 namespace tessivar {
 
-class WireFormatError : public std::runtime_error {
+enum class WireFormatErrorKind { notJson, missingMember, wrongType };
+
+class WireFormatError : public platform::KindedError<WireFormatErrorKind> {
 public:
-    enum class Kind { notJson, missingMember, wrongType };
-
     WireFormatError(Kind kind, const std::string& member);
-
-    Kind kind() const { return m_kind; }
-
-private:
-    Kind m_kind;
 };
 
 } // namespace tessivar

@@ -21,7 +21,8 @@ void SoundManager::playSound(const std::string& name)
 {
     QPointer<SoundManager> self(this);
     // The sound finishes on its own thread; only the main thread touches the set.
-    const bool started = m_sounds->play(name, [self, name] {
+    // A name without a sound plays nothing and is not reported.
+    const auto started = m_sounds->play(name, [self, name] {
         QMetaObject::invokeMethod(
             self.data(),
             [self, name] {

@@ -18,7 +18,9 @@ platform::SettingsPane settingsPaneOf(SystemPreferencesHelper::PreferencePane pa
 
 bool SystemPreferencesHelper::open(PreferencePane pane, platform::SettingsLinks& links)
 {
-    return links.open(settingsPaneOf(pane));
+    // The reason of a failure is not logged: the false answer, the callback and
+    // the notification report it.
+    return static_cast<bool>(links.open(settingsPaneOf(pane)));
 }
 
 void SystemPreferencesHelper::openWithFeedback(PreferencePane pane, const std::function<void()>& onSuccess,

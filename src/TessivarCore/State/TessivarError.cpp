@@ -3,9 +3,7 @@
 namespace tessivar {
 
 TessivarError::TessivarError(Kind kind, std::string payload)
-    : std::runtime_error(message(kind, payload))
-    , m_kind(kind)
-    , m_payload(std::move(payload))
+    : KindedError(kind, message(kind, payload), payload)
 {
 }
 

@@ -62,4 +62,28 @@ TEST(OfflineDiarizerConfig, ValidateNamesTheSettingThatCannotWork)
 }
 
 } // namespace
+TEST(OfflineDiarizationError, KeepsItsKindAndFixedSentence)
+{
+    using Kind = OfflineDiarizationError::Kind;
+    struct Case {
+        OfflineDiarizationError error;
+        Kind kind;
+        const char* description;
+    };
+    const Case cases[] = {
+        { OfflineDiarizationError::noSpeechDetected(), Kind::noSpeechDetected, "No speech detected in audio" },
+        { OfflineDiarizationError::processingFailed("no windows"), Kind::processingFailed,
+            "Processing failed: no windows" },
+        { OfflineDiarizationError::invalidConfiguration("no rate"), Kind::invalidConfiguration,
+            "Invalid configuration: no rate" },
+        { OfflineDiarizationError::cancelled(), Kind::cancelled, "Diarization was cancelled" },
+    };
+    for (const auto& [error, kind, description] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+        EXPECT_EQ(error.kind(), kind);
+    }
+    EXPECT_EQ(OfflineDiarizationError::processingFailed("no windows").message(), "no windows");
+}
+
 } // namespace orvanta

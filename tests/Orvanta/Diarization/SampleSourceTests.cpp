@@ -223,4 +223,12 @@ TEST_F(StreamingAudioSourceFactoryTest, AFailedConversionLeavesNothingBehind)
 }
 
 } // namespace
+TEST(StreamingAudioError, NamesTheBufferThatCouldNotBeHad)
+{
+    const auto error = StreamingAudioError::failedToAllocateBuffer("Input", 16384);
+    EXPECT_STREQ(error.what(), "Processing failed: Failed to allocate input buffer (16384 frames)");
+    EXPECT_EQ(error.message(), "Failed to allocate input buffer (16384 frames)");
+    EXPECT_STREQ(StreamingAudioError::processingFailed("").what(), "Processing failed: ");
+}
+
 } // namespace orvanta

@@ -186,4 +186,37 @@ TEST(ArrayCache, SharesOneHundredArraysAmongTheShapes)
 }
 
 } // namespace
+TEST(AlignedArrays, ErrorsKeepTheirKindAndFixedSentence)
+{
+    using Kind = DiarizerError::Kind;
+    const std::pair<DiarizerError, const char*> diarizerCases[] = {
+        { DiarizerError(Kind::processingFailed, "no frames"), "Processing failed: no frames" },
+        { DiarizerError(Kind::notInitialized), "Diarization system not initialized. Call initialize() first." },
+        { DiarizerError(Kind::modelDownloadFailed), "Failed to download required models." },
+        { DiarizerError(Kind::modelCompilationFailed), "Failed to compile CoreML models." },
+        { DiarizerError(Kind::embeddingExtractionFailed), "Failed to extract speaker embedding from audio." },
+        { DiarizerError(Kind::invalidAudioData), "Invalid audio data provided." },
+        { DiarizerError(Kind::memoryAllocationFailed), "Failed to allocate ANE-aligned memory." },
+        { DiarizerError(Kind::invalidArrayBounds), "Array bounds exceeded for zero-copy view." },
+    };
+    for (const auto& [error, description] : diarizerCases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+    }
+    EXPECT_EQ(DiarizerError(Kind::processingFailed, "no frames").message(), "no frames");
+    EXPECT_EQ(DiarizerError(Kind::invalidArrayBounds).kind(), Kind::invalidArrayBounds);
+
+    using MemoryKind = ANEMemoryError::Kind;
+    const std::pair<MemoryKind, const char*> memoryCases[] = {
+        { MemoryKind::allocationFailed, "allocationFailed" },
+        { MemoryKind::invalidShape, "invalidShape" },
+        { MemoryKind::unsupportedDataType, "unsupportedDataType" },
+    };
+    for (const auto& [kind, description] : memoryCases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(ANEMemoryError(kind).what(), description);
+        EXPECT_EQ(ANEMemoryError(kind).kind(), kind);
+    }
+}
+
 } // namespace orvanta

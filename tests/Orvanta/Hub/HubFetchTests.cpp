@@ -137,4 +137,30 @@ TEST_F(HubFetchTest, ArgumentsOutsideTheirLimitsAreRefused)
     EXPECT_EQ(server.exactRequestCount("/file"), 0u);
 }
 
+TEST(HuggingFaceDownloadError, KeepsItsKindStatusAndFixedSentence)
+{
+    struct Case {
+        HuggingFaceDownloadError error;
+        Kind kind;
+        std::optional<int> statusCode;
+        const char* description;
+    };
+    const Case cases[] = {
+        { HuggingFaceDownloadError::rateLimited(429, "slow down"), Kind::rateLimited, 429,
+            "Hugging Face rate limit encountered: slow down" },
+        { HuggingFaceDownloadError::unexpectedContent(200, std::nullopt, "<html>"), Kind::unexpectedContent, 200,
+            "Unexpected Hugging Face content (unknown MIME type): <html>" },
+        { HuggingFaceDownloadError::invalidResponse(), Kind::invalidResponse, std::nullopt,
+            "Received an invalid response from Hugging Face." },
+        { HuggingFaceDownloadError::invalidResponse(500), Kind::invalidResponse, 500,
+            "Received an invalid response from Hugging Face." },
+    };
+    for (const auto& [error, kind, statusCode, description] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_EQ(error.statusCode(), statusCode);
+    }
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrModels.h"
+#include "Orvanta/Recognition/AsrModelsError.h"
 #include "Support/LogRecorder.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
@@ -91,4 +93,46 @@ TEST(AsrModels, LoadsBothGenerationsAndLogsTheComputeUnits)
 }
 
 } // namespace
+TEST(AsrModels, ErrorsKeepTheirKindAndFixedSentence)
+{
+    using Kind = ASRError::Kind;
+    const std::pair<ASRError, const char*> recogniserCases[] = {
+        { ASRError::processingFailed("no frames"), "ASR processing failed: no frames" },
+        { ASRError(Kind::notInitialized), "AsrManager not initialized. Call initialize() first." },
+        { ASRError(Kind::invalidAudioData), "Invalid audio data provided. Must be at least 1 second of 16kHz audio." },
+        { ASRError(Kind::modelLoadFailed), "Failed to load Parakeet CoreML models." },
+        { ASRError(Kind::modelCompilationFailed), "CoreML model compilation failed after recovery attempts." },
+    };
+    for (const auto& [error, description] : recogniserCases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+    }
+    EXPECT_EQ(ASRError::processingFailed("no frames").kind(), Kind::processingFailed);
+    EXPECT_EQ(ASRError::processingFailed("no frames").message(), "no frames");
+
+    using ModelsKind = AsrModelsError::Kind;
+    struct ModelsCase {
+        AsrModelsError error;
+        ModelsKind kind;
+        const char* payload;
+        const char* description;
+    };
+    const ModelsCase modelsCases[] = {
+        { AsrModelsError::modelNotFound("Encoder", "/models/Encoder.mlmodelc"), ModelsKind::modelNotFound, "Encoder",
+            "ASR model 'Encoder' not found at: /models/Encoder.mlmodelc" },
+        { AsrModelsError::downloadFailed("offline"), ModelsKind::downloadFailed, "offline",
+            "Failed to download ASR models: offline" },
+        { AsrModelsError::loadingFailed("bad graph"), ModelsKind::loadingFailed, "bad graph",
+            "Failed to load ASR models: bad graph" },
+        { AsrModelsError::modelCompilationFailed("no room"), ModelsKind::modelCompilationFailed, "no room",
+            "Failed to compile ASR models: no room. Try deleting the models and re-downloading." },
+    };
+    for (const auto& [error, kind, payload, description] : modelsCases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+        EXPECT_EQ(error.kind(), kind);
+        EXPECT_EQ(error.payload(), payload);
+    }
+}
+
 } // namespace orvanta

@@ -247,4 +247,33 @@ TEST_F(UrlSessionTest, InterceptorAnswersItsRequestsAndPassesOthersOn)
     EXPECT_EQ(intercepted.data({ .url = url("/owner/repo/resolve/main/file.txt") }).body, "network");
 }
 
+TEST(UrlErrorTest, TellsTheSentenceOfItsKindWithTheAddressAndDetail)
+{
+    using Kind = UrlError::Kind;
+    struct Case {
+        UrlError error;
+        const char* description;
+    };
+    const Case cases[] = {
+        { UrlError(Kind::badURL, ""), "The address is not a valid URL." },
+        { UrlError(Kind::unsupportedURL, "ftp://a"), "The address uses a protocol that is not supported. (ftp://a)" },
+        { UrlError(Kind::cancelled, "", "stopped"), "The request was cancelled.: stopped" },
+        { UrlError(Kind::timedOut, "http://a", "30 s"), "The request timed out. (http://a): 30 s" },
+        { UrlError(Kind::cannotFindHost, ""), "A server with the specified host name could not be found." },
+        { UrlError(Kind::cannotConnectToHost, ""), "Could not connect to the server." },
+        { UrlError(Kind::networkConnectionLost, ""), "The network connection was lost." },
+        { UrlError(Kind::secureConnectionFailed, ""), "A secure connection to the server could not be made." },
+        { UrlError(Kind::httpTooManyRedirects, ""), "The server redirected too many times." },
+        { UrlError(Kind::badServerResponse, ""), "The server gave a bad response." },
+        { UrlError(Kind::cannotDecodeContent, ""), "The server's answer could not be decoded." },
+        { UrlError(Kind::unknown, ""), "The request failed." },
+    };
+    for (const auto& [error, description] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+    }
+    EXPECT_EQ(UrlError(Kind::timedOut, "http://a").kind(), Kind::timedOut);
+    EXPECT_EQ(UrlError(Kind::timedOut, "http://a").url(), "http://a");
+}
+
 } // namespace

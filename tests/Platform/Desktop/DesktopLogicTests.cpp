@@ -1,6 +1,7 @@
 #include "Platform/Desktop/DesktopEntryIndex.h"
 #include "Platform/Desktop/KeyCombination.h"
 #include "Platform/Desktop/PasteChord.h"
+#include "Platform/Desktop/PulseSounds.h"
 #include "Platform/Desktop/SettingsLinks.h"
 #include "Platform/Desktop/Wording.h"
 #include "Platform/Desktop/X11SelectionReader.h"
@@ -163,14 +164,47 @@ TEST_F(SettingsLinksTest, StartsTheDesktopsOwnProgramAtThePane)
     EXPECT_EQ(argumentsWhenStarted(), "sound|") << "the arguments arrive as they are, with no shell between";
 }
 
-TEST_F(SettingsLinksTest, FallsBackToAnotherInstalledProgramAndAnswersFalseWithoutAny)
+TEST_F(SettingsLinksTest, FallsBackToAnotherInstalledProgramAndSaysWhyWithoutAny)
 {
     installProgram("pavucontrol");
     environment.set("PATH", folder.path().string()).set("XDG_CURRENT_DESKTOP", "KDE");
     EXPECT_TRUE(DesktopSettingsLinks().open(SettingsPane::microphonePrivacy));
     EXPECT_EQ(argumentsWhenStarted(), "--tab=4|");
-    EXPECT_FALSE(DesktopSettingsLinks().open(SettingsPane::accessibilityPrivacy));
-    EXPECT_FALSE(DesktopSettingsLinks().open(SettingsPane::onDeviceModel));
+
+    // An installed program that cannot run: its interpreter is missing.
+    const auto broken = folder.path() / "xfce4-settings-manager";
+    std::ofstream(broken) << "#!/nonexistent/interpreter\n";
+    std::filesystem::permissions(broken, std::filesystem::perms::owner_all);
+    const std::pair<SettingsPane, std::string> failures[] = {
+        { SettingsPane::accessibilityPrivacy,
+            "None of these settings programs is installed: gnome-control-center, systemsettings" },
+        { SettingsPane::onDeviceModel, "No desktop has a settings page for this" },
+        { SettingsPane::generalPrivacy, "The settings program would not start: xfce4-settings-manager" },
+    };
+    for (const auto& [pane, reason] : failures) {
+        const auto opened = DesktopSettingsLinks().open(pane);
+        ASSERT_FALSE(opened) << reason;
+        EXPECT_EQ(opened.error()->kind(), platform::DesktopError::Kind::noSettingsProgram);
+        EXPECT_EQ(opened.reason(), reason);
+    }
+}
+
+TEST(PulseSounds, StartsNothingForANameWithoutASoundOrAMissingFile)
+{
+    testing_support::TemporaryDirectory emptyTheme;
+    PulseSounds sounds(emptyTheme.path());
+    bool finished = false;
+    const std::pair<const char*, std::string> refusals[] = {
+        { "Submarine", "No sound is named \"Submarine\"" },
+        { "Glass", "The sound file " + (emptyTheme.path() / "complete.oga").string() + " is missing" },
+    };
+    for (const auto& [name, reason] : refusals) {
+        const auto started = sounds.play(name, [&] { finished = true; });
+        ASSERT_FALSE(started) << name;
+        EXPECT_EQ(started.error()->kind(), DesktopError::Kind::noSuchSound);
+        EXPECT_EQ(started.reason(), reason);
+    }
+    EXPECT_FALSE(finished) << "a sound that never started never finishes";
 }
 
 } // namespace

@@ -152,7 +152,10 @@ TEST_F(KeysOnTheDesktop, GiveTheLentKeyBackWhenTheChordCannotBePressed)
     removeFromTheMap(XKB_KEY_Super_L);
     ASSERT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Super_L));
     platform::XTestKeyInjector keys;
-    EXPECT_FALSE(keys.press({ "Cyrillic_ve", platform::modifiers({ platform::Modifier::super }) }));
+    const auto pressed = keys.press({ "Cyrillic_ve", platform::modifiers({ platform::Modifier::super }) });
+    ASSERT_FALSE(pressed);
+    EXPECT_EQ(pressed.error()->kind(), platform::DesktopError::Kind::keysNotSent);
+    EXPECT_NE(pressed.reason().find("no key for a modifier"), std::string::npos) << pressed.reason();
     EXPECT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Cyrillic_ve)) << "the user's map keeps our key";
 }
 

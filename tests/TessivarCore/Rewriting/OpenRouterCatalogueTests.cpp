@@ -284,7 +284,7 @@ TEST_F(ProviderTest, SendsTheStoredKeyAndRefusesWithoutOne)
     EXPECT_EQ(service.requestsTo("/api/v1/chat/completions").at(0).header("Authorization"), "Bearer sk-issued");
     EXPECT_EQ(QCoro::waitFor(provider.getStatus()), tessivar::AIProviderStatus::available());
 
-    platformKeychain->remove("com.tessivar.Tessivar", "api-key-openrouter");
+    ASSERT_TRUE(platformKeychain->remove("com.tessivar.Tessivar", "api-key-openrouter"));
     EXPECT_FALSE(QCoro::waitFor(provider.isAvailable()));
     EXPECT_EQ(QCoro::waitFor(provider.getStatus()),
         tessivar::AIProviderStatus::notConfigured("Connect your OpenRouter account"));

@@ -227,4 +227,22 @@ TEST(ProviderContract, GivesEachErrorAndStatusItsSentence)
         EXPECT_FALSE(aiProviderIdentifier(other)) << other;
 }
 
+TEST(WireFormatError, NamesTheMemberThatIsMissingOrOfTheWrongType)
+{
+    using Kind = WireFormatError::Kind;
+    const std::pair<WireFormatError, const char*> cases[] = {
+        { WireFormatError(Kind::notJson, "ignored"),
+            "The data couldn't be read because it isn't in the correct format." },
+        { WireFormatError(Kind::missingMember, "choices"),
+            "The data couldn't be read because it is missing: \"choices\"." },
+        { WireFormatError(Kind::wrongType, "created"),
+            "The data couldn't be read because \"created\" has the wrong type." },
+    };
+    for (const auto& [error, description] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_STREQ(error.what(), description);
+    }
+    EXPECT_EQ(WireFormatError(Kind::wrongType, "created").kind(), Kind::wrongType);
+}
+
 } // namespace

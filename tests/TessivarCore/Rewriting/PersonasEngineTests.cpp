@@ -222,4 +222,31 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
     }
 }
 
+TEST(PersonasError, GivesEachKindItsSentenceAndSuggestion)
+{
+    using Kind = PersonasError::Kind;
+    struct Case {
+        PersonasError error;
+        const char* description;
+        const char* suggestion;
+    };
+    const Case cases[] = {
+        { PersonasError(Kind::inferenceFailed, "offline"), "Persona processing failed: offline",
+            "The original transcription will be used." },
+        { PersonasError(Kind::requiresMacOS26), "Personas require macOS 26 or later.",
+            "Update to macOS 26 to use AI-powered personas." },
+        { PersonasError(Kind::appleIntelligenceUnavailable), "Apple Intelligence is not available on this system.",
+            "Enable Apple Intelligence in System Settings or upgrade your Mac." },
+        { PersonasError(Kind::inferenceTimeout), "Persona processing timed out.",
+            "The original transcription will be used." },
+    };
+    for (const auto& [error, description, suggestion] : cases) {
+        SCOPED_TRACE(description);
+        EXPECT_EQ(error.errorDescription(), description);
+        EXPECT_EQ(error.recoverySuggestion(), suggestion);
+    }
+    EXPECT_EQ(PersonasError(Kind::inferenceFailed, "offline"), PersonasError(Kind::inferenceFailed, "offline"));
+    EXPECT_FALSE(PersonasError(Kind::inferenceFailed, "offline") == PersonasError(Kind::inferenceFailed, "later"));
+}
+
 } // namespace

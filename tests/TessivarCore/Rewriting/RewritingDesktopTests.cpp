@@ -172,6 +172,9 @@ TEST_F(RewritingDesktopTest, ALockedKeyringIsNotTakenForAMissingKey)
     ASSERT_EQ(posted->posted.size(), 1u);
     EXPECT_EQ(posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
     EXPECT_FALSE(lastBearer()) << "nothing sent";
+    const auto removed = platform::SecretServiceKeychain().remove("com.tessivar.Tessivar", "api-key-openrouter");
+    ASSERT_FALSE(removed) << "a locked item is not removed";
+    EXPECT_EQ(removed.error()->kind(), platform::DesktopError::Kind::noKeyring) << removed.reason();
 }
 
 TEST_F(RewritingDesktopTest, KeepsOneKeyringItemPerProviderExactlyAsGiven)
@@ -197,6 +200,10 @@ TEST_F(RewritingDesktopTest, KeepsOneKeyringItemPerProviderExactlyAsGiven)
     EXPECT_FALSE(read("openrouter"));
     EXPECT_EQ(read("OpenRouter"), "");
     EXPECT_EQ(log.count("[KeychainService] API key deleted for openrouter"), 1u);
+    const auto removed = platform::SecretServiceKeychain().remove("com.tessivar.Tessivar", "api-key-openrouter");
+    ASSERT_FALSE(removed);
+    EXPECT_EQ(removed.error()->kind(), platform::DesktopError::Kind::noSecret);
+    EXPECT_EQ(removed.reason(), "The keyring holds no secret for api-key-openrouter");
     EXPECT_FALSE(log.contains("second"));
 }
 

@@ -79,10 +79,8 @@ std::vector<std::string> ipaPieces(std::string_view phonemes)
 } // namespace
 
 EspeakG2P::EspeakG2PError::EspeakG2PError(Kind kind, int32_t code, std::string voice)
-    : std::runtime_error(describe(kind, code, voice))
-    , m_kind(kind)
+    : KindedError(kind, describe(kind, code, voice), voice)
     , m_code(code)
-    , m_voice(std::move(voice))
 {
 }
 

@@ -10,43 +10,40 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Orvanta/Foundation/AppLogger.h"
+#include "Platform/Base/KindedError.h"
 
 namespace orvanta {
 
 class EspeakG2P {
 public:
-    class EspeakG2PError : public std::runtime_error {
-    public:
-        enum class Kind {
-            initializationFailed,
-            voiceSelectionFailed,
-            frameworkBundleMissing,
-            dataBundleMissing,
-            voicesDirectoryMissing,
-        };
+    enum class EspeakG2PErrorKind {
+        initializationFailed,
+        voiceSelectionFailed,
+        frameworkBundleMissing,
+        dataBundleMissing,
+        voicesDirectoryMissing,
+    };
 
+    class EspeakG2PError : public platform::KindedError<EspeakG2PErrorKind> {
+    public:
         static EspeakG2PError initializationFailed(int32_t code);
         static EspeakG2PError voiceSelectionFailed(std::string voice, int status);
         static EspeakG2PError frameworkBundleMissing() { return EspeakG2PError(Kind::frameworkBundleMissing); }
         static EspeakG2PError dataBundleMissing() { return EspeakG2PError(Kind::dataBundleMissing); }
         static EspeakG2PError voicesDirectoryMissing() { return EspeakG2PError(Kind::voicesDirectoryMissing); }
 
-        Kind kind() const { return m_kind; }
         int32_t code() const { return m_code; }
-        const std::string& voice() const { return m_voice; }
+        const std::string& voice() const { return message(); }
 
     private:
         explicit EspeakG2PError(Kind kind, int32_t code = 0, std::string voice = {});
 
-        Kind m_kind;
         int32_t m_code;
-        std::string m_voice;
     };
 
     // The library's entry points, replaceable so that tests can count calls.
