@@ -13,6 +13,7 @@
 #include "Orvanta/Synthesis/TtSManager.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Inference/ModelConfiguration.h"
 #include "Platform/Inference/OnnxGraph.h"
 
 namespace bench {
@@ -104,6 +105,7 @@ nlohmann::json measure(const Arguments& arguments)
     return { { "audio_s", static_cast<double>((result.audio.size() - 44) / 2) / 24000.0 }, { "total_s", total.count() },
         { "networks_s", networks.count() }, { "first_audio_s", std::chrono::duration<double>(firstAt - start).count() },
         { "chunks", result.chunks.size() }, { "threads", arguments.threads },
+        { "cores", platform::availablePhysicalCores() },
         { "peak_rss_mb", peakMemoryMegabytes() } };
 }
 
