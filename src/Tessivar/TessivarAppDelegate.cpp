@@ -14,6 +14,7 @@
 #include <QCoroFuture>
 
 #include "Platform/Desktop/Wording.h"
+#include "Tessivar/SettingsProblemNotice.h"
 #include "Tessivar/SettingsWindow.h"
 #include "Tessivar/UpdateManager.h"
 #include "TessivarCore/CoreLog.h"
@@ -139,6 +140,7 @@ void TessivarAppDelegate::initializeState()
     m_permissionManager = std::make_shared<PermissionManager>(m_environment.microphonePermission,
         m_environment.accessibility, m_environment.settingsLinks, m_environment.clock);
     m_appState = std::make_shared<AppState>(m_environment.defaults, m_environment.loginItem);
+    noticeSettingsProblems(m_environment.defaults, NotificationManager::shared());
     m_engineCoordinator = std::make_shared<EngineCoordinatorViewModel>(
         EngineCoordinatorViewModel::Services {
             m_appState, SoundManager::shared(), NotificationManager::shared(), m_environment.clock },

@@ -12,6 +12,8 @@ namespace tessivar {
 namespace {
 
 constexpr auto noPersona = "none";
+constexpr std::string_view historyProblemTitle = "Dictation not saved";
+constexpr std::string_view historyProblemIdentifier = "history-save-failed";
 
 void print(const std::string& line)
 {
@@ -135,9 +137,12 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::finish(std::shared_ptr<Delivery
                 withPersona ? std::optional(delivery->persona->id) : std::nullopt, now, delivery->duration));
     });
     auto writing = m_services.history.add(recordOf(*delivery));
-    co_await writing;
+    const std::optional<std::string> problem = co_await writing;
     if (alive.expired())
         co_return;
+    if (problem)
+        m_services.notifications.sendNotification(
+            std::string(historyProblemTitle), *problem, std::string(historyProblemIdentifier));
     auto pasting = pasteIfAllowed(*delivery->finalText);
     co_await pasting;
     if (alive.expired())

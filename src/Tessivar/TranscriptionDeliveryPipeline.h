@@ -1,8 +1,9 @@
 // What happens to each finished dictation: the persona is chosen (the front
 // application's rule, else the user's selection), the text is rewritten with
 // it while a watchdog tells the user of a slow rewrite, and the result is put
-// at the head of the recent transcripts, written to the history, pasted when
-// the user allows it and confirmed by a sound.
+// at the head of the recent transcripts, written to the history (a save that
+// fails is told to the user, and the text stays in the recent list), pasted
+// when the user allows it and confirmed by a sound.
 //
 // Each dictation is rewritten with its own persona, handed to the rewriter;
 // the user's stored selection is only read. Rewrites of dictations that follow

@@ -1,8 +1,11 @@
 #include "Tessivar/TranscriptionDeliveryPipeline.h"
 
+#include "Platform/Desktop/JsonUserDefaults.h"
 #include "Support/DesktopFakes.h"
 #include "Support/DesktopSession.h"
+#include "Support/LimitedDisk.h"
 #include "Support/TemporaryDirectory.h"
+#include "Tessivar/SettingsProblemNotice.h"
 #include "Tessivar/ShellTestState.h"
 
 #include <QCoroFuture>
@@ -259,6 +262,68 @@ TEST_F(DeliveryPipelineTest, RecordsBeforePastingAndSoundsAfter)
         EXPECT_EQ(sounds->played, c.sound ? std::vector<std::string> { "Glass" } : std::vector<std::string> {});
     }
     EXPECT_TRUE(log.contains("[TessivarAppDelegate] Auto-paste enabled but accessibility permission not granted"));
+}
+
+constexpr std::uint64_t roomOnAFullDisk = 64 * 1024;
+
+// More than a full disk has room for.
+std::string longDictation()
+{
+    std::string text;
+    while (text.size() < 2 * roomOnAFullDisk)
+        text += "every word of a long dictation ";
+    return text;
+}
+
+std::vector<FakeNotifications::Posted> titled(const FakeNotifications& notifications, std::string_view title)
+{
+    std::vector<FakeNotifications::Posted> found;
+    for (const auto& posted : notifications.posted) {
+        if (posted.title == title)
+            found.push_back(posted);
+    }
+    return found;
+}
+
+// On a full disk the dictations stay in the recent list, and the user hears
+// once, in words, that they did not reach the history.
+TEST_F(DeliveryPipelineTest, AFullDiskKeepsTheTextInTheRecentListAndIsToldOnce)
+{
+    const LimitedDisk disk(folder / "History", roomOnAFullDisk);
+    pipeline.deliver(longDictation(), 60.0);
+    pipeline.deliver("second " + longDictation(), 60.0);
+    settle();
+    // Every notice was sent before the spin, and they are posted in one pass.
+    ASSERT_TRUE(spinUntil([&] { return !notifications->posted.empty(); }, 10s));
+
+    const auto told = titled(*notifications, "Dictation not saved");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].body.find("the disk is full"), std::string::npos) << told[0].body;
+    EXPECT_NE(told[0].body.find("stays in the recent list"), std::string::npos) << told[0].body;
+    ASSERT_EQ(appState.recentTranscripts->size(), 2u);
+    EXPECT_EQ(appState.recentTranscripts.get()[0].text, "second " + longDictation());
+    EXPECT_EQ(appState.recentTranscripts.get()[1].text, longDictation());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(pasted.size(), 2u) << "pasted all the same";
+}
+
+// The settings store's report of a failed save reaches the user, once for a
+// run of failures.
+TEST(SettingsProblemNotice, AFullDiskIsToldOnce)
+{
+    TemporaryDirectory folder;
+    const LimitedDisk disk(folder / "Tessivar", roomOnAFullDisk);
+    platform::JsonUserDefaults settings(folder / "Tessivar" / "settings.json");
+    auto* notifications = new FakeNotifications;
+    tessivar::NotificationManager manager { std::unique_ptr<FakeNotifications>(notifications) };
+    tessivar::noticeSettingsProblems(settings, manager);
+
+    settings.set("userPersonas", platform::DefaultsData { longDictation() });
+    settings.set("appRules", platform::DefaultsData { longDictation() });
+    ASSERT_TRUE(spinUntil([&] { return !notifications->posted.empty(); }, 10s));
+    ASSERT_EQ(notifications->posted.size(), 1u);
+    EXPECT_EQ(notifications->posted[0].title, tessivar::settingsProblemTitle);
+    EXPECT_NE(notifications->posted[0].body.find("could not save its settings"), std::string::npos);
 }
 
 TEST_F(DeliveryPipelineTest, TheWordsStayOutOfTheJournal)
