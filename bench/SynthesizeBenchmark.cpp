@@ -105,8 +105,7 @@ nlohmann::json measure(const Arguments& arguments)
     return { { "audio_s", static_cast<double>((result.audio.size() - 44) / 2) / 24000.0 }, { "total_s", total.count() },
         { "networks_s", networks.count() }, { "first_audio_s", std::chrono::duration<double>(firstAt - start).count() },
         { "chunks", result.chunks.size() }, { "threads", arguments.threads },
-        { "cores", platform::availablePhysicalCores() },
-        { "peak_rss_mb", peakMemoryMegabytes() } };
+        { "cores", platform::availablePhysicalCores() }, { "peak_rss_mb", peakMemoryMegabytes() } };
 }
 
 } // namespace
