@@ -74,6 +74,9 @@ protected:
     tessivar::SoundManager soundManager { std::unique_ptr<FakeSounds>(sounds) };
     std::optional<tessivar::DetectedApp> frontApp;
     std::vector<std::string> pasted;
+    // The keyboard comes back to the dictation's application after the delay, or not at all.
+    std::chrono::milliseconds targetDelay = 0ms;
+    bool targetReachable = true;
     // How many history files there were when each paste began.
     std::vector<size_t> historyAtPaste;
     tessivar::TranscriptionDeliveryPipeline pipeline { {
@@ -89,6 +92,13 @@ protected:
             historyAtPaste.push_back(store.count().result());
             pasted.push_back(std::move(text));
             co_return;
+        },
+        .awaitPasteTarget = [this]() -> QCoro::Task<bool> {
+            const auto delay = targetDelay;
+            const bool reachable = targetReachable;
+            if (delay > 0ms)
+                co_await clock.sleep(delay);
+            co_return reachable;
         },
     } };
 };
@@ -324,6 +334,62 @@ TEST(SettingsProblemNotice, AFullDiskIsToldOnce)
     ASSERT_EQ(notifications->posted.size(), 1u);
     EXPECT_EQ(notifications->posted[0].title, tessivar::settingsProblemTitle);
     EXPECT_NE(notifications->posted[0].body.find("could not save its settings"), std::string::npos);
+}
+
+TEST_F(DeliveryPipelineTest, APasteWaitsForTheKeyboardToComeBackAndIsNotMadeWhenItDoesNot)
+{
+    appState.soundFeedbackEnabled = true;
+    struct Case {
+        const char* name;
+        bool reachable;
+    };
+    for (const Case c : { Case { "the popover closes", true }, Case { "the keyboard never comes back", false } }) {
+        SCOPED_TRACE(c.name);
+        pasted.clear();
+        notifications->posted.clear();
+        targetDelay = 2s;
+        targetReachable = c.reachable;
+        const size_t before = store.count().result();
+        pipeline.deliver("spoken in the popover", 1.0);
+        ASSERT_TRUE(spinUntil([&] { return static_cast<size_t>(store.count().result()) == before + 1; }, 10s))
+            << "kept at once";
+        spinFor(20ms);
+        EXPECT_TRUE(pasted.empty()) << "not while the keyboard is away";
+        clock.advance(targetDelay);
+        settle();
+        spinFor(20ms);
+        EXPECT_EQ(pasted.size(), c.reachable ? 1u : 0u);
+        const bool told = std::any_of(notifications->posted.begin(), notifications->posted.end(),
+            [](const auto& posted) { return posted.identifier == "paste-not-reached"; });
+        EXPECT_EQ(told, !c.reachable) << "a paste that cannot be made is never passed over in silence";
+        EXPECT_EQ(appState.recentTranscripts->front().text, "spoken in the popover");
+    }
+    EXPECT_TRUE(log.contains("[TessivarAppDelegate] Not pasted: "));
+}
+
+TEST_F(DeliveryPipelineTest, WhileTheProgramEndsADictationIsKeptAsHeardAndTypedNowhere)
+{
+    appState.personasEnabled = true;
+    appState.selectedPersonaId = "pirate";
+    appState.soundFeedbackEnabled = true;
+    rewriter.delay = 1s;
+    pipeline.deliver("finished before", 1.0);
+    pipeline.keepOnlyFromNow();
+    pipeline.deliver("cut short by the quit", 5.0);
+    clock.advance(1s);
+    settle();
+
+    EXPECT_EQ(rewriter.personas, std::vector<std::string> { "pirate" }) << "no rewrite once the program ends";
+    EXPECT_EQ(pasted, std::vector<std::string> { "pirate: finished before" });
+    EXPECT_EQ(sounds->played, std::vector<std::string> { "Glass" });
+    const auto records = history();
+    ASSERT_EQ(records.size(), 2u);
+    const auto cut = std::find_if(records.begin(), records.end(), [](auto& r) { return r.duration == 5.0; });
+    ASSERT_NE(cut, records.end());
+    EXPECT_EQ(cut->rawText, "cut short by the quit");
+    EXPECT_EQ(cut->processedText, "cut short by the quit");
+    EXPECT_FALSE(cut->personaId);
+    EXPECT_EQ(appState.recentTranscripts->front().text, "cut short by the quit");
 }
 
 TEST_F(DeliveryPipelineTest, TheWordsStayOutOfTheJournal)

@@ -234,6 +234,7 @@ void OrvantaSpeechRecognition::stopRecording()
     m_audioLevelTimer.reset();
     m_silenceDetectionTimer.reset();
     ++m_windDowns;
+    ++m_unfinished;
     windDown(m_recording);
 }
 
@@ -256,6 +257,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
     --m_windDowns;
     emit recordingHandedOver();
     co_await finalizing;
+    if (self && --m_unfinished == 0)
+        emit recordingsFinished();
 }
 
 void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)
