@@ -181,15 +181,17 @@ std::uintmax_t graphBytes(const fs::path& models)
 // The three graphs loaded as the program loads them (the encoder on every
 // core, the others on one thread), in a bare ONNX Runtime session of a
 // process of its own: a new process pays for every page it fills, as the
-// program does.
+// program does. The runtime optimises each graph as it loads it, as it does
+// by default; the program reads the optimised form it saved.
 void loadBare(const fs::path& models)
 {
     std::vector<std::shared_ptr<platform::OnnxGraph>> graphs;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     for (const auto& entry : fs::recursive_directory_iterator(models)) {
         if (entry.path().extension() == ".onnx")
-            graphs.push_back(platform::OnnxGraph::load(
-                entry.path(), entry.path().filename().string().starts_with("encoder") ? cores : 1));
+            graphs.push_back(platform::OnnxGraph::load(entry.path(),
+                entry.path().filename().string().starts_with("encoder") ? cores : 1,
+                platform::OnnxGraph::Optimization::eachLoad));
     }
     std::printf("%s\n", bareLoadDone);
     std::fflush(stdout);

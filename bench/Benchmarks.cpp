@@ -4,6 +4,7 @@
 #include "bench/DiarizationBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
+#include "bench/LoadBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/RewriteBenchmark.h"
 #include "bench/SettingsBenchmark.h"
@@ -23,6 +24,8 @@ std::span<const Benchmark> allBenchmarks()
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
+        { "load", "large graphs loaded in fresh processes, optimised at the load and from their saved form",
+            runLoadBenchmark },
         { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it",
             runSynthesisTextBenchmark },
         { "synthesize", "a text file through the synthesiser to a WAV, on the real Kokoro graph",

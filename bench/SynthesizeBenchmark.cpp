@@ -7,12 +7,15 @@
 #include <optional>
 #include <string>
 
+#include <sys/resource.h>
+
 #include <nlohmann/json.hpp>
 
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Orvanta/Synthesis/TtSManager.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Log.h"
+#include "Platform/Inference/ModelConfiguration.h"
 #include "Platform/Inference/OnnxGraph.h"
 
 namespace bench {
@@ -51,6 +54,15 @@ std::optional<Arguments> parse(int argc, char** argv)
     arguments.text = files[0];
     arguments.output = files[1];
     return arguments;
+}
+
+// The processor time of all the threads of this process.
+std::chrono::duration<double> processorTime()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return std::chrono::duration<double>(seconds(usage.ru_utime) + seconds(usage.ru_stime));
 }
 
 double peakMemoryMegabytes()
@@ -94,17 +106,19 @@ nlohmann::json measure(const Arguments& arguments)
         },
         platform::LogLevel::info);
     const auto busyBefore = platform::OnnxGraph::busyTime();
+    const auto processorBefore = processorTime();
     const auto start = Clock::now();
     const auto result = manager.synthesizeDetailed(text, arguments.voice, arguments.speed);
     const std::chrono::duration<double> total = Clock::now() - start;
+    const auto processor = processorTime() - processorBefore;
     const std::chrono::duration<double> networks = platform::OnnxGraph::busyTime() - busyBefore;
     platform::writeFileAtomically(arguments.output, result.audio);
 
     const auto firstAt = Clock::time_point(Clock::duration(firstAudio.load()));
     return { { "audio_s", static_cast<double>((result.audio.size() - 44) / 2) / 24000.0 }, { "total_s", total.count() },
         { "networks_s", networks.count() }, { "first_audio_s", std::chrono::duration<double>(firstAt - start).count() },
-        { "chunks", result.chunks.size() }, { "threads", arguments.threads },
-        { "peak_rss_mb", peakMemoryMegabytes() } };
+        { "processor_s", processor.count() }, { "chunks", result.chunks.size() }, { "threads", arguments.threads },
+        { "cores", platform::availablePhysicalCores() }, { "peak_rss_mb", peakMemoryMegabytes() } };
 }
 
 } // namespace

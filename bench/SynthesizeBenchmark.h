@@ -10,7 +10,8 @@ namespace bench {
 // when missing) and writes the WAV. Prints one JSON line: audio_s, total_s
 // (the synthesis call, models loaded and warmed beforehand), networks_s
 // (wall-clock time in which the graph ran), first_audio_s (when the first
-// chunk's samples were ready) and peak_rss_mb.
+// chunk's samples were ready), processor_s (the processor time of all the
+// threads meanwhile) and peak_rss_mb.
 int runSynthesizeBenchmark(int argc, char** argv);
 
 } // namespace bench

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The synthesis benchmark's yardstick: kokoro-onnx on the same graph, voice
 and text, printing the same JSON line as `tessivar-bench synthesize`
-(networks_s is the time inside its ONNX Runtime session).
+(networks_s is the time inside its ONNX Runtime session, processor_s the
+processor time of all its threads).
 
 Run it from a throw-away virtual environment outside the repository:
     python3 -m venv /tmp/kokoro && /tmp/kokoro/bin/pip install kokoro-onnx soundfile
@@ -82,10 +83,12 @@ def main() -> None:
     text = arguments.text.read_text()
     kokoro.create("Warm up.", voice=voice)
     session.seconds = 0.0
+    processor = time.process_time()
     audio, total, first = asyncio.run(speak(kokoro, text, voice, arguments.speed))
+    processor = time.process_time() - processor
     soundfile.write(str(arguments.output), audio, 24000)
     print(json.dumps({"audio_s": len(audio) / 24000.0, "total_s": total, "networks_s": session.seconds,
-                      "first_audio_s": first, "threads": arguments.threads, "peak_rss_mb": peak_memory_mb()}))
+                      "first_audio_s": first, "processor_s": processor, "threads": arguments.threads, "peak_rss_mb": peak_memory_mb()}))
 
 
 if __name__ == "__main__":

@@ -26,27 +26,29 @@ pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 
-# ONNX Runtime: the distribution's package where there is one, otherwise the
-# pinned copy that scripts/setup puts under .deps.
-set(TESSIVAR_ONNXRUNTIME_ROOT "${CMAKE_SOURCE_DIR}/.deps/onnxruntime-1.23.2"
-    CACHE PATH "Folder with include/onnxruntime and lib/libonnxruntime.so")
-find_path(ONNXRUNTIME_INCLUDE_DIR onnxruntime_cxx_api.h
-          HINTS ${TESSIVAR_ONNXRUNTIME_ROOT}/include/onnxruntime /usr/include/onnxruntime
-          NO_DEFAULT_PATH)
-find_library(ONNXRUNTIME_LIBRARY onnxruntime
-             HINTS ${TESSIVAR_ONNXRUNTIME_ROOT}/lib NO_DEFAULT_PATH)
-if(NOT ONNXRUNTIME_LIBRARY)
-  find_library(ONNXRUNTIME_LIBRARY onnxruntime)
+# ONNX Runtime: the pinned copy that scripts/setup puts under .deps (the
+# version is the one it pins), otherwise the distribution's package. Nothing
+# found is kept in the cache, so a build folder follows a new pin.
+set(TESSIVAR_ONNXRUNTIME_VERSION 1.32.0)
+set(TESSIVAR_ONNXRUNTIME_DIR "" CACHE PATH
+    "Folder with include/onnxruntime and lib/libonnxruntime.so (empty: the pinned copy under .deps)")
+set(onnxruntime_root "${TESSIVAR_ONNXRUNTIME_DIR}")
+if(NOT onnxruntime_root)
+  set(onnxruntime_root "${CMAKE_SOURCE_DIR}/.deps/onnxruntime-${TESSIVAR_ONNXRUNTIME_VERSION}")
 endif()
-if(NOT ONNXRUNTIME_INCLUDE_DIR OR NOT ONNXRUNTIME_LIBRARY)
+find_path(onnxruntime_include_dir onnxruntime_cxx_api.h
+          HINTS ${onnxruntime_root}/include/onnxruntime /usr/include/onnxruntime
+          NO_DEFAULT_PATH NO_CACHE)
+find_library(onnxruntime_library onnxruntime HINTS ${onnxruntime_root}/lib NO_CACHE)
+if(NOT onnxruntime_include_dir OR NOT onnxruntime_library)
   message(FATAL_ERROR "ONNX Runtime not found: run scripts/setup")
 endif()
 add_library(onnxruntime::onnxruntime SHARED IMPORTED)
 set_target_properties(onnxruntime::onnxruntime PROPERTIES
-  IMPORTED_LOCATION ${ONNXRUNTIME_LIBRARY}
-  INTERFACE_INCLUDE_DIRECTORIES ${ONNXRUNTIME_INCLUDE_DIR})
-get_filename_component(ONNXRUNTIME_LIBRARY_DIR ${ONNXRUNTIME_LIBRARY} DIRECTORY)
-set(CMAKE_BUILD_RPATH ${ONNXRUNTIME_LIBRARY_DIR})
+  IMPORTED_LOCATION ${onnxruntime_library}
+  INTERFACE_INCLUDE_DIRECTORIES ${onnxruntime_include_dir})
+get_filename_component(onnxruntime_library_dir ${onnxruntime_library} DIRECTORY)
+set(CMAKE_BUILD_RPATH ${onnxruntime_library_dir})
 
 if(TESSIVAR_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -259,32 +259,38 @@ std::vector<KokoroSynthesizer::ChunkSynthesisResult> KokoroSynthesizer::runChunk
     std::mutex failureMutex;
     std::exception_ptr failure;
     const Context context = Context::current();
+    const auto speak = [&](size_t index) {
+        const ChunkEntry& entry = entries[index];
+        try {
+            logger().info(fmt::format("Processing chunk {}/{}: {} words", index + 1, total, entry.chunk.words.size()));
+            logger().info(fmt::format("Chunk {} text: '{}'", index + 1, platform::privateText(entry.info.text)));
+            logger().info(fmt::format("Chunk {} using Kokoro {} model", index + 1, variantLabel(entry.info.variant)));
+            auto [samples, time] = synthesizeChunk(entry.chunk, entry.inputIds, entry.info.variant,
+                entry.info.targetTokens, vectors[index]->vector, failed.get_token());
+            results[index] = { static_cast<int>(index), std::move(samples), time };
+        } catch (...) {
+            std::lock_guard lock(failureMutex);
+            if (!failure)
+                failure = std::current_exception();
+            failed.request_stop();
+        }
+    };
     const auto work = [&] {
         ScopedContext scope(context);
         std::stop_callback forward(stop, [&] { failed.request_stop(); });
-        for (size_t index = next++; index < total && !failed.stop_requested(); index = next++) {
-            const ChunkEntry& entry = entries[index];
-            try {
-                logger().info(
-                    fmt::format("Processing chunk {}/{}: {} words", index + 1, total, entry.chunk.words.size()));
-                logger().info(fmt::format("Chunk {} text: '{}'", index + 1, platform::privateText(entry.info.text)));
-                logger().info(
-                    fmt::format("Chunk {} using Kokoro {} model", index + 1, variantLabel(entry.info.variant)));
-                auto [samples, time] = synthesizeChunk(entry.chunk, entry.inputIds, entry.info.variant,
-                    entry.info.targetTokens, vectors[index]->vector, failed.get_token());
-                results[index] = { static_cast<int>(index), std::move(samples), time };
-            } catch (...) {
-                std::lock_guard lock(failureMutex);
-                if (!failure)
-                    failure = std::current_exception();
-                failed.request_stop();
-            }
-        }
+        for (size_t index = next++; index < total && !failed.stop_requested(); index = next++)
+            speak(index);
     };
     {
-        std::vector<std::jthread> workers;
         const size_t count = std::min<size_t>({ total, static_cast<size_t>(maximumChunkWorkers),
             static_cast<size_t>(platform::availablePhysicalCores()) });
+        if (count > 1) {
+            // The first chunk is what a listener waits for: it runs alone, with
+            // every thread of the graph's pool, and the others follow two at a time.
+            std::stop_callback forward(stop, [&] { failed.request_stop(); });
+            speak(next++);
+        }
+        std::vector<std::jthread> workers;
         for (size_t worker = 1; worker < count; ++worker)
             workers.emplace_back(work);
         work();

@@ -75,8 +75,11 @@ std::unique_ptr<ModelAdapter> KokoroAdapter::make(const AdapterContext& context)
         throw ModelError(ModelError::Kind::invalidManifest,
             fmt::format("The model {} declares {} input ids, not 2 to {}", context.bundle.filename().string(),
                 maxInputIds, largestInputIds));
-    // The synthesiser speaks two chunks at once: each run takes half the cores.
-    const int threads = std::max(1, availablePhysicalCores() / 2);
+    // The synthesiser speaks two chunks at once on this one graph, and its
+    // two runs share the graph's pool of threads: one pool over all the
+    // cores lets a run that is alone (the first, the last) use them all, and
+    // two runs fill each other's sequential steps.
+    const int threads = availablePhysicalCores();
     return std::make_unique<KokoroAdapter>(context.loadGraph(threads), maxInputIds);
 }
 

@@ -11,6 +11,7 @@
 #include <onnxruntime_cxx_api.h>
 
 #include "Platform/Inference/ModelError.h"
+#include "Platform/Inference/OptimizedGraphFile.h"
 
 namespace platform {
 namespace {
@@ -104,6 +105,7 @@ private:
 
 struct OnnxGraph::Runtime {
     Ort::Session session { nullptr };
+    std::filesystem::path loadedFile;
     std::vector<std::string> inputNames;
     std::vector<std::string> outputNames;
     std::vector<const char*> inputNamePointers;
@@ -137,9 +139,94 @@ BusyClock& busyClock()
     return clock;
 }
 
+Ort::SessionOptions sessionOptions(int threads, GraphOptimizationLevel level)
+{
+    Ort::SessionOptions options;
+    options.SetIntraOpNumThreads(threads);
+    options.SetInterOpNumThreads(1);
+    options.SetExecutionMode(ExecutionMode::ORT_SEQUENTIAL);
+    options.SetGraphOptimizationLevel(level);
+    // A graph with a thread pool lets its threads spin between the parallel
+    // steps of one run (waking a sleeping thread costs more than a small
+    // matrix product), and stops them the moment the run returns: a
+    // dictation machine is idle most of the time, and idle threads sleep.
+    const bool pooled = threads > 1;
+    options.AddConfigEntry("session.intra_op.allow_spinning", pooled ? "1" : "0");
+    options.AddConfigEntry("session.force_spinning_stop", "1");
+    options.AddConfigEntry("session.inter_op.allow_spinning", "0");
+    return options;
+}
+
+std::optional<OptimizedGraphFile> savedCopy(const std::filesystem::path& file, OnnxGraph::Optimization optimization)
+{
+    if (optimization == OnnxGraph::Optimization::eachLoad)
+        return std::nullopt;
+    auto origin = OptimizedGraphFile::currentOrigin(file, OrtGetApiBase()->GetVersionString());
+    if (!origin
+        || (optimization == OnnxGraph::Optimization::automatic
+            && origin->sourceBytes < OnnxGraph::smallestSavedGraphBytes))
+        return std::nullopt;
+    return OptimizedGraphFile(file, std::move(*origin));
+}
+
+// The saved copy, already optimised; nothing when it cannot be opened, and
+// then it is removed.
+std::optional<Ort::Session> openSaved(const OptimizedGraphFile& saved, int threads)
+{
+    try {
+        return Ort::Session(environment(), saved.graph().c_str(), sessionOptions(threads, ORT_DISABLE_ALL));
+    } catch (const Ort::Exception&) {
+        saved.remove();
+        return std::nullopt;
+    }
+}
+
+// An open session and the file it was made from.
+struct OpenedSession {
+    Ort::Session session;
+    std::filesystem::path file;
+};
+
+// Optimises the graph, writing the result beside it where its folder allows.
+OpenedSession openAndSave(const std::filesystem::path& file, const OptimizedGraphFile& saved, int threads)
+{
+    auto staging = saved.stage();
+    if (staging && saved.isCurrent()) {
+        // Another process made the copy while this one waited to make it.
+        if (auto session = openSaved(saved, threads))
+            return { std::move(*session), saved.graph() };
+    }
+    if (staging) {
+        auto options = sessionOptions(threads, ORT_ENABLE_ALL);
+        options.SetOptimizedModelFilePath(staging->graph().c_str());
+        options.AddConfigEntry("session.optimized_model_external_initializers_file_name", staging->weightsName().c_str());
+        try {
+            Ort::Session session(environment(), file.c_str(), options);
+            saved.commit(*staging);
+            return { std::move(session), file };
+        } catch (const Ort::Exception&) {
+            // The copy could not be written (a full disk, say), or the graph
+            // does not load at all: the plain load below tells which.
+        }
+    }
+    return { Ort::Session(environment(), file.c_str(), sessionOptions(threads, ORT_ENABLE_ALL)), file };
+}
+
+OpenedSession openSession(const std::filesystem::path& file, int threads, OnnxGraph::Optimization optimization)
+{
+    const auto saved = savedCopy(file, optimization);
+    if (!saved)
+        return { Ort::Session(environment(), file.c_str(), sessionOptions(threads, ORT_ENABLE_ALL)), file };
+    if (saved->isCurrent()) {
+        if (auto session = openSaved(*saved, threads))
+            return { std::move(*session), saved->graph() };
+    }
+    return openAndSave(file, *saved, threads);
+}
+
 } // namespace
 
-std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, int threads)
+std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, int threads, Optimization optimization)
 {
     auto& cache = graphCache();
 
@@ -155,20 +242,9 @@ std::shared_ptr<OnnxGraph> OnnxGraph::load(const std::filesystem::path& file, in
 
     auto runtime = std::make_unique<Runtime>();
     try {
-        Ort::SessionOptions options;
-        options.SetIntraOpNumThreads(threads);
-        options.SetInterOpNumThreads(1);
-        options.SetExecutionMode(ExecutionMode::ORT_SEQUENTIAL);
-        options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
-        // A graph with a thread pool lets its threads spin between the parallel
-        // steps of one run (waking a sleeping thread costs more than a small
-        // matrix product), and stops them the moment the run returns: a
-        // dictation machine is idle most of the time, and idle threads sleep.
-        const bool pooled = threads > 1;
-        options.AddConfigEntry("session.intra_op.allow_spinning", pooled ? "1" : "0");
-        options.AddConfigEntry("session.force_spinning_stop", "1");
-        options.AddConfigEntry("session.inter_op.allow_spinning", "0");
-        runtime->session = Ort::Session(environment(), canonical.c_str(), options);
+        auto opened = openSession(canonical, threads, optimization);
+        runtime->session = std::move(opened.session);
+        runtime->loadedFile = std::move(opened.file);
     } catch (const Ort::Exception& exception) {
         throw ModelError(ModelError::Kind::graphLoadFailed,
             fmt::format("Could not load the network {}: {}", file.string(), exception.what()));
@@ -200,6 +276,11 @@ OnnxGraph::OnnxGraph(std::filesystem::path file, int threads, std::unique_ptr<Ru
 }
 
 OnnxGraph::~OnnxGraph() = default;
+
+const std::filesystem::path& OnnxGraph::loadedFile() const
+{
+    return m_runtime->loadedFile;
+}
 
 std::vector<MultiArray> OnnxGraph::run(
     std::span<const MultiArray> inputs, std::stop_token stopToken, WorkingMemory memory) const

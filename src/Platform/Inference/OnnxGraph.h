@@ -26,15 +26,26 @@ public:
         std::int64_t firstInputSteps = 0; // the last axis of input 0, summed: a sequence model's frames
     };
 
+    // Where the runtime's optimisation of a graph comes from. It takes about
+    // half of a large graph's load, so a graph of some megabytes keeps its
+    // optimised form beside it (see OptimizedGraphFile) and later loads read
+    // that; a small one is optimised at each load, in milliseconds.
+    enum class Optimization { automatic, eachLoad, savedBeside };
+    // Graphs from this size up are optimised once (automatic).
+    static constexpr std::uintmax_t smallestSavedGraphBytes = 4 << 20;
+
     // Loads the graph (and any external data beside it) with the given number
     // of threads for one run. Throws ModelError (graphLoadFailed).
-    static std::shared_ptr<OnnxGraph> load(const std::filesystem::path& file, int threads);
+    static std::shared_ptr<OnnxGraph> load(
+        const std::filesystem::path& file, int threads, Optimization optimization = Optimization::automatic);
 
     ~OnnxGraph();
     OnnxGraph(const OnnxGraph&) = delete;
     OnnxGraph& operator=(const OnnxGraph&) = delete;
 
     const std::filesystem::path& file() const { return m_file; }
+    // The file the runtime read: the graph's saved optimised form, or the graph.
+    const std::filesystem::path& loadedFile() const;
     int threads() const { return m_threads; }
 
     // Inputs and outputs in the graph's own order; dynamic dimensions are -1.

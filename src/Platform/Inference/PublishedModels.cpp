@@ -158,10 +158,13 @@ PublishedRepository kokoroRepository()
     PublishedRepository repository { "Quenlith/kokoro-82m-coreml", {} };
     auto& files = repository.files;
     // Both variants share one graph: the 15 s bundle holds it, the 5 s one points at it.
+    // It is the publisher's int8 graph: under a third of the float one's
+    // download, faster on the processor and heard as well.
     files.push_back(
         { manifestPath("kokoro_21_15s.mlmodelc"), GeneratedManifest { "kokoro", "model.onnx", kokoroLongInputIds } });
     files.push_back({ "kokoro_21_15s.mlmodelc/model.onnx",
-        kokoroFile("onnx/model.onnx", 325532232, "8fbea51ea711f2af382e88c833d9e288c6dc82ce5e98421ea61c058ce21a34cb") });
+        kokoroFile("onnx/model_quantized.onnx", 92361116,
+            "fbae9257e1e05ffc727e951ef9b9c98418e6d79f1c9b6b13bd59f5c9028a1478") });
     files.push_back({ manifestPath("kokoro_21_5s.mlmodelc"),
         GeneratedManifest { "kokoro", "../kokoro_21_15s.mlmodelc/model.onnx", kokoroShortInputIds } });
     files.push_back({ "vocab_index.json",

@@ -98,7 +98,7 @@ protected:
         fs::create_directories(upstreamFolder.path() / "hexgrad" / "misaki");
         for (const char* file : { "us_gold.json", "us_silver.json" })
             fs::create_symlink(fixtures() / "misaki" / file, upstreamFolder.path() / "hexgrad" / "misaki" / file);
-        for (const char* file : { "onnx/model.onnx", "tokenizer.json" }) {
+        for (const char* file : { "onnx/model.onnx", "onnx/model_quantized.onnx", "tokenizer.json" }) {
             const std::string path = fmt::format("/{}/resolve/{}/{}", kokoroUpstream, kokoroRevision, file);
             upstream->redirect(path, "https://huggingface.co" + path);
         }

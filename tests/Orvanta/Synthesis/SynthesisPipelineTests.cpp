@@ -126,6 +126,27 @@ TEST_F(SynthesisPipelineTest, ChunksAreSpokenInTextOrder)
     EXPECT_EQ(result.audio.substr(0, 4), "RIFF");
 }
 
+// The first chunk, what a listener waits for, has the graph to itself: no
+// other chunk starts before its audio is there.
+TEST_F(SynthesisPipelineTest, TheFirstChunkIsSpokenBeforeAnyOtherStarts)
+{
+    const auto manager = initializedManager();
+    std::string text;
+    for (int sentence = 0; sentence < 4; ++sentence)
+        text += "The cat number " + std::to_string(sentence + 1) + " sat on the mat and looked at the sky. ";
+    testing_support::LogRecorder log(platform::LogLevel::info);
+    const auto result = manager->synthesizeDetailed(text, std::nullopt, 1.0f, 0, Variant::fiveSecond);
+    ASSERT_GT(result.chunks.size(), 2u);
+    std::vector<std::string> events;
+    for (const auto& record : log.records()) {
+        if (record.message.starts_with("Processing chunk") || record.message.starts_with("Audio range"))
+            events.push_back(record.message.substr(0, record.message.find(':')));
+    }
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0], "Processing chunk 1/" + std::to_string(result.chunks.size()));
+    EXPECT_EQ(events[1], "Audio range");
+}
+
 TEST_F(SynthesisPipelineTest, InlinePronunciationsAreHeard)
 {
     const auto manager = initializedManager();
