@@ -4,6 +4,7 @@
 #include "bench/DiarizationBenchmark.h"
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
+#include "bench/ModelBrowserBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/RewriteBenchmark.h"
 #include "bench/SynthesisTextBenchmark.h"
@@ -20,6 +21,8 @@ std::span<const Benchmark> allBenchmarks()
         { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
+        { "model-browser", "a catalogue of 1,000 models in the model browser: first paint, a keystroke in search",
+            runModelBrowserBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
         { "synthesis-text", "preprocesses and chunks a text for synthesis, and ten times it", runSynthesisTextBenchmark },

@@ -20,15 +20,19 @@ struct SymbolEntry {
 };
 
 // The symbols the views name, each with the installed icon that draws it.
-constexpr std::array<SymbolEntry, 29> symbolTable { {
+constexpr std::array<SymbolEntry, 34> symbolTable { {
+    { "app.fill", "app" },
     { "arrow.down.circle", "arrow-down-circle" },
     { "arrow.right.doc.on.clipboard", "clipboard-check" },
     { "arrow.triangle.2.circlepath.circle.fill", "arrow-repeat" },
     { "bell.badge.fill", "bell-fill" },
     { "checkmark.circle.fill", "check-circle-fill" },
     { "chevron.right", "chevron-right" },
+    { "circle", "circle" },
+    { "circle.fill", "circle-fill" },
     { "clock", "clock" },
     { "doc.on.doc", "files" },
+    { "exclamationmark.triangle", "exclamation-triangle" },
     { "exclamationmark.triangle.fill", "exclamation-triangle-fill" },
     { "gear", "gear" },
     { "gearshape", "gear" },
@@ -41,6 +45,7 @@ constexpr std::array<SymbolEntry, 29> symbolTable { {
     { "mic.circle", "mic" },
     { "mic.circle.fill", "mic-fill" },
     { "mic.fill", "mic-fill" },
+    { "pencil", "pencil" },
     { "person.crop.circle", "person-circle" },
     { "sparkles", "stars" },
     { "speaker.wave.2", "volume-up" },

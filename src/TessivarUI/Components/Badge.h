@@ -1,17 +1,29 @@
-// A small capsule of text in the brand blue on a faint blue ground: the
-// persona that rewrote a transcript. The text is shown as it is.
+// A small capsule of text in a tone on a faint ground of the same tone: the
+// persona that rewrote a transcript (brand blue), "Free" (green), a price
+// (orange), "Built-in" (grey). The text is shown as it is.
 #pragma once
 
 #include <QWidget>
 
 #include <string_view>
 
+#include "TessivarUI/Components/Palette.h"
+
 namespace tessivar {
 
 class Badge : public QWidget {
     Q_OBJECT
 public:
+    struct Look {
+        Tone tone = Tone::brand; // of the text, and of the ground at the opacity
+        double groundOpacity = 0.1;
+        double fontSize = 9;
+        int horizontalInset = 6;
+        int verticalInset = 2;
+    };
+
     explicit Badge(std::string_view text, QWidget* parent = nullptr);
+    Badge(std::string_view text, Look look, QWidget* parent = nullptr);
 
     void setText(std::string_view text);
     QString text() const { return m_text; }
@@ -23,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Look m_look;
     QString m_text;
 };
 

@@ -1,0 +1,244 @@
+// On the test desktop, with the pointer and keys of the X server: a running
+// editor is bound to a persona through the section, the selector and the
+// rule picker; the rule is still there when the settings are read anew from
+// their file; and a dictation into the editor is rewritten with its persona
+// while one into the terminal gets the default, through the on-device model
+// server played by the loopback service.
+#include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/JsonUserDefaults.h"
+#include "Support/DesktopFakes.h"
+#include "Support/DesktopSession.h"
+#include "Support/FakeLoginItem.h"
+#include "Support/LoopbackChatServer.h"
+#include "Support/ManualClock.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/TemporaryDirectory.h"
+#include "Tessivar/PersonasEngineRewriter.h"
+#include "Tessivar/TranscriptionDeliveryPipeline.h"
+#include "TessivarCore/History/TranscriptionHistoryStore.h"
+#include "TessivarCore/Rewriting/LocalLanguageModel.h"
+#include "TessivarCore/Services/AppDetectionService.h"
+#include "TessivarCore/Services/NotificationManager.h"
+#include "TessivarCore/Services/PermissionManager.h"
+#include "TessivarCore/Services/SoundManager.h"
+#include "TessivarUI/Components/ModalSheet.h"
+#include "TessivarUI/Components/RowButton.h"
+#include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/Switch.h"
+#include "TessivarUI/Personas/AppRulePickerView.h"
+#include "TessivarUI/Personas/AppRuleRow.h"
+#include "TessivarUI/Personas/AppSelectorView.h"
+#include "TessivarUI/Personas/AppSpecificPersonasSection.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+using tessivar::DetectedApp;
+
+// Moves the X pointer to the middle of the widget and clicks there.
+void clickOnScreen(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return widget->isVisible(); }, 5s));
+    spinFor(100ms);
+    const QPoint centre = widget->mapToGlobal(widget->rect().center());
+    run("xdotool", { "mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click", "1" });
+    spinFor(200ms);
+}
+
+void keys(const QStringList& arguments)
+{
+    run("xdotool", QStringList { "key", "--delay", "30" } + arguments);
+    spinFor(200ms);
+}
+
+// The section in a window of its own, with the sheets the Personas tab gives it.
+class RulesWindow {
+public:
+    RulesWindow(tessivar::AppState& appState, tessivar::AppDetectionService& applications)
+        : m_appState(appState)
+        , m_applications(applications)
+    {
+        section = new tessivar::AppSpecificPersonasSection(appState,
+            { [this] { presentSelector(); }, [this](DetectedApp app) { presentPicker(std::move(app)); },
+                [](tessivar::AppRule) {} });
+        m_window.setWindowTitle("Rules");
+        auto* layout = new QVBoxLayout(&m_window);
+        layout->addWidget(section);
+        layout->addStretch();
+        m_window.resize(520, 560);
+        m_window.show();
+        QApplication::setActiveWindow(&m_window);
+    }
+
+    void presentSelector()
+    {
+        auto* sheet = new tessivar::ModalSheet(&m_window);
+        auto* view = new tessivar::AppSelectorView(
+            m_appState, m_applications,
+            [this, sheet](DetectedApp app) {
+                sheet->dismiss();
+                presentPicker(std::move(app));
+            },
+            [sheet] { sheet->dismiss(); });
+        view->answer(*sheet);
+        sheet->contentLayout()->addWidget(view);
+        selector = view;
+        sheet->present();
+    }
+
+    void presentPicker(DetectedApp app)
+    {
+        auto* sheet = new tessivar::ModalSheet(&m_window);
+        auto* view = new tessivar::AppRulePickerView(std::move(app), m_appState, [sheet] { sheet->dismiss(); });
+        view->answer(*sheet);
+        sheet->contentLayout()->addWidget(view);
+        picker = view;
+        sheet->present();
+    }
+
+    tessivar::AppSpecificPersonasSection* section = nullptr;
+    QPointer<tessivar::AppSelectorView> selector;
+    QPointer<tessivar::AppRulePickerView> picker;
+
+private:
+    tessivar::AppState& m_appState;
+    tessivar::AppDetectionService& m_applications;
+    QWidget m_window;
+};
+
+class AppRulesOnTheDesktop : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop())
+            GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+        environment.set(tessivar::LocalLanguageModel::urlVariable, service.origin() + "/v1")
+            .unset(tessivar::LocalLanguageModel::modelVariable);
+        service.setModels({ nlohmann::json { { "id", "smol-instruct" }, { "object", "model" } }.dump() });
+        service.setModel([](const std::string& message) { return "Rewritten: " + message; });
+    }
+
+    std::unique_ptr<tessivar::AppState> openSettings()
+    {
+        defaults = std::make_unique<platform::JsonUserDefaults>(home.path() / "settings.json");
+        return std::make_unique<tessivar::AppState>(*defaults, loginItem);
+    }
+
+    // What the model server was asked last.
+    std::string lastPrompt()
+    {
+        const auto requests = service.requestsTo("/v1/chat/completions");
+        if (requests.empty())
+            return {};
+        const auto chat = nlohmann::json::parse(requests.back().body);
+        return chat["messages"].back()["content"].get<std::string>();
+    }
+
+    LoopbackChatServer service;
+    ScopedEnvironment environment;
+    TemporaryDirectory home;
+    FakeLoginItem loginItem;
+    std::unique_ptr<platform::JsonUserDefaults> defaults;
+    StartedPrograms programs;
+};
+
+TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRewritesOnlyItsDictations)
+{
+    const std::string editor = (programs.start("mousepad", {}), waitForWindow("Mousepad"));
+    const std::string terminal = (programs.start("xterm", {}), waitForWindow("XTerm"));
+    ASSERT_FALSE(editor.empty());
+    ASSERT_FALSE(terminal.empty());
+    tessivar::AppDetectionService applications(
+        std::make_shared<platform::EwmhWorkspace>(), "com.tessivar.Tessivar", static_cast<int>(getpid()));
+
+    auto appState = openSettings();
+    appState->personasEnabled = true;
+    appState->selectedPersonaId = std::string("professional");
+    std::string editorId;
+    {
+        RulesWindow window(*appState, applications);
+        spinFor(300ms);
+        clickOnScreen(window.section->smartDetectionSwitch());
+        ASSERT_TRUE(appState->useSmartAppDetection.get());
+        clickOnScreen(window.section->addRuleButton());
+        ASSERT_TRUE(spinUntil([&] { return window.selector && window.selector->isVisible(); }, 5s));
+        clickOnScreen(window.selector->searchField());
+        run("xdotool", { "type", "--delay", "30", "mouse" });
+        ASSERT_TRUE(spinUntil([&] { return window.selector->applicationRows().size() == 1; }, 5s))
+            << window.selector->applicationRows().size() << " applications found";
+        editorId = window.selector->shownApplications().front().bundleId;
+        clickOnScreen(window.selector->applicationRows().front());
+        ASSERT_TRUE(spinUntil([&] { return window.picker && window.picker->isVisible(); }, 5s));
+        EXPECT_EQ(window.picker->selectedPersonaId(), "professional") << "a new rule starts on the default";
+        clickOnScreen(window.picker->options().at(3)); // Concise
+        keys({ "ctrl+Return" });
+        ASSERT_TRUE(spinUntil([&] { return !window.picker; }, 5s));
+        ASSERT_EQ(window.section->ruleRows().size(), 1u);
+        EXPECT_EQ(window.section->ruleRows().front()->personaText().toStdString(), "Concise");
+    }
+    ASSERT_EQ(appState->appRules->size(), 1u);
+    EXPECT_EQ(appState->appRules->front().personaId, "concise");
+    EXPECT_EQ(appState->appRules->front().appName, "Mousepad");
+
+    // A restart reads the settings anew from their file.
+    appState.reset();
+    defaults.reset();
+    appState = openSettings();
+    ASSERT_EQ(appState->appRules->size(), 1u);
+    EXPECT_EQ(appState->appRules->front().appBundleId, editorId);
+    EXPECT_EQ(appState->appRules->front().personaId, "concise");
+    EXPECT_TRUE(appState->useSmartAppDetection.get());
+
+    ManualClock clock;
+    FakeAccessibilityTrust trust;
+    FakeSettingsLinks links;
+    tessivar::PermissionManager permissions { std::make_shared<FakeMicrophonePermission>(), trust, links, clock };
+    TemporaryDirectory history;
+    tessivar::TranscriptionHistoryStore store(history.path());
+    tessivar::NotificationManager notifications(std::make_unique<FakeNotifications>());
+    tessivar::SoundManager sounds(std::make_unique<FakeSounds>());
+    tessivar::PersonasEngineRewriter rewriter(*appState);
+    std::vector<std::string> pasted;
+    tessivar::TranscriptionDeliveryPipeline pipeline({
+        .appState = *appState,
+        .permissions = permissions,
+        .rewriter = rewriter,
+        .history = store,
+        .sounds = sounds,
+        .notifications = notifications,
+        .clock = clock,
+        .frontApplication = [&] { return applications.currentApp.get(); },
+        .paste = [&](std::string text) -> QCoro::Task<void> {
+            pasted.push_back(std::move(text));
+            co_return;
+        },
+    });
+    const auto dictateInto = [&](const std::string& window) {
+        focusWindow(window);
+        ASSERT_TRUE(spinUntil([&] { return applications.currentApp->has_value(); }, 5s));
+        pipeline.deliver("so um the meeting is at ten", 3.0);
+        ASSERT_TRUE(spinUntil([&] { return pipeline.isIdle(); }, 20s));
+    };
+    dictateInto(editor);
+    EXPECT_EQ(applications.currentApp->value().bundleId, editorId);
+    EXPECT_NE(lastPrompt().find(tessivar::Persona::concise().instruction), std::string::npos) << lastPrompt();
+    dictateInto(terminal);
+    EXPECT_NE(lastPrompt().find(tessivar::Persona::professional().instruction), std::string::npos) << lastPrompt();
+    const auto records = store.getAll().result();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1].personaName, std::optional<std::string>("Concise"));
+    EXPECT_EQ(records[0].personaName, std::optional<std::string>("Professional"));
+}
+
+} // namespace
