@@ -20,42 +20,56 @@ struct SymbolEntry {
 };
 
 // The symbols the views name, each with the installed icon that draws it.
-constexpr std::array<SymbolEntry, 34> symbolTable { {
+// Its size follows the entries.
+constexpr auto symbolTable = std::to_array<SymbolEntry>({
+    { "accessibility", "universal-access" },
     { "app.fill", "app" },
     { "arrow.down.circle", "arrow-down-circle" },
     { "arrow.right.doc.on.clipboard", "clipboard-check" },
     { "arrow.triangle.2.circlepath.circle.fill", "arrow-repeat" },
+    { "bell.badge", "bell" },
     { "bell.badge.fill", "bell-fill" },
+    { "chart.line.uptrend.xyaxis", "graph-up-arrow" },
     { "checkmark.circle.fill", "check-circle-fill" },
+    { "checkmark.seal.fill", "patch-check-fill" },
     { "chevron.right", "chevron-right" },
     { "circle", "circle" },
     { "circle.fill", "circle-fill" },
     { "clock", "clock" },
+    { "clock.arrow.circlepath", "clock-history" },
+    { "doc.on.clipboard", "clipboard" },
     { "doc.on.doc", "files" },
     { "exclamationmark.triangle", "exclamation-triangle" },
     { "exclamationmark.triangle.fill", "exclamation-triangle-fill" },
     { "gear", "gear" },
     { "gearshape", "gear" },
+    { "globe", "globe" },
     { "info.circle", "info-circle" },
+    { "info.circle.fill", "info-circle-fill" },
     { "keyboard", "keyboard" },
     { "lock.fill", "lock-fill" },
     { "lock.shield", "shield-lock" },
     { "magnifyingglass", "search" },
+    { "mic", "mic" },
     { "mic.badge.plus", "mic" },
     { "mic.circle", "mic" },
     { "mic.circle.fill", "mic-fill" },
     { "mic.fill", "mic-fill" },
     { "pencil", "pencil" },
     { "person.crop.circle", "person-circle" },
+    { "power", "power" },
     { "sparkles", "stars" },
     { "speaker.wave.2", "volume-up" },
     { "stop.fill", "stop-fill" },
+    { "timer", "stopwatch" },
     { "trash", "trash" },
+    { "wand.and.stars", "magic" },
     { "waveform", "soundwave" },
+    { "waveform.badge.mic", "mic" },
     { "waveform.circle", "soundwave" },
     { "waveform.circle.fill", "record-circle-fill" },
     { "xmark.circle.fill", "x-circle-fill" },
-} };
+});
 
 std::optional<std::string_view> iconNameOf(std::string_view symbolName)
 {

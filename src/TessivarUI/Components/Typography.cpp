@@ -42,8 +42,10 @@ QFont textStyleFont(TextStyle style)
 {
     switch (style) {
     case TextStyle::caption: return systemFont(11);
+    case TextStyle::subheadline: return systemFont(12);
     case TextStyle::callout: return systemFont(12);
     case TextStyle::body: return systemFont(13);
+    case TextStyle::headline: return systemFont(13, FontWeight::bold);
     case TextStyle::title3: return systemFont(15);
     }
     return systemFont(13);

@@ -9,7 +9,7 @@
 
 namespace tessivar {
 
-enum class TextStyle { caption, callout, body, title3 };
+enum class TextStyle { caption, subheadline, callout, body, headline, title3 };
 
 QFont systemFont(double size, FontWeight weight = FontWeight::regular);
 QFont textStyleFont(TextStyle style);
