@@ -3,9 +3,12 @@
 // Each drawing is checked for texts that do not fit, and written as a PNG to
 // TESSIVAR_GALLERY_DIR when it is set (to a temporary folder otherwise), for
 // a developer to look at.
+#include "Support/DesktopFakes.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/ViewFixture.h"
 #include "Support/ViewInspection.h"
+#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
 #include "TessivarPermissions/NotificationPermissionCard.h"
@@ -14,17 +17,14 @@
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/SecondaryButton.h"
-#include "TessivarUI/Popover/MenuBarView.h"
-#include "TessivarUI/Popover/ModernRecordingButton.h"
-#include "TessivarUI/Popover/TranscriptRow.h"
-#include "Support/DesktopFakes.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
-#include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
 #include "TessivarUI/Personas/AppSelectorView.h"
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 #include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
 #include "TessivarUI/Personas/OpenRouterModelPickerView.h"
+#include "TessivarUI/Popover/MenuBarView.h"
+#include "TessivarUI/Popover/ModernRecordingButton.h"
+#include "TessivarUI/Popover/TranscriptRow.h"
 
 #include <QApplication>
 #include <QCoroTask>
@@ -310,8 +310,9 @@ std::vector<tessivar::OpenRouterModel> galleryCatalogue(int count)
         tessivar::OpenRouterModel model;
         const bool free = number % 3 == 0;
         model.id = (number % 2 ? "meta-llama/" : "anthropic/") + std::to_string(number);
-        model.name = number == 1 ? "An Extraordinarily Long Model Name That Goes On: Instruct Edition With Vision (beta)"
-                                 : "Model " + std::to_string(number);
+        model.name = number == 1
+            ? "An Extraordinarily Long Model Name That Goes On: Instruct Edition With Vision (beta)"
+            : "Model " + std::to_string(number);
         model.contextLength = 4096 << (number % 8);
         model.pricing.prompt = free ? "0" : "0.000003";
         model.pricing.completion = free ? "0" : "0.000015";
@@ -398,7 +399,8 @@ TEST_F(GalleryTest, AppRulesAndModels)
                 { "org.example.files", "Files", squareIcon(Qt::darkYellow), 5 },
             };
         tessivar::AppDetectionService detection(workspace, "com.tessivar.Tessivar", 99);
-        tessivar::AppSelectorView selector(*fixture.appState, detection, [](tessivar::DetectedApp) {}, [] {});
+        tessivar::AppSelectorView selector(
+            *fixture.appState, detection, [](tessivar::DetectedApp) {}, [] {});
         selector.show();
         ViewFixture::settle();
         selector.adjustSize();

@@ -1,10 +1,10 @@
 // What the app-specific personas section, the application selector and the
 // rule picker show and store, decided without widgets.
 #include "TessivarCore/Services/AppDetectionService.h"
+#include "TessivarCore/State/Uuid.h"
 #include "TessivarUI/Personas/AppRuleChoice.h"
 #include "TessivarUI/Personas/AppRuleRows.h"
 #include "TessivarUI/Personas/AppSelection.h"
-#include "TessivarCore/State/Uuid.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -58,8 +58,8 @@ std::vector<Persona> personas()
 
 TEST(AppRuleRows, ListByCodePointsKeepingEqualNamesInStoredOrder)
 {
-    const std::vector<AppRule> stored { rule("Zeta", "a"), rule("beta", "b"), rule("Alpha", "c"),
-        rule("Zeta", "d"), rule("\u00c9cole", "e"), rule("E\u0301cole", "f") };
+    const std::vector<AppRule> stored { rule("Zeta", "a"), rule("beta", "b"), rule("Alpha", "c"), rule("Zeta", "d"),
+        rule("\u00c9cole", "e"), rule("E\u0301cole", "f") };
     // The decomposed É composes to the same name, so the two keep their stored order.
     EXPECT_EQ(namesOf(tessivar::rulesInDisplayOrder(stored)),
         (std::vector<std::string> { "Alpha/c", "Zeta/a", "Zeta/d", "beta/b", "\u00c9cole/e", "E\u0301cole/f" }));

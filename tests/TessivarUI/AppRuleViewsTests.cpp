@@ -21,8 +21,8 @@
 
 #include <QApplication>
 #include <QBoxLayout>
-#include <QScrollArea>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -136,8 +136,8 @@ TEST_F(AppRuleViewsTest, SelectorListsOtherApplicationsSearchesAndHandsThePickOn
             shown.push_back(row->accessibleName().toStdString() + ": " + row->accessibleDescription().toStdString());
         return shown;
     };
-    EXPECT_EQ(names(),
-        (std::vector<std::string> { "Alpha: No rule set", "Zeta: No rule set", "beta: Currently: Concise" }));
+    EXPECT_EQ(
+        names(), (std::vector<std::string> { "Alpha: No rule set", "Zeta: No rule set", "beta: Currently: Concise" }));
 
     QTest::keyClicks(selector.searchField()->lineEdit(), "ZE");
     settle();

@@ -86,8 +86,8 @@ TEST(ModelPriceTier, MenusListTheirLabelsInOrderAndReadOnlyExactOnes)
     std::vector<std::string> orders;
     for (auto option : tessivar::allModelSortOptions)
         orders.emplace_back(tessivar::rawValue(option));
-    EXPECT_EQ(orders,
-        (std::vector<std::string> { "Name", "Price: Low to High", "Price: High to Low", "Context Length" }));
+    EXPECT_EQ(
+        orders, (std::vector<std::string> { "Name", "Price: Low to High", "Price: High to Low", "Context Length" }));
     EXPECT_EQ(tessivar::modelPriceTier("Budget"), ModelPriceTier::budget);
     EXPECT_EQ(tessivar::modelPriceTier("budget"), std::nullopt);
     EXPECT_EQ(tessivar::modelSortOption("Context Length"), ModelSortOption::contextLength);
@@ -144,8 +144,8 @@ protected:
 
 TEST_F(ModelBrowserQueryTest, ProvidersAreThoseOfTextModelsOnceEachInCodePointOrder)
 {
-    EXPECT_EQ(tessivar::providerChoices(catalogue),
-        (std::vector<std::string> { "All", "Zed", "meta", "openai", "solo" }));
+    EXPECT_EQ(
+        tessivar::providerChoices(catalogue), (std::vector<std::string> { "All", "Zed", "meta", "openai", "solo" }));
     EXPECT_EQ(tessivar::providerChoices({}), (std::vector<std::string> { "All" }));
     const std::vector images { model("x/pic", "0", "0", 1, "image->image") };
     EXPECT_EQ(tessivar::providerChoices(images), (std::vector<std::string> { "All" }));
@@ -165,7 +165,8 @@ TEST_F(ModelBrowserQueryTest, SearchProviderAndTierNarrowTheTextModelsInTurn)
         { "a capital search finds lower case names", { "LLAMA" }, { "meta/llama-big", "meta/llama-free" } },
         { "the identifier is searched too", { "meta/" }, { "meta/llama-big", "meta/llama-free" } },
         { "accents count", { "edition" }, {} },
-        { "a space is a search", { " " }, { "Zed/standalone", "openai/gpt-mini", "meta/llama-big", "meta/llama-free" } },
+        { "a space is a search", { " " },
+            { "Zed/standalone", "openai/gpt-mini", "meta/llama-big", "meta/llama-free" } },
         { "the image model is never found", { "image" }, {} },
         { "provider exactly", { "", "meta" }, { "meta/llama-big", "meta/llama-free" } },
         { "provider in another case", { "", "Meta" }, {} },

@@ -39,10 +39,11 @@ constexpr const char* modelsPath = "/api/v1/models";
 std::string modelObject(const std::string& id, const std::string& name, const std::string& prompt,
     const std::string& completion, int context, const std::string& modality = "text->text")
 {
-    return nlohmann::json { { "id", id }, { "name", name }, { "context_length", context },
+    return nlohmann::json {
+        { "id", id }, { "name", name }, { "context_length", context },
         { "pricing", { { "prompt", prompt }, { "completion", completion } } },
-        { "architecture", { { "modality", modality } } } }
-        .dump();
+        { "architecture", { { "modality", modality } } }
+    }.dump();
 }
 
 // The OpenRouter service on loopback, named to the program before the catalogue is made.

@@ -276,7 +276,8 @@ void AppState::deleteAppRule(const std::string& id)
 
 bool AppState::hasUnreadableAppRules() const
 {
-    return m_unreadableAppRules || m_defaults.contains(std::string(keys::appRules) + std::string(keys::unreadableSuffix));
+    return m_unreadableAppRules
+        || m_defaults.contains(std::string(keys::appRules) + std::string(keys::unreadableSuffix));
 }
 
 } // namespace tessivar

@@ -26,8 +26,7 @@ void AppIconView::paintEvent(QPaintEvent*)
         painter.drawImage(QRectF(rect()), m_icon);
         return;
     }
-    const QRectF symbol(
-        (width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0, m_symbolSize, m_symbolSize);
+    const QRectF symbol((width() - m_symbolSize) / 2.0, (height() - m_symbolSize) / 2.0, m_symbolSize, m_symbolSize);
     platform::drawSymbol(painter, "app.fill", symbol, Palette::of(*this).secondaryText);
 }
 

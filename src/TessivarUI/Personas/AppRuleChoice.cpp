@@ -7,8 +7,8 @@
 
 namespace tessivar {
 
-std::string initialPersonaChoice(const DetectedApp& application, std::span<const AppRule> rules,
-    const std::optional<std::string>& defaultPersonaId)
+std::string initialPersonaChoice(
+    const DetectedApp& application, std::span<const AppRule> rules, const std::optional<std::string>& defaultPersonaId)
 {
     const auto rule = std::find_if(
         rules.begin(), rules.end(), [&](const AppRule& each) { return each.appBundleId == application.bundleId; });

@@ -15,8 +15,8 @@ namespace tessivar {
 
 // The persona of the application's first rule, whatever it names; else the
 // default persona; else "none".
-std::string initialPersonaChoice(const DetectedApp& application, std::span<const AppRule> rules,
-    const std::optional<std::string>& defaultPersonaId);
+std::string initialPersonaChoice(
+    const DetectedApp& application, std::span<const AppRule> rules, const std::optional<std::string>& defaultPersonaId);
 
 // A rule with a new random identifier for the application and the choice,
 // carrying the icon's PNG bytes when there are any.

@@ -142,8 +142,7 @@ QWidget* AppRulePickerView::buildOptions()
     options->addWidget(option(std::string(noPersonaId), new BlankFace, noPersonaText, productText("No persona")));
     for (const Persona& persona : m_appState.allPersonas.get()) {
         QWidget* face = persona.emoji ? emojiFace(*persona.emoji) : new BlankFace;
-        options->addWidget(
-            option(persona.id, face, personaText(persona), QString::fromStdString(persona.name)));
+        options->addWidget(option(persona.id, face, personaText(persona), QString::fromStdString(persona.name)));
     }
     options->addStretch();
     list->setWidget(content);

@@ -80,13 +80,12 @@ QWidget* AppRuleRow::personaLine(std::span<const Persona> personas)
         layout->addWidget(emoji);
     }
     auto* name = new WrappedText(caption, Tone::secondary);
-    name->setText(persona.kind == RulePersonaLine::Kind::noPersona ? productText("No persona").toStdString()
-                                                                   : persona.name);
+    name->setText(
+        persona.kind == RulePersonaLine::Kind::noPersona ? productText("No persona").toStdString() : persona.name);
     name->setMaximumLines(1);
     m_personaText = name->text();
     layout->addWidget(name, 1);
     return line;
 }
-
 
 } // namespace tessivar

@@ -61,12 +61,9 @@ std::string ruleCaption(
         return "No rule set";
     const RulePersonaLine line = rulePersonaLine(*rule, personas);
     switch (line.kind) {
-    case RulePersonaLine::Kind::persona:
-        return "Currently: " + line.name;
-    case RulePersonaLine::Kind::noPersona:
-        return "Currently: No persona";
-    case RulePersonaLine::Kind::unknownPersona:
-        break;
+    case RulePersonaLine::Kind::persona: return "Currently: " + line.name;
+    case RulePersonaLine::Kind::noPersona: return "Currently: No persona";
+    case RulePersonaLine::Kind::unknownPersona: break;
     }
     return "Currently: Unknown persona";
 }

@@ -78,8 +78,8 @@ void AppSelectorView::showEvent(QShowEvent* event)
 void AppSelectorView::loadRunningApplications()
 {
     const auto running = m_applications.runningApplications();
-    m_runningApps = selectableApplications(
-        running, { m_applications.ownBundleId(), m_applications.ownProcessIdentifier() });
+    m_runningApps
+        = selectableApplications(running, { m_applications.ownBundleId(), m_applications.ownProcessIdentifier() });
     refreshList();
 }
 

@@ -72,8 +72,8 @@ QWidget* AppSpecificPersonasSection::buildDetectionPart()
     auto* layout = new QVBoxLayout(m_detectionPart);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* caption = new TextLabel("Tessivar remembers which persona you prefer for each app", captionFont(),
-        Tone::secondary);
+    auto* caption
+        = new TextLabel("Tessivar remembers which persona you prefer for each app", captionFont(), Tone::secondary);
     caption->setWordWrap(true);
     layout->addWidget(caption);
     layout->addWidget(paddedDivider());
@@ -108,7 +108,8 @@ void AppSpecificPersonasSection::scheduleRefresh()
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(this, [this] { refresh(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { refresh(); }, Qt::QueuedConnection);
 }
 
 void AppSpecificPersonasSection::refresh()

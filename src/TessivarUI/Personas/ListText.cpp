@@ -13,9 +13,8 @@ std::string nameSortKey(std::string_view name)
 
 bool containsIgnoringCase(std::string_view text, std::string_view search)
 {
-    const auto wide = [](std::string_view part) {
-        return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size()));
-    };
+    const auto wide
+        = [](std::string_view part) { return QString::fromUtf8(part.data(), static_cast<qsizetype>(part.size())); };
     return wide(text).contains(wide(search), Qt::CaseInsensitive);
 }
 

@@ -44,14 +44,10 @@ QVariant ModelListModel::data(const QModelIndex& index, int role) const
     const OpenRouterModel& model = modelAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
-        return QString::fromStdString(model.name);
-    case Qt::AccessibleDescriptionRole:
-        return QString::fromStdString(modelRowDescription(model));
-    case Qt::CheckStateRole:
-        return isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
-    default:
-        return {};
+    case Qt::AccessibleTextRole: return QString::fromStdString(model.name);
+    case Qt::AccessibleDescriptionRole: return QString::fromStdString(modelRowDescription(model));
+    case Qt::CheckStateRole: return isSelected(index.row()) ? Qt::Checked : Qt::Unchecked;
+    default: return {};
     }
 }
 

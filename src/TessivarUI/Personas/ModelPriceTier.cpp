@@ -12,16 +12,11 @@ constexpr double standardCeiling = 5.0; // included
 std::string_view rawValue(ModelPriceTier tier)
 {
     switch (tier) {
-    case ModelPriceTier::all:
-        return "All";
-    case ModelPriceTier::free:
-        return "Free";
-    case ModelPriceTier::budget:
-        return "Budget";
-    case ModelPriceTier::standard:
-        return "Standard";
-    case ModelPriceTier::premium:
-        break;
+    case ModelPriceTier::all: return "All";
+    case ModelPriceTier::free: return "Free";
+    case ModelPriceTier::budget: return "Budget";
+    case ModelPriceTier::standard: return "Standard";
+    case ModelPriceTier::premium: break;
     }
     return "Premium";
 }
@@ -53,15 +48,11 @@ bool isInPriceTier(const OpenRouterModel& model, ModelPriceTier tier)
     // A mean that is no number fails every comparison and so every tier.
     const double average = averagePricePerMillionTokens(model);
     switch (tier) {
-    case ModelPriceTier::budget:
-        return average < budgetCeiling;
-    case ModelPriceTier::standard:
-        return average >= budgetCeiling && average <= standardCeiling;
-    case ModelPriceTier::premium:
-        return average > standardCeiling;
+    case ModelPriceTier::budget: return average < budgetCeiling;
+    case ModelPriceTier::standard: return average >= budgetCeiling && average <= standardCeiling;
+    case ModelPriceTier::premium: return average > standardCeiling;
     case ModelPriceTier::all:
-    case ModelPriceTier::free:
-        break;
+    case ModelPriceTier::free: break;
     }
     return false;
 }

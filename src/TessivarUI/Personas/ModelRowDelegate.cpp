@@ -91,8 +91,8 @@ void ModelRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QRectF mark(body.left() + horizontalInset, body.center().y() - markSize / 2, markSize, markSize);
     platform::drawSymbol(*painter, selected ? "checkmark.circle.fill" : "circle", mark,
         selected ? colours.brand : colours.secondaryText);
-    const QRectF texts = body.adjusted(horizontalInset + markSize + partSpacing, verticalInset, -horizontalInset,
-        -verticalInset);
+    const QRectF texts
+        = body.adjusted(horizontalInset + markSize + partSpacing, verticalInset, -horizontalInset, -verticalInset);
     paintTexts(*painter, texts, row, colours);
     const bool current = view && view->hasFocus() && view->currentIndex() == index;
     if (current && (option.state & QStyle::State_HasFocus))
@@ -106,8 +106,8 @@ void ModelRowDelegate::paintTexts(QPainter& painter, const QRectF& area, int row
     const QFont name = nameFont();
     const double nameHeight = QFontMetricsF(name).height();
     const double badgeRoom = model.isFree() ? 48 : 0;
-    const double nameEnd = drawRun(painter, QString::fromStdString(model.name), name, colours.text, area.topLeft(),
-        area.width() - badgeRoom);
+    const double nameEnd = drawRun(
+        painter, QString::fromStdString(model.name), name, colours.text, area.topLeft(), area.width() - badgeRoom);
     if (model.isFree())
         drawFreeBadge(painter, { nameEnd + itemSpacing, area.top() }, nameHeight, colours);
 

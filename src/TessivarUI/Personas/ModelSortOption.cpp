@@ -46,14 +46,10 @@ std::vector<Keyed> keyedModels(const std::vector<OpenRouterModel>& models, Model
 bool precedes(const Keyed& left, const Keyed& right, ModelSortOption option)
 {
     switch (option) {
-    case ModelSortOption::name:
-        return left.name < right.name;
-    case ModelSortOption::priceLow:
-        return pricePrecedes(left.price, right.price, false);
-    case ModelSortOption::priceHigh:
-        return pricePrecedes(left.price, right.price, true);
-    case ModelSortOption::contextLength:
-        break;
+    case ModelSortOption::name: return left.name < right.name;
+    case ModelSortOption::priceLow: return pricePrecedes(left.price, right.price, false);
+    case ModelSortOption::priceHigh: return pricePrecedes(left.price, right.price, true);
+    case ModelSortOption::contextLength: break;
     }
     return left.model->contextLength > right.model->contextLength;
 }
@@ -63,14 +59,10 @@ bool precedes(const Keyed& left, const Keyed& right, ModelSortOption option)
 std::string_view rawValue(ModelSortOption option)
 {
     switch (option) {
-    case ModelSortOption::name:
-        return "Name";
-    case ModelSortOption::priceLow:
-        return "Price: Low to High";
-    case ModelSortOption::priceHigh:
-        return "Price: High to Low";
-    case ModelSortOption::contextLength:
-        break;
+    case ModelSortOption::name: return "Name";
+    case ModelSortOption::priceLow: return "Price: Low to High";
+    case ModelSortOption::priceHigh: return "Price: High to Low";
+    case ModelSortOption::contextLength: break;
     }
     return "Context Length";
 }
