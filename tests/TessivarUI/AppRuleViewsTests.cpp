@@ -10,6 +10,7 @@
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/RowButton.h"
+#include "TessivarUI/Components/ScrollingList.h"
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/Switch.h"
@@ -50,6 +51,23 @@ void click(QWidget* widget)
 
 class AppRuleViewsTest : public testing::Test {
 protected:
+    // The picker in a sheet over the window, as the Personas tab presents it; each close counts.
+    tessivar::AppRulePickerView* presentPicker(QWidget& window, DetectedApp app)
+    {
+        sheet = new tessivar::ModalSheet(&window);
+        auto* picker = new tessivar::AppRulePickerView(std::move(app), *appState, [this, shown = sheet] {
+            ++dismissals;
+            shown->dismiss();
+        });
+        picker->answer(*sheet);
+        sheet->contentLayout()->addWidget(picker);
+        sheet->present();
+        settle();
+        return picker;
+    }
+
+    tessivar::ModalSheet* sheet = nullptr;
+    int dismissals = 0;
     testing_support::FakeUserDefaults defaults;
     testing_support::FakeLoginItem loginItem;
     std::unique_ptr<tessivar::AppState> appState = std::make_unique<tessivar::AppState>(defaults, loginItem);
@@ -161,16 +179,7 @@ TEST_F(AppRuleViewsTest, PickerStartsOnTheRuleAndSavingReplacesItWithOneNewRuleL
     appState->addAppRule({ "other", "org.other", "Other", std::nullopt, "none" });
     QWidget window;
     window.show();
-    int dismissals = 0;
-    auto* sheet = new tessivar::ModalSheet(&window);
-    auto* picker = new tessivar::AppRulePickerView({ "org.mail", "Mail", std::nullopt }, *appState, [&] {
-        ++dismissals;
-        sheet->dismiss();
-    });
-    picker->answer(*sheet);
-    sheet->contentLayout()->addWidget(picker);
-    sheet->present();
-    settle();
+    auto* picker = presentPicker(window, { "org.mail", "Mail", std::nullopt });
     EXPECT_EQ(picker->selectedPersonaId(), "deleted-persona") << "the rule's persona, not the default";
     EXPECT_TRUE(picker->showsFallbackIcon());
     for (auto* option : picker->options())
@@ -199,16 +208,8 @@ TEST_F(AppRuleViewsTest, PickerCancelsWithEscapeAndStartsANewRuleOnTheDefault)
     window.show();
     for (const bool escape : { true, false }) {
         SCOPED_TRACE(escape ? "Escape" : "Save");
-        int dismissals = 0;
-        auto* sheet = new tessivar::ModalSheet(&window);
-        auto* picker = new tessivar::AppRulePickerView({ "org.new", "New", icon }, *appState, [&] {
-            ++dismissals;
-            sheet->dismiss();
-        });
-        picker->answer(*sheet);
-        sheet->contentLayout()->addWidget(picker);
-        sheet->present();
-        settle();
+        dismissals = 0;
+        auto* picker = presentPicker(window, { "org.new", "New", icon });
         EXPECT_EQ(picker->selectedPersonaId(), "cleanup");
         EXPECT_FALSE(picker->showsFallbackIcon());
         click(picker->options().at(0));

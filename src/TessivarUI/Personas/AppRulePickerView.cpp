@@ -6,7 +6,7 @@
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/RowButton.h"
-#include "TessivarUI/Components/ScrollBars.h"
+#include "TessivarUI/Components/ScrollingList.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/SymbolLabel.h"
 #include "TessivarUI/Components/TextLabel.h"
@@ -18,7 +18,6 @@
 
 #include <QBoxLayout>
 #include <QPainter>
-#include <QScrollArea>
 
 namespace tessivar {
 namespace {
@@ -127,15 +126,8 @@ QWidget* AppRulePickerView::buildHeader()
 
 QWidget* AppRulePickerView::buildOptions()
 {
-    auto* list = new QScrollArea;
-    list->setFrameShape(QFrame::NoFrame);
-    list->setWidgetResizable(true);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useThinScrollBars(list);
-    auto* content = new QWidget;
-    auto* options = new QVBoxLayout(content);
-    options->setContentsMargins(0, 0, 0, 0);
-    options->setSpacing(8);
+    auto* list = new ScrollingList(8, listHeightAtMost);
+    QVBoxLayout* options = list->rows();
 
     auto* noPersonaText = twoLines(new TextLabel("No persona", subheadlineFont(), Tone::primary),
         new TextLabel("Use raw transcription", captionFont(), Tone::secondary));
@@ -145,8 +137,7 @@ QWidget* AppRulePickerView::buildOptions()
         options->addWidget(option(persona.id, face, personaText(persona), QString::fromStdString(persona.name)));
     }
     options->addStretch();
-    list->setWidget(content);
-    list->setFixedHeight(std::min(listHeightAtMost, content->sizeHint().height()));
+    list->fitHeight();
     return list;
 }
 

@@ -8,17 +8,8 @@ namespace tessivar {
 
 std::vector<AppRule> rulesInDisplayOrder(std::span<const AppRule> rules)
 {
-    std::vector<std::pair<std::string, AppRule>> keyed;
-    keyed.reserve(rules.size());
-    for (const AppRule& rule : rules)
-        keyed.emplace_back(nameSortKey(rule.appName), rule);
-    std::stable_sort(
-        keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
-    std::vector<AppRule> ordered;
-    ordered.reserve(keyed.size());
-    for (auto& [key, rule] : keyed)
-        ordered.push_back(std::move(rule));
-    return ordered;
+    return sortedByName(
+        std::vector<AppRule>(rules.begin(), rules.end()), [](const AppRule& rule) { return rule.appName; });
 }
 
 RulePersonaLine rulePersonaLine(const AppRule& rule, std::span<const Persona> personas)

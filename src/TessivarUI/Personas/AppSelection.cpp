@@ -30,18 +30,12 @@ DetectedApp detected(const platform::RunningApplication& application)
 std::vector<DetectedApp> selectableApplications(
     std::span<const platform::RunningApplication> running, const OwnApplication& own)
 {
-    std::vector<std::pair<std::string, DetectedApp>> keyed;
+    std::vector<DetectedApp> applications;
     for (const auto& application : running) {
         if (isSelectable(application, own))
-            keyed.emplace_back(nameSortKey(*application.localizedName), detected(application));
+            applications.push_back(detected(application));
     }
-    std::stable_sort(
-        keyed.begin(), keyed.end(), [](const auto& left, const auto& right) { return left.first < right.first; });
-    std::vector<DetectedApp> applications;
-    applications.reserve(keyed.size());
-    for (auto& [key, application] : keyed)
-        applications.push_back(std::move(application));
-    return applications;
+    return sortedByName(std::move(applications), [](const DetectedApp& application) { return application.name; });
 }
 
 std::vector<DetectedApp> applicationsMatching(std::span<const DetectedApp> applications, std::string_view search)

@@ -2,7 +2,7 @@
 
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/RowButton.h"
-#include "TessivarUI/Components/ScrollBars.h"
+#include "TessivarUI/Components/ScrollingList.h"
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/SymbolLabel.h"
@@ -14,7 +14,6 @@
 
 #include <QBoxLayout>
 #include <QLineEdit>
-#include <QScrollArea>
 
 namespace tessivar {
 namespace {
@@ -33,8 +32,7 @@ AppSelectorView::AppSelectorView(const AppState& appState, AppDetectionService& 
     , m_onSelectApp(std::move(onSelectApp))
     , m_onDismiss(std::move(onDismiss))
     , m_search(new SearchField("Search apps..."))
-    , m_list(new QScrollArea)
-    , m_rows(nullptr)
+    , m_list(new ScrollingList(8, listHeightAtMost))
     , m_cancel(new SecondaryButton("Cancel", SecondaryButton::bordered(13)))
 {
     setFixedWidth(width);
@@ -45,15 +43,6 @@ AppSelectorView::AppSelectorView(const AppState& appState, AppDetectionService& 
     m_search->lineEdit()->setAccessibleName(productText("Search apps"));
     column->addWidget(m_search);
 
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useThinScrollBars(m_list);
-    auto* rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(8);
-    m_list->setWidget(rows);
     column->addWidget(m_list);
 
     auto* buttons = new QHBoxLayout;
@@ -85,15 +74,12 @@ void AppSelectorView::loadRunningApplications()
 
 void AppSelectorView::refreshList()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    m_list->clear();
     m_shown = applicationsMatching(m_runningApps, m_search->text().toStdString());
     for (const DetectedApp& application : m_shown)
-        m_rows->addWidget(applicationRow(application));
-    m_rows->addStretch();
-    m_list->setFixedHeight(std::min(listHeightAtMost, m_list->widget()->sizeHint().height()));
+        m_list->rows()->addWidget(applicationRow(application));
+    m_list->rows()->addStretch();
+    m_list->fitHeight();
 }
 
 RowButton* AppSelectorView::applicationRow(const DetectedApp& application)
@@ -123,12 +109,7 @@ RowButton* AppSelectorView::applicationRow(const DetectedApp& application)
 
 std::vector<RowButton*> AppSelectorView::applicationRows() const
 {
-    std::vector<RowButton*> rows;
-    for (int index = 0; index < m_rows->count(); ++index) {
-        if (auto* row = qobject_cast<RowButton*>(m_rows->itemAt(index)->widget()))
-            rows.push_back(row);
-    }
-    return rows;
+    return m_list->rowsOfType<RowButton>();
 }
 
 } // namespace tessivar

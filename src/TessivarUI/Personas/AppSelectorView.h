@@ -13,13 +13,11 @@
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarCore/State/AppState.h"
 
-class QVBoxLayout;
-class QScrollArea;
-
 namespace tessivar {
 
 class ModalSheet;
 class RowButton;
+class ScrollingList;
 class SearchField;
 class SecondaryButton;
 
@@ -57,8 +55,7 @@ private:
     std::vector<DetectedApp> m_runningApps;
     std::vector<DetectedApp> m_shown;
     SearchField* m_search;
-    QScrollArea* m_list;
-    QVBoxLayout* m_rows;
+    ScrollingList* m_list;
     SecondaryButton* m_cancel;
 };
 

@@ -1,7 +1,7 @@
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 
 #include "TessivarUI/Components/Divider.h"
-#include "TessivarUI/Components/ScrollBars.h"
+#include "TessivarUI/Components/ScrollingList.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/Switch.h"
 #include "TessivarUI/Components/TextLabel.h"
@@ -10,7 +10,6 @@
 #include "TessivarUI/Personas/SheetFonts.h"
 
 #include <QBoxLayout>
-#include <QScrollArea>
 
 namespace tessivar {
 namespace {
@@ -32,17 +31,18 @@ AppSpecificPersonasSection::AppSpecificPersonasSection(AppState& appState, Actio
     : QWidget(parent)
     , m_appState(appState)
     , m_actions(std::move(actions))
+    , m_redraw(this, [this] { refresh(); })
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     column->addWidget(buildHeader());
     column->addWidget(buildDetectionPart());
-    const auto redraw = [this](const auto&) { scheduleRefresh(); };
+    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
     m_subscriptions.push_back(m_appState.useSmartAppDetection.observe(redraw));
     m_subscriptions.push_back(m_appState.appRules.observe(redraw));
     m_subscriptions.push_back(m_appState.allPersonas.observe(redraw));
-    refresh();
+    m_redraw.now();
 }
 
 QWidget* AppSpecificPersonasSection::buildHeader()
@@ -88,33 +88,13 @@ QWidget* AppSpecificPersonasSection::buildDetectionPart()
 
     m_listDivider = paddedDivider();
     layout->addWidget(m_listDivider);
-    m_list = new QScrollArea;
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setWidgetResizable(true);
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    useThinScrollBars(m_list);
-    auto* rows = new QWidget;
-    m_rows = new QVBoxLayout(rows);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(rowSpacing);
-    m_list->setWidget(rows);
+    m_list = new ScrollingList(rowSpacing, listHeightAtMost);
     layout->addWidget(m_list);
     return m_detectionPart;
 }
 
-void AppSpecificPersonasSection::scheduleRefresh()
-{
-    // Observers hear of an assignment before it lands: redraw once it has.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { refresh(); }, Qt::QueuedConnection);
-}
-
 void AppSpecificPersonasSection::refresh()
 {
-    m_refreshPending = false;
     const bool detecting = m_appState.useSmartAppDetection;
     m_switch->showValue(detecting);
     m_detectionPart->setVisible(detecting);
@@ -124,10 +104,7 @@ void AppSpecificPersonasSection::refresh()
 
 void AppSpecificPersonasSection::refreshRows()
 {
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    m_list->clear();
     const auto& rules = m_appState.appRules.get();
     m_listDivider->setVisible(!rules.empty());
     m_list->setVisible(!rules.empty());
@@ -137,10 +114,10 @@ void AppSpecificPersonasSection::refreshRows()
         auto* row = new AppRuleRow(
             rule, m_appState.allPersonas.get(), [this, rule] { m_actions.editRule(applicationOfRule(rule)); },
             [this, rule] { removeRule(rule); });
-        m_rows->addWidget(row);
+        m_list->rows()->addWidget(row);
     }
-    m_rows->addStretch();
-    m_list->setFixedHeight(std::min(listHeightAtMost, m_list->widget()->sizeHint().height()));
+    m_list->rows()->addStretch();
+    m_list->fitHeight();
 }
 
 void AppSpecificPersonasSection::removeRule(const AppRule& rule)
@@ -155,12 +132,7 @@ void AppSpecificPersonasSection::removeRule(const AppRule& rule)
 
 std::vector<AppRuleRow*> AppSpecificPersonasSection::ruleRows() const
 {
-    std::vector<AppRuleRow*> rows;
-    for (int index = 0; index < m_rows->count(); ++index) {
-        if (auto* row = qobject_cast<AppRuleRow*>(m_rows->itemAt(index)->widget()))
-            rows.push_back(row);
-    }
-    return rows;
+    return m_list->rowsOfType<AppRuleRow>();
 }
 
 } // namespace tessivar

@@ -13,13 +13,12 @@
 
 #include "TessivarCore/Services/DetectedApp.h"
 #include "TessivarCore/State/AppState.h"
-
-class QScrollArea;
-class QVBoxLayout;
+#include "TessivarUI/Components/QueuedRefresh.h"
 
 namespace tessivar {
 
 class AppRuleRow;
+class ScrollingList;
 class SecondaryButton;
 class Switch;
 class TextLabel;
@@ -41,28 +40,26 @@ public:
     SecondaryButton* addRuleButton() const { return m_addRule; }
     // The rules' rows in the order shown; none while detection is off.
     std::vector<AppRuleRow*> ruleRows() const;
-    QScrollArea* ruleList() const { return m_list; }
+    ScrollingList* ruleList() const { return m_list; }
     // The warning that the stored rules could not be read; hidden otherwise.
     TextLabel* unreadableRulesMessage() const { return m_unreadable; }
 
 private:
     QWidget* buildHeader();
     QWidget* buildDetectionPart();
-    void scheduleRefresh();
     void refresh();
     void refreshRows();
     void removeRule(const AppRule& rule);
 
     AppState& m_appState;
     Actions m_actions;
+    QueuedRefresh m_redraw;
     Switch* m_switch = nullptr;
     QWidget* m_detectionPart = nullptr;
     SecondaryButton* m_addRule = nullptr;
     TextLabel* m_unreadable = nullptr;
     QWidget* m_listDivider = nullptr;
-    QScrollArea* m_list = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    bool m_refreshPending = false;
+    ScrollingList* m_list = nullptr;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -78,6 +78,7 @@ OpenRouterModelBrowserView::OpenRouterModelBrowserView(
     , m_modelCache(modelCache)
     , m_onDismiss(std::move(onDismiss))
     , m_rows(new ModelListModel(this))
+    , m_redraw(this, [this] { refresh(); })
 {
     setFixedSize(size);
     auto* column = new QVBoxLayout(this);
@@ -109,7 +110,7 @@ OpenRouterModelBrowserView::OpenRouterModelBrowserView(
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { select(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { select(index.row()); });
 
-    const auto redraw = [this](const auto&) { scheduleRefresh(); };
+    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
     m_subscriptions.push_back(m_modelCache.models.observe(redraw));
     m_subscriptions.push_back(m_appState.selectedOpenRouterModelId.observe(redraw));
     refresh();
@@ -227,19 +228,8 @@ void OpenRouterModelBrowserView::answer(ModalSheet& sheet)
     sheet.onCancel = [this] { m_onDismiss(); };
 }
 
-void OpenRouterModelBrowserView::scheduleRefresh()
-{
-    // Observers hear of an assignment before it lands: redraw once it has.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { refresh(); }, Qt::QueuedConnection);
-}
-
 void OpenRouterModelBrowserView::refresh()
 {
-    m_refreshPending = false;
     const auto& catalogue = m_modelCache.models.get();
     auto providers = providerChoices(catalogue);
     if (providers != m_providers || !m_provider) {

@@ -14,6 +14,7 @@
 
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarUI/Components/QueuedRefresh.h"
 #include "TessivarUI/Personas/ModelBrowserQuery.h"
 
 class QHBoxLayout;
@@ -60,7 +61,6 @@ private:
     QHBoxLayout* buildPickers();
     MenuPicker* labelledPicker(QHBoxLayout* row, std::string_view label, int width, std::vector<std::string> choices);
     void rebuildProviderPicker();
-    void scheduleRefresh();
     void refresh();
 
     AppState& m_appState;
@@ -69,6 +69,7 @@ private:
     ModelBrowserQuery m_query;
     std::vector<std::string> m_providers;
     ModelListModel* m_rows;
+    QueuedRefresh m_redraw;
     SearchField* m_search = nullptr;
     MenuPicker* m_priceTier = nullptr;
     MenuPicker* m_provider = nullptr;
@@ -77,7 +78,6 @@ private:
     TextLabel* m_count = nullptr;
     SecondaryButton* m_done = nullptr;
     QListView* m_list = nullptr;
-    bool m_refreshPending = false;
     std::vector<Subscription> m_subscriptions;
 };
 

@@ -32,12 +32,13 @@ OpenRouterModelPickerView::OpenRouterModelPickerView(
     : QWidget(parent)
     , m_appState(appState)
     , m_modelCache(modelCache)
+    , m_redraw(this, [this] { refresh(); })
 {
     m_states = new QStackedLayout(this);
     m_states->addWidget(buildLoading());
     m_states->addWidget(buildContent());
     m_states->addWidget(buildEmpty());
-    const auto redraw = [this](const auto&) { scheduleRefresh(); };
+    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
     m_subscriptions.push_back(m_modelCache.isLoading.observe(redraw));
     m_subscriptions.push_back(m_modelCache.models.observe(redraw));
     m_subscriptions.push_back(m_modelCache.lastError.observe(redraw));
@@ -130,19 +131,8 @@ void OpenRouterModelPickerView::closeBrowser()
     m_browser = nullptr;
 }
 
-void OpenRouterModelPickerView::scheduleRefresh()
-{
-    // Observers hear of an assignment before it lands: redraw once it has.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QMetaObject::invokeMethod(
-        this, [this] { refresh(); }, Qt::QueuedConnection);
-}
-
 void OpenRouterModelPickerView::refresh()
 {
-    m_refreshPending = false;
     m_state = modelPickerState(m_modelCache.isLoading, !m_modelCache.models->empty());
     m_states->setCurrentIndex(static_cast<int>(m_state));
     if (m_state != ModelPickerState::content)

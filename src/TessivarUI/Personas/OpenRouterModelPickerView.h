@@ -13,6 +13,7 @@
 
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarUI/Components/QueuedRefresh.h"
 #include "TessivarUI/Personas/ModelPickerState.h"
 
 class QStackedLayout;
@@ -48,13 +49,13 @@ private:
     QWidget* buildLoading();
     QWidget* buildContent();
     QWidget* buildEmpty();
-    void scheduleRefresh();
     void refresh();
     void refreshContent();
     void refreshBadge(const std::optional<OpenRouterModel>& model);
 
     AppState& m_appState;
     OpenRouterModelCache& m_modelCache;
+    QueuedRefresh m_redraw;
     ModelPickerState m_state = ModelPickerState::empty;
     QStackedLayout* m_states = nullptr;
     RowButton* m_modelButton = nullptr;
@@ -68,7 +69,6 @@ private:
     SecondaryButton* m_refresh = nullptr;
     QPointer<ModalSheet> m_sheet;
     QPointer<OpenRouterModelBrowserView> m_browser;
-    bool m_refreshPending = false;
     std::vector<Subscription> m_subscriptions;
 };
 
