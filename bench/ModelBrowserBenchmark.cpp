@@ -27,6 +27,7 @@
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Components/SearchField.h"
+#include "TessivarUI/Personas/ModelListModel.h"
 #include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
 
 namespace bench {

@@ -23,6 +23,7 @@
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/RowButton.h"
+#include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/Switch.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
@@ -31,11 +32,16 @@
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QCoroTask>
+#include <QLineEdit>
 #include <QPointer>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <set>
 
 #include <unistd.h>
 
@@ -173,8 +179,10 @@ TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRe
         ASSERT_TRUE(appState->useSmartAppDetection.get());
         clickOnScreen(window.section->addRuleButton());
         ASSERT_TRUE(spinUntil([&] { return window.selector && window.selector->isVisible(); }, 5s));
-        clickOnScreen(window.selector->searchField());
+        clickOnScreen(window.selector->searchField()->lineEdit());
         run("xdotool", { "type", "--delay", "30", "mouse" });
+        ASSERT_TRUE(spinUntil([&] { return window.selector->searchField()->text() == "mouse"; }, 5s));
+        spinFor(200ms);
         ASSERT_TRUE(spinUntil([&] { return window.selector->applicationRows().size() == 1; }, 5s))
             << window.selector->applicationRows().size() << " applications found";
         editorId = window.selector->shownApplications().front().bundleId;
@@ -237,8 +245,11 @@ TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRe
     EXPECT_NE(lastPrompt().find(tessivar::Persona::professional().instruction), std::string::npos) << lastPrompt();
     const auto records = store.getAll().result();
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[1].personaName, std::optional<std::string>("Concise"));
-    EXPECT_EQ(records[0].personaName, std::optional<std::string>("Professional"));
+    // Both may fall in the same second of the records' time stamps: compare them without their order.
+    std::multiset<std::string> personas;
+    for (const auto& record : records)
+        personas.insert(record.personaName.value_or("") + " in " + record.appName.value_or(""));
+    EXPECT_EQ(personas, (std::multiset<std::string> { "Concise in Mousepad", "Professional in XTerm" }));
 }
 
 } // namespace

@@ -29,7 +29,8 @@ void ScrollingList::clear()
 
 void ScrollingList::fitHeight()
 {
-    setFixedHeight(std::min(m_heightAtMost, widget()->sizeHint().height()));
+    // The layout, not its widget: the widget's hint waits for the layout's next pass.
+    setFixedHeight(std::min(m_heightAtMost, m_rows->sizeHint().height()));
 }
 
 } // namespace tessivar

@@ -51,6 +51,7 @@ AppSelectorView::AppSelectorView(const AppState& appState, AppDetectionService& 
     column->addLayout(buttons);
     connect(m_cancel, &QPushButton::clicked, this, [this] { m_onDismiss(); });
     connect(m_search, &SearchField::textChanged, this, [this] { refreshList(); });
+    loadRunningApplications();
 }
 
 void AppSelectorView::answer(ModalSheet& sheet)
@@ -61,7 +62,10 @@ void AppSelectorView::answer(ModalSheet& sheet)
 void AppSelectorView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    loadRunningApplications();
+    // Read when it is made, so that the sheet opens at its size; again each later time it shows.
+    if (m_shownBefore)
+        loadRunningApplications();
+    m_shownBefore = true;
 }
 
 void AppSelectorView::loadRunningApplications()
@@ -70,6 +74,8 @@ void AppSelectorView::loadRunningApplications()
     m_runningApps
         = selectableApplications(running, { m_applications.ownBundleId(), m_applications.ownProcessIdentifier() });
     refreshList();
+    // As tall as the whole list, so that the sheet keeps its size while a search narrows it.
+    m_list->fitHeight();
 }
 
 void AppSelectorView::refreshList()
@@ -79,7 +85,6 @@ void AppSelectorView::refreshList()
     for (const DetectedApp& application : m_shown)
         m_list->rows()->addWidget(applicationRow(application));
     m_list->rows()->addStretch();
-    m_list->fitHeight();
 }
 
 RowButton* AppSelectorView::applicationRow(const DetectedApp& application)

@@ -1,8 +1,9 @@
 // The sheet that picks a running application for a new rule: a search over
 // the applications with a window on the desktop, each shown with what its
 // current rule selects, and Cancel. It changes no setting: a pick goes to
-// the tab, which opens the rule picker for it. The list is read each time the
-// sheet is shown; the rules and personas when it is built.
+// the tab, which opens the rule picker for it. The applications are read when
+// it is made and each later time it shows; the rules and personas as each row
+// is built.
 #pragma once
 
 #include <QWidget>
@@ -38,7 +39,7 @@ public:
 
     // Lets the sheet that holds the view cancel with Escape.
     void answer(ModalSheet& sheet);
-    // Reads the running applications anew; done each time the sheet shows.
+    // Reads the running applications anew: when it is made, and each later time it shows.
     void loadRunningApplications();
 
 protected:
@@ -57,6 +58,7 @@ private:
     SearchField* m_search;
     ScrollingList* m_list;
     SecondaryButton* m_cancel;
+    bool m_shownBefore = false;
 };
 
 } // namespace tessivar
