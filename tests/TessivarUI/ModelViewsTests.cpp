@@ -15,6 +15,7 @@
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/TextLabel.h"
+#include "TessivarUI/Components/WrappedText.h"
 #include "TessivarUI/Personas/ModelListModel.h"
 #include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
 #include "TessivarUI/Personas/OpenRouterModelPickerView.h"

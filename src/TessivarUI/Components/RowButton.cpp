@@ -34,7 +34,8 @@ void RowButton::setLook(Card::Look look)
 
 QSize RowButton::sizeHint() const
 {
-    return m_row->sizeHint();
+    // Its texts elide: as wide as the row's least, as tall as it asks.
+    return { m_row->minimumSize().width(), m_row->sizeHint().height() };
 }
 
 QSize RowButton::minimumSizeHint() const

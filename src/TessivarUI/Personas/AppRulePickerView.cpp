@@ -24,6 +24,8 @@ namespace {
 
 constexpr int sheetPadding = 20;
 constexpr int faceSide = 24;
+// The width an emoji or the grey disc takes, so that the options' texts line up.
+constexpr int faceRoom = 30;
 
 Card::Look optionLook(bool chosen)
 {
@@ -33,7 +35,7 @@ Card::Look optionLook(bool chosen)
 // The grey disc that stands where a persona has no emoji.
 class BlankFace final : public QWidget {
 public:
-    BlankFace() { setFixedSize(faceSide, faceSide); }
+    BlankFace() { setFixedSize(faceRoom, faceSide); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -42,7 +44,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
         painter.setBrush(withOpacity(Palette::of(*this).gray, 0.3));
-        painter.drawEllipse(QRectF(rect()));
+        painter.drawEllipse(QRectF((width() - faceSide) / 2.0, 0, faceSide, faceSide));
     }
 };
 
@@ -51,7 +53,7 @@ QWidget* emojiFace(const std::string& emoji)
     auto* face = new TextLabel(systemFont(faceSide), Tone::primary);
     face->setVerbatimText(emoji);
     face->setAlignment(Qt::AlignCenter);
-    face->setMinimumWidth(faceSide + 4);
+    face->setFixedWidth(faceRoom);
     return face;
 }
 
@@ -149,9 +151,10 @@ QWidget* AppRulePickerView::personaText(const Persona& persona)
     auto* name = new WrappedText(subheadlineFont(), Tone::primary);
     name->setText(persona.name);
     name->setMaximumLines(1);
-    row->addWidget(name, 1);
+    row->addWidget(name);
     if (persona.isBuiltIn)
         row->addWidget(new Badge(productText("Built-in").toStdString(), { Tone::secondary, 0.1, 10, 6, 2 }));
+    row->addStretch();
     auto* instruction = new WrappedText(captionFont(), Tone::secondary);
     instruction->setText(persona.instruction);
     instruction->setMaximumLines(2);

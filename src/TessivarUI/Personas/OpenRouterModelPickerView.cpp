@@ -7,11 +7,11 @@
 #include "TessivarUI/Components/Spinner.h"
 #include "TessivarUI/Components/SymbolLabel.h"
 #include "TessivarUI/Components/TextLabel.h"
+#include "TessivarUI/Components/WrappedText.h"
 #include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
 #include "TessivarUI/Personas/SheetFonts.h"
 
 #include <QBoxLayout>
-#include <QStackedLayout>
 
 namespace tessivar {
 namespace {
@@ -34,10 +34,13 @@ OpenRouterModelPickerView::OpenRouterModelPickerView(
     , m_modelCache(modelCache)
     , m_redraw(this, [this] { refresh(); })
 {
-    m_states = new QStackedLayout(this);
-    m_states->addWidget(buildLoading());
-    m_states->addWidget(buildContent());
-    m_states->addWidget(buildEmpty());
+    // One page per state, in the order of ModelPickerState; only the current one shows and takes room.
+    auto* pages = new QVBoxLayout(this);
+    pages->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* page : { buildLoading(), buildContent(), buildEmpty() }) {
+        m_pages.push_back(page);
+        pages->addWidget(page);
+    }
     const auto redraw = [this](const auto&) { m_redraw.schedule(); };
     m_subscriptions.push_back(m_modelCache.isLoading.observe(redraw));
     m_subscriptions.push_back(m_modelCache.models.observe(redraw));
@@ -74,7 +77,8 @@ QWidget* OpenRouterModelPickerView::buildContent()
     auto* nameRow = new QHBoxLayout(m_nameLine);
     nameRow->setContentsMargins(0, 0, 0, 0);
     nameRow->setSpacing(6);
-    m_modelName = new TextLabel(subheadlineFont(FontWeight::medium), Tone::primary);
+    m_modelName = new WrappedText(subheadlineFont(FontWeight::medium), Tone::primary);
+    m_modelName->setMaximumLines(1);
     nameRow->addWidget(m_modelName);
     nameRow->addStretch();
     text->addWidget(m_nameLine);
@@ -101,6 +105,7 @@ QWidget* OpenRouterModelPickerView::buildEmpty()
     errorRow->addWidget(new SymbolLabel("exclamationmark.triangle", 11, Tone::orange), 0, Qt::AlignTop);
     m_error = new TextLabel(captionFont(), Tone::orange);
     m_error->setWordWrap(true);
+    m_error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     errorRow->addWidget(m_error, 1);
     column->addWidget(m_errorLine);
     m_refresh = new SecondaryButton("Refresh Models", SecondaryButton::bordered(11));
@@ -134,7 +139,8 @@ void OpenRouterModelPickerView::closeBrowser()
 void OpenRouterModelPickerView::refresh()
 {
     m_state = modelPickerState(m_modelCache.isLoading, !m_modelCache.models->empty());
-    m_states->setCurrentIndex(static_cast<int>(m_state));
+    for (size_t page = 0; page < m_pages.size(); ++page)
+        m_pages[page]->setVisible(page == static_cast<size_t>(m_state));
     if (m_state != ModelPickerState::content)
         closeBrowser();
     refreshContent();
@@ -149,7 +155,7 @@ void OpenRouterModelPickerView::refreshContent()
     const auto model = selected ? m_modelCache.model(*selected) : std::nullopt;
     m_nameLine->setVisible(model.has_value());
     m_placeholder->setVisible(!model);
-    m_modelName->setVerbatimText(model ? model->name : std::string());
+    m_modelName->setText(model ? model->name : std::string());
     m_modelButton->setAccessibleName(
         productText("Model") + ": " + (model ? QString::fromStdString(model->name) : m_placeholder->text()));
     refreshBadge(model);

@@ -16,8 +16,6 @@
 #include "TessivarUI/Components/QueuedRefresh.h"
 #include "TessivarUI/Personas/ModelPickerState.h"
 
-class QStackedLayout;
-
 namespace tessivar {
 
 class Badge;
@@ -26,6 +24,7 @@ class OpenRouterModelBrowserView;
 class RowButton;
 class SecondaryButton;
 class TextLabel;
+class WrappedText;
 
 class OpenRouterModelPickerView : public QWidget {
     Q_OBJECT
@@ -35,7 +34,7 @@ public:
 
     ModelPickerState shownState() const { return m_state; }
     RowButton* modelButton() const { return m_modelButton; }
-    TextLabel* modelName() const { return m_modelName; }
+    WrappedText* modelName() const { return m_modelName; }
     TextLabel* countsCaption() const { return m_counts; }
     TextLabel* errorLabel() const { return m_error; }
     SecondaryButton* refreshButton() const { return m_refresh; }
@@ -57,9 +56,9 @@ private:
     OpenRouterModelCache& m_modelCache;
     QueuedRefresh m_redraw;
     ModelPickerState m_state = ModelPickerState::empty;
-    QStackedLayout* m_states = nullptr;
+    std::vector<QWidget*> m_pages;
     RowButton* m_modelButton = nullptr;
-    TextLabel* m_modelName = nullptr;
+    WrappedText* m_modelName = nullptr;
     Badge* m_badge = nullptr;
     QWidget* m_nameLine = nullptr;
     TextLabel* m_placeholder = nullptr;
