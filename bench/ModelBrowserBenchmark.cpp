@@ -74,9 +74,12 @@ double millisecondsSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Serves the event loop until the watched widget has been painted again; a
+// second is the limit.
 void waitForPaint(const PaintCounter& counter, int paintsBefore)
 {
-    while (counter.paints == paintsBefore)
+    const auto limit = Clock::now() + std::chrono::seconds(1);
+    while (counter.paints == paintsBefore && Clock::now() < limit)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
@@ -118,22 +121,26 @@ int runModelBrowserBenchmark(int argc, char** argv)
     const double shown = millisecondsSince(opening);
     const int rowsPainted = browser.list()->indexAt(browser.list()->viewport()->rect().bottomLeft()).row() + 1;
 
+    // A keystroke ends when the window has painted the field again: the list,
+    // when it changed, is painted in the same pass.
     std::vector<double> keystrokes;
     QLineEdit* field = browser.searchField()->lineEdit();
+    PaintCounter typedInto;
+    field->installEventFilter(&typedInto);
     field->setFocus();
     for (int round = 0; round < 3; ++round) {
         for (const char* letter = typed; *letter; ++letter) {
-            const int before = painted.paints;
+            const int before = typedInto.paints;
             const auto start = Clock::now();
             QTest::keyClick(field, *letter);
-            waitForPaint(painted, before);
+            waitForPaint(typedInto, before);
             keystrokes.push_back(millisecondsSince(start));
         }
         for (size_t letter = 0; letter < std::string_view(typed).size(); ++letter) {
-            const int before = painted.paints;
+            const int before = typedInto.paints;
             const auto start = Clock::now();
             QTest::keyClick(field, Qt::Key_Backspace);
-            waitForPaint(painted, before);
+            waitForPaint(typedInto, before);
             keystrokes.push_back(millisecondsSince(start));
         }
     }
