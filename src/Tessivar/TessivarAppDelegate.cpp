@@ -13,9 +13,9 @@
 
 #include <QCoroFuture>
 
+#include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/Wording.h"
 #include "Tessivar/SettingsProblemNotice.h"
-#include "Tessivar/SettingsWindow.h"
 #include "Tessivar/UpdateManager.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
@@ -31,6 +31,7 @@
 #include "TessivarCore/State/FontLoader.h"
 #include "TessivarPermissions/OnboardingView.h"
 #include "TessivarUI/Popover/MenuBarView.h"
+#include "TessivarUI/Settings/TabbedSettingsView.h"
 
 namespace tessivar {
 namespace {
@@ -88,6 +89,12 @@ void centreAndFront(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+platform::Pasteboard& settingsPasteboard()
+{
+    static platform::QtPasteboard pasteboard;
+    return pasteboard;
 }
 
 bool front(QWidget* window)
@@ -348,9 +355,13 @@ void TessivarAppDelegate::openSettingsWindow()
     if (front(m_settingsWindow))
         return;
     delete m_settingsWindow.data();
-    m_settingsWindow = makeWindow(
-        new SettingsWindow(*m_appState, UpdateManager::shared()), "Tessivar Settings", SettingsWindow::contentSize);
-    m_settingsWindow->setFixedSize(SettingsWindow::contentSize);
+    UpdateManager& updates = UpdateManager::shared();
+    TabbedSettingsView::Services services { TranscriptionHistoryStore::shared(), NotificationManager::shared(),
+        settingsPasteboard(), m_environment.settingsLinks, m_environment.clock,
+        { updates.currentVersion(), updates.isCheckingForUpdates, [&updates] { updates.checkForUpdates(); } },
+        [] { return std::chrono::system_clock::now(); }, m_environment.makePersonasTab };
+    auto* view = new TabbedSettingsView(*m_appState, *m_engineCoordinator, *m_permissionManager, std::move(services));
+    m_settingsWindow = makeWindow(view, "Tessivar Settings", TabbedSettingsView::minimumContentSize);
     centreAndFront(m_settingsWindow);
     print("Settings window opened");
 }

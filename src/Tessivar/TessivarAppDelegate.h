@@ -54,6 +54,8 @@ public:
         std::function<std::unique_ptr<PersonaRewriter>(AppState&)> makeRewriter;
         // When the shell shows a tray item; without one the popover is a window.
         bool useTray = true;
+        // Makes the settings window's Personas page; none leaves its header alone there.
+        std::function<QWidget*(AppState&)> makePersonasTab = nullptr;
     };
 
     explicit TessivarAppDelegate(Environment environment);

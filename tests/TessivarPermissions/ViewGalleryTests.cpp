@@ -5,7 +5,9 @@
 // a developer to look at.
 #include "Support/DesktopFakes.h"
 #include "Support/TemporaryDirectory.h"
+#include "Support/PersonasFixture.h"
 #include "Support/ViewFixture.h"
+#include "Support/ViewGallery.h"
 #include "Support/ViewInspection.h"
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/Services/AppDetectionService.h"
@@ -14,6 +16,8 @@
 #include "TessivarPermissions/NotificationPermissionCard.h"
 #include "TessivarPermissions/OnboardingView.h"
 #include "TessivarUI/Components/ButtonPainting.h"
+#include "TessivarUI/Components/ConfirmAlert.h"
+#include "TessivarUI/Components/DisclosureGroup.h"
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/SecondaryButton.h"
@@ -22,12 +26,21 @@
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 #include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
 #include "TessivarUI/Personas/OpenRouterModelPickerView.h"
+#include "TessivarUI/Personas/AIProviderSection.h"
+#include "TessivarUI/Personas/EmojiChooser.h"
+#include "TessivarUI/Personas/EmojiWell.h"
+#include "TessivarUI/Personas/EnablePersonasSection.h"
+#include "TessivarUI/Personas/PersonaEditorSheet.h"
+#include "TessivarUI/Personas/PersonaListSection.h"
+#include "TessivarUI/Personas/PersonaRow.h"
+#include "TessivarUI/Personas/PersonasTab.h"
 #include "TessivarUI/Popover/MenuBarView.h"
 #include "TessivarUI/Popover/ModernRecordingButton.h"
 #include "TessivarUI/Popover/TranscriptRow.h"
 
 #include <QApplication>
 #include <QCoroTask>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,53 +53,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing_support::ViewFixture;
 
-struct Appearance {
-    const char* name;
-    QPalette palette;
-};
-
-std::vector<Appearance> appearances()
-{
-    return { { "light", tessivar::lightApplicationPalette() }, { "dark", tessivar::darkApplicationPalette() } };
-}
-
-class GalleryTest : public testing::Test {
-protected:
-    std::filesystem::path folder()
-    {
-        if (const char* chosen = std::getenv("TESSIVAR_GALLERY_DIR")) {
-            std::filesystem::create_directories(chosen);
-            return chosen;
-        }
-        return temporary.path();
-    }
-
-    // Draws the view in both appearances at both ratios and checks its texts.
-    void photograph(QWidget& view, const std::string& name)
-    {
-        for (const Appearance& appearance : appearances()) {
-            QApplication::setPalette(appearance.palette);
-            view.setPalette(appearance.palette);
-            ViewFixture::settle();
-            testing_support::finishAnimations(view);
-            EXPECT_EQ(testing_support::clippedTexts(view), std::vector<std::string> {})
-                << name << " in the " << appearance.name << " appearance";
-            for (double ratio : { 1.0, 2.0 }) {
-                const auto file = folder()
-                    / (name + "-" + appearance.name + "-" + std::to_string(static_cast<int>(ratio)) + "x.png");
-                EXPECT_TRUE(testing_support::drawn(view, ratio).save(QString::fromStdString(file.string())));
-            }
-            // As the screen shows it, at the screen's own scale (QT_SCALE_FACTOR).
-            const QPixmap onScreen = view.grab();
-            const auto screenFile = folder()
-                / (name + "-" + appearance.name + "-screen-" + std::to_string(onScreen.devicePixelRatio()).substr(0, 3)
-                    + ".png");
-            EXPECT_TRUE(onScreen.save(QString::fromStdString(screenFile.string())));
-        }
-    }
-
-    testing_support::TemporaryDirectory temporary;
-};
+using testing_support::GalleryTest;
 
 // Moves the focus with Tab, as a user would, until the control has it: its ring shows.
 void tabTo(QWidget& window, QWidget* control)
@@ -462,6 +429,108 @@ TEST_F(GalleryTest, AppRulesAndModels)
         ViewFixture::settle();
         picker.adjustSize();
         photograph(picker, name);
+const std::string longName = "Extremely thorough technical writer for release notes and migration guides";
+const std::string longInstruction
+    = "Rewrite the transcript as a careful technical writer would: keep every number, name and command exactly as "
+      "spoken, split run-on sentences, remove filler words, and end with a one-line summary of what changed.";
+
+void withManyPersonas(testing_support::PersonasFixture& fixture)
+{
+    fixture.appState->personasEnabled = true;
+    fixture.appState->addPersona({ "LONG", longName, longInstruction, "📝", false });
+    fixture.appState->addPersona({ "PIRATE", "Pirate", "Talk like a pirate", "🦜", false });
+    fixture.appState->addPersona({ "PLAIN", "No emoji", "A persona without an emoji", std::nullopt, false });
+    fixture.appState->selectedPersonaId = "LONG";
+}
+
+struct PersonasShot {
+    const char* name;
+    std::function<void(testing_support::PersonasFixture&)> arrange;
+    std::function<QWidget*(tessivar::PersonasTab&, testing_support::PersonasFixture&)> drive = nullptr;
+    int height = 580; // the detail column of the settings window; taller to see the whole form
+};
+
+// The Personas tab at the width the settings window gives it, its sheets and alerts.
+TEST_F(GalleryTest, PersonasTab)
+{
+    auto openRouter = [](testing_support::PersonasFixture& fixture) {
+        fixture.appState->selectedAIProviderId = "openrouter";
+        fixture.appState->personasEnabled = true;
+    };
+    auto connected = [openRouter](testing_support::PersonasFixture& fixture) {
+        openRouter(fixture);
+        withManyPersonas(fixture);
+        fixture.platformKeychain->store("com.tessivar.Tessivar", "api-key-openrouter", "sk-held");
+    };
+    auto expandAll = [](tessivar::PersonasTab& tab, testing_support::PersonasFixture&) -> QWidget* {
+        tab.providerSection()->privacyDetails()->setExpanded(true);
+        tab.enableSection()->moreInformation()->setExpanded(true);
+        return nullptr;
+    };
+    const std::vector<PersonasShot> shots {
+        { "personas-first-look", [](auto&) {} },
+        { "personas-details-open", [](auto& fixture) { fixture.onDeviceReady = false; }, expandAll, 900 },
+        { "personas-list-long-names", withManyPersonas, nullptr, 1100 },
+        { "personas-list-empty", [](auto& fixture) { fixture.appState->personasEnabled = true; }, nullptr, 900 },
+        { "personas-openrouter-failed",
+            [openRouter](auto& fixture) {
+                openRouter(fixture);
+                fixture.platformKeychain->setState(testing_support::FakeKeychain::State::unavailable);
+            },
+            [](tessivar::PersonasTab&, testing_support::PersonasFixture& fixture) -> QWidget* {
+                fixture.oauth->authError = std::string("Network error: the service answered 502 Bad Gateway while "
+                                                       "exchanging the login code for a key");
+                testing_support::settle();
+                return nullptr;
+            } },
+        { "personas-openrouter-connecting", openRouter,
+            [](tessivar::PersonasTab&, testing_support::PersonasFixture& fixture) -> QWidget* {
+                fixture.oauth->isAuthenticating = true;
+                testing_support::settle();
+                return nullptr;
+            } },
+        { "personas-openrouter-connected", connected, nullptr, 1100 },
+        { "persona-create-sheet", withManyPersonas,
+            [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
+                tab.presentCreatePersona();
+                return tab.editorSheet();
+            } },
+        { "persona-edit-sheet-long", withManyPersonas,
+            [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
+                tab.presentEditPersona(tab.appState().allPersonas->at(3));
+                return tab.editorSheet();
+            } },
+        { "persona-discard-alert", withManyPersonas,
+            [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
+                tab.presentEditPersona(tab.appState().allPersonas->at(4));
+                tab.editorSheet()->nameField()->setText("Captain");
+                emit tab.editorSheet()->nameField()->textEdited("Captain");
+                tab.editorSheet()->cancel();
+                return tab.editorSheet()->discardAlert();
+            } },
+        { "persona-delete-alert", withManyPersonas,
+            [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
+                tab.requestDeletePersona(tab.appState().allPersonas->at(3));
+                return tab.deletePersonaAlert();
+            } },
+        { "persona-emoji-chooser", withManyPersonas,
+            [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
+                tab.presentCreatePersona();
+                tab.editorSheet()->emojiWell()->click();
+                return tab.editorSheet()->emojiChooser();
+            } },
+    };
+    for (const PersonasShot& shot : shots) {
+        SCOPED_TRACE(shot.name);
+        testing_support::PersonasFixture fixture;
+        shot.arrange(fixture);
+        auto& tab = fixture.open();
+        tab.resize(620, shot.height);
+        ViewFixture::settleUntil([&] { return !fixture.oauth->isAuthenticating.get(); });
+        ViewFixture::settle();
+        QWidget* drawn = shot.drive ? shot.drive(tab, fixture) : nullptr;
+        ViewFixture::settle();
+        photograph(drawn ? *drawn : static_cast<QWidget&>(tab), shot.name);
     }
 }
 

@@ -36,6 +36,9 @@ std::vector<Command> candidatesFor(SettingsPane pane)
     case SettingsPane::softwareUpdate:
         return { { "GNOME", "gnome-software", { "--mode=updates" } },
             { "KDE", "plasma-discover", { "--mode", "update" } }, { "", "update-manager", {} } };
+    case SettingsPane::sound:
+        return { { "GNOME", "gnome-control-center", { "sound" } }, { "KDE", "systemsettings", { "kcm_pulseaudio" } },
+            { "", "pavucontrol", { "--tab=4" } } };
     case SettingsPane::onDeviceModel: return {};
     }
     return {};

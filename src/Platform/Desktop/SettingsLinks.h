@@ -10,6 +10,7 @@ enum class SettingsPane {
     generalPrivacy,
     notifications,
     softwareUpdate,
+    sound, // the input device
     onDeviceModel
 };
 

@@ -16,12 +16,13 @@ struct Rewording {
 // Longer texts first, so that "macOS" is not taken for "Mac" followed by "OS".
 // The notification page's hint tells of a prompt that this desktop never shows:
 // here notifications appear once a notification service answers on the session bus.
-constexpr std::array<Rewording, 9> table { {
+constexpr std::array<Rewording, 10> table { {
     { "\U0001F446 Look for a notification banner at the top of your screen",
         "Waiting for your desktop's notification service", false },
     { "Click \"Options\" then \"Allow\" to enable notifications",
         "If none is running, start one, or turn notifications on in your desktop's settings", false },
     { "~/Library/Application Support", "~/.local/share", false },
+    { "Apple's on-device models", "a model server on this computer", false },
     { "Apple Intelligence", "the on-device model", true },
     { "macOS", "Linux", true },
     { "Mac", "computer", true },
@@ -52,6 +53,22 @@ const Rewording* rewordingAt(std::string_view text, size_t position)
     return nullptr;
 }
 
+// Where a sentence begins, a replacement that starts in lower case is capitalised.
+bool atSentenceStart(std::string_view written)
+{
+    return written.empty() || written.ends_with(". ") || written.ends_with('\n');
+}
+
+void appendReplacement(std::string& result, std::string_view replacement)
+{
+    const bool capitalise
+        = atSentenceStart(result) && !replacement.empty() && std::islower(static_cast<unsigned char>(replacement[0]));
+    result.append(replacement);
+    if (capitalise)
+        result[result.size() - replacement.size()]
+            = static_cast<char>(std::toupper(static_cast<unsigned char>(replacement[0])));
+}
+
 } // namespace
 
 std::string reworded(std::string_view text)
@@ -60,7 +77,7 @@ std::string reworded(std::string_view text)
     result.reserve(text.size());
     for (size_t position = 0; position < text.size();) {
         if (const Rewording* rewording = rewordingAt(text, position)) {
-            result.append(rewording->to);
+            appendReplacement(result, rewording->to);
             position += rewording->from.size();
         } else {
             result.push_back(text[position++]);

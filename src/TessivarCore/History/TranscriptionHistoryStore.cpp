@@ -90,6 +90,12 @@ std::string saveProblem(const platform::FileError& failure)
         + "). Its text stays in the recent list until Tessivar quits.";
 }
 
+std::string readProblem(const fs::path& directory, const fs::filesystem_error& failure)
+{
+    return "Tessivar could not read its history folder " + directory.string() + " (" + failure.code().message()
+        + "). Nothing was deleted: your transcriptions stay in that folder.";
+}
+
 } // namespace
 
 TranscriptionHistoryStore::TranscriptionHistoryStore(fs::path historyDirectory, Clock clock)
@@ -118,6 +124,11 @@ QFuture<std::optional<std::string>> TranscriptionHistoryStore::add(Transcription
 QFuture<std::vector<TranscriptionRecord>> TranscriptionHistoryStore::getAll()
 {
     return m_worker.submit([this] { return allRecords(); });
+}
+
+QFuture<TranscriptionHistoryStore::Listing> TranscriptionHistoryStore::list()
+{
+    return m_worker.submit([this] { return listing(); });
 }
 
 QFuture<void> TranscriptionHistoryStore::remove(Uuid id)
@@ -235,12 +246,17 @@ std::optional<std::string> TranscriptionHistoryStore::writeRecord(const Transcri
 
 std::vector<TranscriptionRecord> TranscriptionHistoryStore::allRecords()
 {
+    return listing().records;
+}
+
+TranscriptionHistoryStore::Listing TranscriptionHistoryStore::listing()
+{
     std::vector<Entry> entries;
     try {
         entries = readEntries();
     } catch (const fs::filesystem_error& failure) {
         log(LogLevel::error, std::string("[History] Failed to load records: ") + failure.what());
-        return {};
+        return { {}, readProblem(m_directory, failure) };
     }
     std::stable_sort(entries.begin(), entries.end(),
         [](const Entry& a, const Entry& b) { return a.record.timestamp > b.record.timestamp; });
@@ -249,7 +265,7 @@ std::vector<TranscriptionRecord> TranscriptionHistoryStore::allRecords()
     for (auto& entry : entries)
         records.push_back(std::move(entry.record));
     log(LogLevel::debug, fmt::format("[History] Loaded {} records", records.size()));
-    return records;
+    return { std::move(records), std::nullopt };
 }
 
 void TranscriptionHistoryStore::removeRecord(const Uuid& id)

@@ -28,6 +28,13 @@ class TranscriptionHistoryStore {
 public:
     using Clock = std::function<TimePoint()>;
 
+    // What the history browser shows: the records, and when the folder itself
+    // could not be read, a sentence for the user in place of an empty history.
+    struct Listing {
+        std::vector<TranscriptionRecord> records;
+        std::optional<std::string> problem;
+    };
+
     explicit TranscriptionHistoryStore(
         std::filesystem::path historyDirectory, Clock clock = std::chrono::system_clock::now);
 
@@ -44,6 +51,8 @@ public:
     // Every readable record, newest first; equal time stamps keep the
     // folder's order.
     QFuture<std::vector<TranscriptionRecord>> getAll();
+    // The same, telling an unreadable folder from an empty one.
+    QFuture<Listing> list();
     // Removes the first file that holds the record with this id.
     QFuture<void> remove(Uuid id);
     // Removes the records made before the current time less days calendar
@@ -68,6 +77,7 @@ private:
     std::vector<Entry> readEntries();
     std::optional<std::string> writeRecord(const TranscriptionRecord& record);
     std::vector<TranscriptionRecord> allRecords();
+    Listing listing();
     void removeRecord(const Uuid& id);
     int removeOlderThan(int days);
     int removeAll();

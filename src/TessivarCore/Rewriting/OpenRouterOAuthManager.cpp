@@ -92,13 +92,26 @@ OpenRouterOAuthManager& OpenRouterOAuthManager::shared()
     return manager;
 }
 
+QCoro::Task<std::optional<bool>> OpenRouterOAuthManager::keyIsStored()
+{
+    const auto alive = m_alive;
+    auto asking = m_dependencies.keychain->lookUpAPIKey(std::string(providerId));
+    const auto lookup = co_await asking;
+    if (!*alive)
+        co_return std::nullopt;
+    keyringProblem = lookup.keyringProblem;
+    if (lookup.keyringProblem)
+        co_return std::nullopt;
+    co_return lookup.key.has_value();
+}
+
 QCoro::Task<void> OpenRouterOAuthManager::checkConnectionStatus()
 {
     const auto alive = m_alive;
-    auto asking = m_dependencies.keychain->hasAPIKey(std::string(providerId));
-    const bool hasKey = co_await asking;
-    if (*alive)
-        isConnected = hasKey;
+    auto asking = keyIsStored();
+    const auto stored = co_await asking;
+    if (*alive && stored)
+        isConnected = *stored;
 }
 
 void OpenRouterOAuthManager::startAuthentication()
@@ -196,6 +209,7 @@ QCoro::Task<void> OpenRouterOAuthManager::handleAuthorizationCode(std::string co
     m_codeVerifier = std::nullopt;
     isAuthenticating = false;
     isConnected = true;
+    keyringProblem = std::nullopt;
     authError = std::nullopt;
     log(LogLevel::info, "Authentication completed successfully");
     emit openRouterAuthenticationCompleted();
@@ -207,10 +221,13 @@ QCoro::Task<void> OpenRouterOAuthManager::disconnect()
     auto keychain = m_dependencies.keychain;
     auto deleting = keychain->deleteAPIKey(std::string(providerId));
     co_await deleting;
-    auto asking = keychain->hasAPIKey(std::string(providerId));
-    const bool stillThere = co_await asking;
     if (!*alive)
         co_return;
+    auto asking = keyIsStored();
+    const auto stored = co_await asking;
+    if (!*alive)
+        co_return;
+    const bool stillThere = stored.value_or(isConnected.get());
     isConnected = stillThere;
     log(LogLevel::info, stillThere ? "Failed to remove the key from the keyring" : "Disconnected from OpenRouter");
     emit openRouterDisconnected();

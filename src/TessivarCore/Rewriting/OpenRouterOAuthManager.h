@@ -55,11 +55,15 @@ public:
     Published<bool> isAuthenticating { false };
     Published<std::optional<std::string>> authError;
     Published<bool> isConnected { false }; // a key for "openrouter" is in the keychain
+    // Why the keyring could not be asked at the last check or disconnection;
+    // isConnected then keeps what it said before.
+    Published<std::optional<std::string>> keyringProblem;
 
     QCoro::Task<void> checkConnectionStatus();
     // Starts a login; a failure to start shows in authError at once.
     void startAuthentication();
     // Removes the key; isConnected then says what the keychain still holds.
+    // A keyring that cannot be asked leaves isConnected as it was.
     QCoro::Task<void> disconnect();
     void cancelAuthentication();
 
@@ -80,6 +84,7 @@ signals:
 private:
     QCoro::Task<void> handleAuthorizationCode(std::string code, std::uint64_t attempt);
     void endAttempt(std::optional<std::string> error);
+    QCoro::Task<std::optional<bool>> keyIsStored();
     void stopServer();
 
     Dependencies m_dependencies;

@@ -229,6 +229,12 @@ int AppState::averageWPM() const
     return static_cast<int>(sum / static_cast<std::int64_t>(count));
 }
 
+bool AppState::hasUnreadablePersonas() const
+{
+    return m_unreadablePersonas
+        || m_defaults.contains(std::string(keys::userPersonas) + std::string(keys::unreadableSuffix));
+}
+
 void AppState::addPersona(Persona persona)
 {
     allPersonas.modify([&](auto& personas) { personas.push_back(std::move(persona)); });

@@ -78,6 +78,10 @@ public:
     // with fewer than three.
     int averageWPM() const;
 
+    // The stored list of the user's personas could not be read: it is kept
+    // aside, unchanged, and those made since are stored beside it.
+    bool hasUnreadablePersonas() const;
+
     void addPersona(Persona persona);
     void updatePersona(const Persona& persona);
     void deletePersona(const std::string& id);

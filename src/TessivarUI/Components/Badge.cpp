@@ -29,6 +29,12 @@ void Badge::setText(std::string_view text)
     update();
 }
 
+void Badge::setTone(Tone tone)
+{
+    m_look.tone = tone;
+    update();
+}
+
 QSize Badge::sizeHint() const
 {
     const QFontMetrics metrics(font());

@@ -1,6 +1,6 @@
 // A small capsule of text in a tone on a faint ground of the same tone: the
-// persona that rewrote a transcript (brand blue), "Free" (green), a price
-// (orange), "Built-in" (grey). The text is shown as it is.
+// persona that rewrote a transcript (brand blue), a built-in persona's mark
+// (secondary), "Free" (green), a price (orange). The text is shown as it is.
 #pragma once
 
 #include <QWidget>
@@ -27,6 +27,7 @@ public:
 
     void setText(std::string_view text);
     QString text() const { return m_text; }
+    void setTone(Tone tone);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

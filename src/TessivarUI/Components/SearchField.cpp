@@ -6,6 +6,7 @@
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Components/Typography.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,6 +51,25 @@ SearchField::SearchField(std::string_view placeholder, QWidget* parent)
         m_edit->setFocus(Qt::OtherFocusReason);
     });
     setFocusProxy(m_edit);
+    showPlaceholderTone();
+}
+
+void SearchField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        showPlaceholderTone();
+}
+
+// The placeholder in the secondary tone, readable on the field's grey fill.
+void SearchField::showPlaceholderTone()
+{
+    QPalette own = m_edit->palette();
+    const QColor tone = Palette::of(palette()).secondaryText;
+    if (own.color(QPalette::PlaceholderText) == tone)
+        return;
+    own.setColor(QPalette::PlaceholderText, tone);
+    m_edit->setPalette(own);
 }
 
 QString SearchField::text() const

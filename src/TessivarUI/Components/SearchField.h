@@ -29,8 +29,11 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void showPlaceholderTone();
+
     QLineEdit* m_edit;
     SecondaryButton* m_clear;
 };

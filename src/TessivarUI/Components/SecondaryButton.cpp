@@ -50,6 +50,13 @@ void SecondaryButton::setTone(Tone tone)
     update();
 }
 
+void SecondaryButton::setSymbol(std::string symbol)
+{
+    m_look.symbol = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
 void SecondaryButton::setSymbolOpacity(double opacity)
 {
     m_symbolOpacity = opacity;

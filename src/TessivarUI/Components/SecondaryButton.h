@@ -32,6 +32,7 @@ public:
     SecondaryButton(std::string_view text, Look look, QWidget* parent = nullptr);
 
     void setTone(Tone tone);
+    void setSymbol(std::string symbol);
     void setSymbolOpacity(double opacity);
 
     QSize sizeHint() const override;

@@ -1,6 +1,7 @@
 #include "TessivarUI/Components/Typography.h"
 
 #include <QFontDatabase>
+#include <QStringList>
 
 #include <cmath>
 
@@ -54,6 +55,15 @@ QFont textStyleFont(TextStyle style)
 QFont monospacedFont(double size)
 {
     return sized(QFontDatabase::systemFont(QFontDatabase::FixedFont), size);
+}
+
+QFont emojiFont(double size)
+{
+    QFont font = systemFont(size);
+    QStringList families;
+    families << QStringLiteral("Noto Color Emoji") << font.family();
+    font.setFamilies(families);
+    return font;
 }
 
 QFont brandFont(double size, FontWeight weight)

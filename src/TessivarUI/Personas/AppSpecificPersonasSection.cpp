@@ -38,11 +38,11 @@ AppSpecificPersonasSection::AppSpecificPersonasSection(AppState& appState, Actio
     column->setSpacing(12);
     column->addWidget(buildHeader());
     column->addWidget(buildDetectionPart());
-    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
+    const auto redraw = [this](const auto&) { m_redraw.request(); };
     m_subscriptions.push_back(m_appState.useSmartAppDetection.observe(redraw));
     m_subscriptions.push_back(m_appState.appRules.observe(redraw));
     m_subscriptions.push_back(m_appState.allPersonas.observe(redraw));
-    m_redraw.now();
+    refresh();
 }
 
 QWidget* AppSpecificPersonasSection::buildHeader()

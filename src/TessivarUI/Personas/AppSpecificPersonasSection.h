@@ -13,7 +13,7 @@
 
 #include "TessivarCore/Services/DetectedApp.h"
 #include "TessivarCore/State/AppState.h"
-#include "TessivarUI/Components/QueuedRefresh.h"
+#include "TessivarUI/Components/DeferredCall.h"
 
 namespace tessivar {
 
@@ -53,7 +53,7 @@ private:
 
     AppState& m_appState;
     Actions m_actions;
-    QueuedRefresh m_redraw;
+    DeferredCall m_redraw;
     Switch* m_switch = nullptr;
     QWidget* m_detectionPart = nullptr;
     SecondaryButton* m_addRule = nullptr;

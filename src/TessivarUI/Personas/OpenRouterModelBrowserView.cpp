@@ -110,7 +110,7 @@ OpenRouterModelBrowserView::OpenRouterModelBrowserView(
     connect(m_list, &QListView::clicked, this, [this](const QModelIndex& index) { select(index.row()); });
     connect(m_list, &QListView::activated, this, [this](const QModelIndex& index) { select(index.row()); });
 
-    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
+    const auto redraw = [this](const auto&) { m_redraw.request(); };
     m_subscriptions.push_back(m_modelCache.models.observe(redraw));
     m_subscriptions.push_back(m_appState.selectedOpenRouterModelId.observe(redraw));
     refresh();

@@ -14,7 +14,7 @@
 
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
-#include "TessivarUI/Components/QueuedRefresh.h"
+#include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/ModelBrowserQuery.h"
 
 class QHBoxLayout;
@@ -69,7 +69,7 @@ private:
     ModelBrowserQuery m_query;
     std::vector<std::string> m_providers;
     ModelListModel* m_rows;
-    QueuedRefresh m_redraw;
+    DeferredCall m_redraw;
     SearchField* m_search = nullptr;
     MenuPicker* m_priceTier = nullptr;
     MenuPicker* m_provider = nullptr;

@@ -41,7 +41,7 @@ OpenRouterModelPickerView::OpenRouterModelPickerView(
         m_pages.push_back(page);
         pages->addWidget(page);
     }
-    const auto redraw = [this](const auto&) { m_redraw.schedule(); };
+    const auto redraw = [this](const auto&) { m_redraw.request(); };
     m_subscriptions.push_back(m_modelCache.isLoading.observe(redraw));
     m_subscriptions.push_back(m_modelCache.models.observe(redraw));
     m_subscriptions.push_back(m_modelCache.lastError.observe(redraw));

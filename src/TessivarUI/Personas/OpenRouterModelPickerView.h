@@ -13,7 +13,7 @@
 
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
-#include "TessivarUI/Components/QueuedRefresh.h"
+#include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/ModelPickerState.h"
 
 namespace tessivar {
@@ -54,7 +54,7 @@ private:
 
     AppState& m_appState;
     OpenRouterModelCache& m_modelCache;
-    QueuedRefresh m_redraw;
+    DeferredCall m_redraw;
     ModelPickerState m_state = ModelPickerState::empty;
     std::vector<QWidget*> m_pages;
     RowButton* m_modelButton = nullptr;

@@ -201,6 +201,29 @@ TEST_F(HistoryStoreTest, ReadOnlyFolderLosesNoFileAndTellsWhy)
     EXPECT_EQ(platform::readFile(history / kept.fileName()), before);
 }
 
+// The browser's listing tells a folder it may not read from an empty one,
+// and reading it loses nothing.
+TEST_F(HistoryStoreTest, ListingTellsAnUnreadableFolderFromAnEmptyHistory)
+{
+    EXPECT_EQ(store.list().result().problem, std::nullopt) << "a new, empty history";
+    const auto kept = recordAt(now - 1h, "kept");
+    store.add(kept).waitForFinished();
+    ::chmod(folder.path().c_str(), 0755);
+    ::chmod((folder / "Tessivar").c_str(), 0755);
+    ::chmod(history.c_str(), 0);
+    {
+        testing_support::ScopedFilesystemUser ordinaryUser;
+        TranscriptionHistoryStore unreadable(history, [] { return now; });
+        const auto listing = unreadable.list().result();
+        EXPECT_TRUE(listing.records.empty());
+        ASSERT_TRUE(listing.problem);
+        EXPECT_NE(listing.problem->find(history.string()), std::string::npos) << *listing.problem;
+        EXPECT_NE(listing.problem->find("Permission denied"), std::string::npos) << *listing.problem;
+    }
+    ::chmod(history.c_str(), 0700);
+    EXPECT_EQ(store.list().result().records.size(), 1u);
+}
+
 // Staging files as a kill leaves them, each settled at the start: put in
 // place when it holds a whole record that is not in the history yet, removed
 // otherwise.

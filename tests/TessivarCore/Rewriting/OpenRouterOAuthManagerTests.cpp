@@ -218,4 +218,26 @@ TEST_F(OpenRouterOAuthManagerTest, DisconnectingFollowsWhatTheKeychainHolds)
     EXPECT_EQ(disconnected.count(), 3);
 }
 
+TEST_F(OpenRouterOAuthManagerTest, AKeyringThatCannotBeAskedIsNamedAndNotTakenForNoKey)
+{
+    platformKeychain->store(keyItem.first, keyItem.second, "sk-held");
+    auto manager = makeManager();
+    spinUntil([&] { return manager->isConnected.get(); }, std::chrono::seconds(5));
+    EXPECT_FALSE(manager->keyringProblem.get());
+
+    platformKeychain->setState(FakeKeychain::State::unavailable);
+    QCoro::waitFor(manager->checkConnectionStatus());
+    EXPECT_TRUE(manager->isConnected.get()) << "a locked keyring may still hold the key";
+    EXPECT_EQ(manager->keyringProblem.get(), "The keyring is unavailable: locked");
+    QCoro::waitFor(manager->disconnect());
+    EXPECT_TRUE(manager->isConnected.get()) << "the key was not removed";
+    EXPECT_EQ(storedKey(), "sk-held");
+
+    platformKeychain->setState(FakeKeychain::State::available);
+    QCoro::waitFor(manager->disconnect());
+    EXPECT_FALSE(manager->isConnected.get());
+    EXPECT_FALSE(manager->keyringProblem.get());
+    EXPECT_FALSE(storedKey());
+}
+
 } // namespace

@@ -75,6 +75,7 @@ TEST_F(PersonasTest, UnreadableStoredListIsKeptAsideBeforeTheNextWrite)
         EXPECT_EQ(state.allPersonas->size(), 3u);
         EXPECT_TRUE(state.appRules->empty());
         EXPECT_TRUE(stored.writes.empty());
+        EXPECT_TRUE(state.hasUnreadablePersonas());
 
         state.addPersona(userPersona("new"));
         state.addAppRule(rule("r", "org.example.editor", "new"));
@@ -83,7 +84,9 @@ TEST_F(PersonasTest, UnreadableStoredListIsKeptAsideBeforeTheNextWrite)
         EXPECT_EQ(stored.writeCount("userPersonas.unreadable"), 1u);
         EXPECT_EQ(stored.writeCount("appRules.unreadable"), 1u);
         EXPECT_EQ(AppState(stored, loginItem).allPersonas->size(), 4u);
+        EXPECT_TRUE(AppState(stored, loginItem).hasUnreadablePersonas()) << "the set-aside copy is still there";
     }
+    EXPECT_FALSE(AppState(defaults, loginItem).hasUnreadablePersonas());
 }
 
 TEST_F(PersonasTest, EmojiIsOptionalInTheStoredForm)
