@@ -429,6 +429,9 @@ TEST_F(GalleryTest, AppRulesAndModels)
         ViewFixture::settle();
         picker.adjustSize();
         photograph(picker, name);
+    }
+}
+
 const std::string longName = "Extremely thorough technical writer for release notes and migration guides";
 const std::string longInstruction
     = "Rewrite the transcript as a careful technical writer would: keep every number, name and command exactly as "
