@@ -6,7 +6,9 @@
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
 #include "TessivarCore/Services/AppDetectionService.h"
+#include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarUI/Components/ConfirmAlert.h"
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/RowButton.h"
@@ -17,6 +19,7 @@
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
 #include "TessivarUI/Personas/AppRuleRow.h"
+#include "TessivarUI/Personas/AppRulesPart.h"
 #include "TessivarUI/Personas/AppSelectorView.h"
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 
@@ -225,6 +228,50 @@ TEST_F(AppRuleViewsTest, PickerCancelsWithEscapeAndStartsANewRuleOnTheDefault)
     ASSERT_EQ(appState->appRules->size(), 1u) << "Escape stored nothing";
     EXPECT_EQ(appState->appRules->at(0).personaId, "cleanup");
     EXPECT_TRUE(appState->appRules->at(0).appIcon) << "the icon is kept with the rule";
+}
+
+TEST_F(AppRuleViewsTest, PartHandsTheSelectorsPickToThePickerAsksBeforeDeletingAndClosesOnTermination)
+{
+    workspace->running = std::vector<platform::RunningApplication> { { "org.mail", "Mail", QImage(), 10 } };
+    appState->useSmartAppDetection = true;
+    appState->addAppRule({ "r1", "org.term", "Term", std::nullopt, "none" });
+    appState->addAppRule({ "r2", "org.notes", "Notes", std::nullopt, "none" });
+    QWidget window;
+    auto* part = new tessivar::AppRulesPart(*appState, detection, &window);
+    window.resize(500, 500);
+    window.show();
+    settle();
+
+    click(part->section()->addRuleButton());
+    ASSERT_NE(part->selector(), nullptr);
+    click(part->selector()->applicationRows().at(0));
+    EXPECT_EQ(part->selector(), nullptr) << "the selector closed";
+    ASSERT_NE(part->picker(), nullptr);
+    QTest::keyClick(part->picker(), Qt::Key_Escape);
+    settle();
+    EXPECT_EQ(part->picker(), nullptr);
+
+    // Cancel keeps the rule and the box's tick; confirming with the box ticked stops the asking.
+    click(part->section()->ruleRows().at(0)->deleteButton());
+    ASSERT_NE(part->deleteAlert(), nullptr);
+    part->deleteAlert()->setDontAskAgain(true);
+    click(part->deleteAlert()->cancelButton());
+    EXPECT_EQ(appState->appRules->size(), 2u);
+    EXPECT_TRUE(appState->showAppRuleDeleteConfirmation.get());
+    click(part->section()->ruleRows().at(0)->deleteButton());
+    ASSERT_NE(part->deleteAlert(), nullptr);
+    EXPECT_TRUE(part->deleteAlert()->dontAskAgain());
+    click(part->deleteAlert()->confirmButton());
+    ASSERT_EQ(appState->appRules->size(), 1u);
+    EXPECT_EQ(appState->appRules->at(0).appName, "Term") << "Notes came first by name";
+    EXPECT_FALSE(appState->showAppRuleDeleteConfirmation.get());
+
+    click(part->section()->addRuleButton());
+    ASSERT_NE(part->selector(), nullptr);
+    tessivar::NotificationCenter::defaultCenter().post(tessivar::willTerminateNotification);
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(part->selector(), nullptr);
 }
 
 TEST_F(AppRuleViewsTest, ADamagedRulesListIsToldAndKeptAsideWhenANewRuleIsSaved)
