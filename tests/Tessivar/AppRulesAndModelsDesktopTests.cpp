@@ -3,7 +3,8 @@
 // rule picker; the rule is still there when the settings are read anew from
 // their file; and a dictation into the editor is rewritten with its persona
 // while one into the terminal gets the default, through the on-device model
-// server played by the loopback service.
+// server played by the loopback service. And the loopback OpenRouter
+// service's catalogue is searched, filtered and sorted, and a model picked.
 #include "Platform/Desktop/EwmhWorkspace.h"
 #include "Platform/Desktop/JsonUserDefaults.h"
 #include "Support/DesktopFakes.h"
@@ -17,24 +18,33 @@
 #include "Tessivar/TranscriptionDeliveryPipeline.h"
 #include "TessivarCore/History/TranscriptionHistoryStore.h"
 #include "TessivarCore/Rewriting/LocalLanguageModel.h"
+#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/PermissionManager.h"
 #include "TessivarCore/Services/SoundManager.h"
+#include "TessivarUI/Components/MenuPicker.h"
 #include "TessivarUI/Components/ModalSheet.h"
 #include "TessivarUI/Components/RowButton.h"
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Components/SecondaryButton.h"
 #include "TessivarUI/Components/Switch.h"
+#include "TessivarUI/Components/TextLabel.h"
+#include "TessivarUI/Components/WrappedText.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
 #include "TessivarUI/Personas/AppRuleRow.h"
 #include "TessivarUI/Personas/AppSelectorView.h"
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
+#include "TessivarUI/Personas/ModelListModel.h"
+#include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
+#include "TessivarUI/Personas/OpenRouterModelPickerView.h"
 
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCoroTask>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QScreen>
 
@@ -250,6 +260,70 @@ TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRe
     for (const auto& record : records)
         personas.insert(record.personaName.value_or("") + " in " + record.appName.value_or(""));
     EXPECT_EQ(personas, (std::multiset<std::string> { "Concise in Mousepad", "Professional in XTerm" }));
+}
+
+// The catalogue of the loopback OpenRouter service in the model picker and its
+// browser, searched, filtered and sorted with the X server's keys and pointer.
+TEST(ModelBrowserOnTheDesktop, TheCatalogueIsSearchedFilteredSortedAndAModelPicked)
+{
+    if (!onTestDesktop())
+        GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+    LoopbackChatServer service;
+    ScopedEnvironment environment;
+    environment.set(tessivar::OpenRouterEndpoint::environmentVariable, service.origin());
+    const auto model = [](const std::string& id, const std::string& name, const std::string& price, int context) {
+        return nlohmann::json {
+            { "id", id }, { "name", name }, { "context_length", context },
+            { "pricing", { { "prompt", price }, { "completion", price } } }
+        }.dump();
+    };
+    service.setModels(
+        { model("meta/llama-free", "Llama Free", "0", 8192), model("meta/llama-big", "Llama Big", "0.000001", 32000),
+            model("openai/gpt-mini", "GPT Mini", "0.0000001", 128000),
+            model("anthropic/claude", "Claude", "0.000009", 200000) });
+    TemporaryDirectory home;
+    platform::JsonUserDefaults defaults(home.path() / "settings.json");
+    FakeLoginItem loginItem;
+    tessivar::AppState appState(defaults, loginItem);
+    tessivar::OpenRouterModelCache cache(defaults);
+    QCoro::waitFor(cache.refresh());
+    ASSERT_EQ(cache.models->size(), 4u);
+
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* picker = new tessivar::OpenRouterModelPickerView(appState, cache);
+    layout->addWidget(picker);
+    window.resize(460, 160);
+    window.show();
+    spinFor(300ms);
+    clickOnScreen(picker->modelButton());
+    ASSERT_TRUE(spinUntil([&] { return picker->browser() && picker->browser()->isVisible(); }, 5s));
+    QPointer<tessivar::OpenRouterModelBrowserView> browser = picker->browser();
+
+    clickOnScreen(browser->searchField()->lineEdit());
+    run("xdotool", { "type", "--delay", "30", "LLAMA" });
+    ASSERT_TRUE(spinUntil([&] { return browser->rows().rowCount() == 2; }, 5s));
+    keys({ "ctrl+a", "BackSpace" });
+    ASSERT_TRUE(spinUntil([&] { return browser->rows().rowCount() == 4; }, 5s));
+    // The sort menu, opened with the pointer and chosen with the keys: price, highest first.
+    clickOnScreen(browser->sortPicker());
+    keys({ "Down", "Down", "Return" });
+    ASSERT_TRUE(spinUntil([&] { return browser->query().sortOption == tessivar::ModelSortOption::priceHigh; }, 5s));
+    EXPECT_EQ(browser->rows().modelAt(0).id, "anthropic/claude");
+    clickOnScreen(browser->priceTierPicker());
+    keys({ "Down", "Down", "Down", "Return" });
+    ASSERT_TRUE(spinUntil([&] { return browser->query().priceTier == tessivar::ModelPriceTier::standard; }, 5s));
+    ASSERT_EQ(browser->rows().rowCount(), 1);
+    EXPECT_EQ(browser->countLabel()->text().toStdString(), "1 models");
+
+    QListView* list = browser->list();
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    const QPoint centre = list->viewport()->mapToGlobal(first.center());
+    run("xdotool", { "mousemove", "--sync", QString::number(centre.x()), QString::number(centre.y()), "click", "1" });
+    ASSERT_TRUE(spinUntil([&] { return !browser; }, 5s)) << "choosing closes the sheet";
+    EXPECT_EQ(appState.selectedOpenRouterModelId.get(), std::optional<std::string>("meta/llama-big"));
+    EXPECT_EQ(picker->modelName()->text().toStdString(), "Llama Big");
+    EXPECT_EQ(defaults.string("selectedOpenRouterModelId"), std::optional<std::string>("meta/llama-big"));
 }
 
 } // namespace
