@@ -76,6 +76,7 @@ void AppSelectorView::loadRunningApplications()
     refreshList();
     // As tall as the whole list, so that the sheet keeps its size while a search narrows it.
     m_list->fitHeight();
+    m_list->setVisible(!m_runningApps.empty());
 }
 
 void AppSelectorView::refreshList()

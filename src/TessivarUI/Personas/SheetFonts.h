@@ -1,25 +1,32 @@
-// The named text styles that the app-rule and model views use, at the sizes
-// of the shared typography: headline 13 bold, subheadline 12, caption 11 and
-// caption2 10 points.
+// The named text styles of the shared typography as the app-rule and model
+// views use them: at a weight, and caption2 (10 points), which the shared
+// styles do not name.
 #pragma once
 
 #include "TessivarUI/Components/Typography.h"
 
 namespace tessivar {
 
+inline QFont styledFont(TextStyle style, FontWeight weight)
+{
+    QFont font = textStyleFont(style);
+    font.setWeight(systemFont(font.pixelSize(), weight).weight());
+    return font;
+}
+
 inline QFont headlineFont()
 {
-    return systemFont(13, FontWeight::bold);
+    return textStyleFont(TextStyle::headline);
 }
 
 inline QFont subheadlineFont(FontWeight weight = FontWeight::regular)
 {
-    return systemFont(12, weight);
+    return styledFont(TextStyle::subheadline, weight);
 }
 
 inline QFont captionFont(FontWeight weight = FontWeight::regular)
 {
-    return systemFont(11, weight);
+    return styledFont(TextStyle::caption, weight);
 }
 
 inline QFont caption2Font(FontWeight weight = FontWeight::regular)
