@@ -7,6 +7,7 @@
 #include "bench/ModelBrowserBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/RewriteBenchmark.h"
+#include "bench/SettingsBenchmark.h"
 #include "bench/SynthesisTextBenchmark.h"
 #include "bench/SynthesizeBenchmark.h"
 #include "bench/TranscribeBenchmark.h"
@@ -33,6 +34,8 @@ std::span<const Benchmark> allBenchmarks()
         { "convert-audio", "a two-hour file streamed into a disk-backed sample source", runConvertAudioBenchmark },
         { "rewrite", "persona rewrites against a loopback service: time added, a 20,000-word text",
             runRewriteBenchmark },
+        { "settings", "the settings window over 10,000 history records: open, History tab, search",
+            runSettingsBenchmark },
     };
     return benchmarks;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QProcess>
 #include <QStringList>
 
@@ -120,6 +121,31 @@ inline void focusWindow(const std::string& window)
         run("xdotool", { "windowfocus", "--sync", id });
     else
         run("xdotool", { "windowactivate", "--sync", id });
+    spinFor(std::chrono::milliseconds(200));
+}
+
+// A press of the real pointer in the middle of the widget (a QWidget).
+template <typename Widget> void pointAndClick(Widget& widget)
+{
+    // Without waiting for the move: a pointer already there would never report one.
+    const QPoint centre = widget.mapToGlobal(widget.rect().center());
+    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
+    spinFor(std::chrono::milliseconds(100));
+    run("xdotool", { "click", "1" });
+    spinFor(std::chrono::milliseconds(200));
+}
+
+// Keys pressed on the real keyboard, as xdotool names them ("ctrl+Return").
+inline void pressKeys(const QString& keys)
+{
+    run("xdotool", { "key", "--clearmodifiers", keys });
+    spinFor(std::chrono::milliseconds(200));
+}
+
+// Text typed on the real keyboard into the focused window.
+inline void typeText(const QString& text)
+{
+    run("xdotool", { "type", "--delay", "30", text });
     spinFor(std::chrono::milliseconds(200));
 }
 

@@ -43,17 +43,6 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
-// A press of the real pointer in the middle of the widget.
-void pointAndClick(QWidget& widget)
-{
-    // Without waiting for the move: a pointer already there would never report one.
-    const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
-    spinFor(100ms);
-    run("xdotool", { "click", "1" });
-    spinFor(200ms);
-}
-
 class RealDesktopViewsTest : public testing::Test {
 protected:
     void SetUp() override

@@ -12,6 +12,7 @@
 #include "TessivarUI/Settings/HistoryTab.h"
 #include "TessivarUI/Settings/PermissionsTab.h"
 
+#include <QCoroTask>
 #include <QScrollBar>
 #include <QTest>
 
@@ -97,8 +98,7 @@ TEST_F(GalleryTest, SettingsPages)
         view->resize(tessivar::TabbedSettingsView::minimumContentSize);
         view->show();
         view->selectTab(shot.tab);
-        SettingsViewFixture::settleUntil(
-            [&] { return fixture.permissions.microphoneStatus.get() != tessivar::PermissionStatus::notDetermined; });
+        QCoro::waitFor(fixture.permissions.checkPermissions());
         if (auto* history = qobject_cast<tessivar::HistoryTab*>(view->currentPage()))
             SettingsViewFixture::settleUntil([&] { return !history->browser().isLoading(); });
         SettingsViewFixture::settle();

@@ -1,5 +1,6 @@
 #include "TessivarUI/Components/PrimaryButton.h"
 
+#include "Platform/Desktop/SystemSymbols.h"
 #include "TessivarUI/Components/ButtonPainting.h"
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/TextLabel.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int bodyHeight = 32;
 constexpr double cornerRadius = 7;
+constexpr int symbolSpacing = 6;
 
 } // namespace
 
@@ -29,10 +31,22 @@ PrimaryButton::PrimaryButton(std::string_view text, int horizontalPadding, QWidg
     setAccessibleName(QPushButton::text());
 }
 
+void PrimaryButton::setSymbol(std::string symbol)
+{
+    m_symbol = std::move(symbol);
+    updateGeometry();
+    update();
+}
+
+int PrimaryButton::symbolWidth() const
+{
+    return m_symbol.empty() ? 0 : QFontMetrics(font()).height() + symbolSpacing;
+}
+
 QSize PrimaryButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(text()) + 2 * m_horizontalPadding;
+    const int width = metrics.horizontalAdvance(text()) + symbolWidth() + 2 * m_horizontalPadding;
     return { width + 2 * focusRingMargin, std::max(bodyHeight, metrics.height() + 12) + 2 * focusRingMargin };
 }
 
@@ -67,7 +81,15 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     shape.addRoundedRect(body, cornerRadius, cornerRadius);
     painter.fillPath(shape, fill);
     painter.setPen(Qt::white);
-    painter.drawText(body, Qt::AlignCenter | Qt::TextSingleLine, text());
+    QRectF label = body;
+    if (!m_symbol.empty()) {
+        const double side = QFontMetrics(font()).height() * 0.8;
+        const double start = body.center().x() - (symbolWidth() + QFontMetrics(font()).horizontalAdvance(text())) / 2.0;
+        platform::drawSymbol(painter, m_symbol, QRectF(start, body.center().y() - side / 2, side, side), Qt::white);
+        label.setLeft(start + symbolWidth());
+        label.setWidth(QFontMetrics(font()).horizontalAdvance(text()) + 1);
+    }
+    painter.drawText(label, Qt::AlignCenter | Qt::TextSingleLine, text());
     painter.setOpacity(1);
     if (showsFocusRing(*this))
         paintFocusRing(painter, body, cornerRadius, colours);

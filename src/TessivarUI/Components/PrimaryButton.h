@@ -5,6 +5,7 @@
 
 #include <QPushButton>
 
+#include <string>
 #include <string_view>
 
 namespace tessivar {
@@ -15,6 +16,9 @@ public:
     // horizontalPadding: points on each side of the label.
     explicit PrimaryButton(std::string_view text, int horizontalPadding = 20, QWidget* parent = nullptr);
 
+    // A system symbol drawn before the text, in the text's white; empty for none.
+    void setSymbol(std::string symbol);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -24,7 +28,10 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    int symbolWidth() const;
+
     int m_horizontalPadding;
+    std::string m_symbol;
     bool m_hovered = false;
 };
 

@@ -109,6 +109,7 @@ void OpenRouterConnectionBlock::refresh()
     m_disconnected->setVisible(!connected);
     m_connect->setEnabled(!authenticating);
     m_connect->setText(productText(authenticating ? "Connecting..." : "Connect OpenRouter"));
+    m_connect->setSymbol(authenticating ? "" : "link");
     m_connect->setAccessibleName(m_connect->text());
     m_connect->updateGeometry();
     m_spinner->setVisible(authenticating);

@@ -61,6 +61,10 @@ PersonasTab::PersonasTab(AppState& appState, Services services, Places places, Q
 PersonasTab::~PersonasTab()
 {
     *m_alive = false;
+    // The sheets belong to the window, which may outlive the tab; they call back into it.
+    delete m_editor.data();
+    delete m_deleteAlert.data();
+    delete m_disconnectAlert.data();
 }
 
 QWidget* PersonasTab::make(AppState& appState, Places places)

@@ -76,6 +76,9 @@ public:
     static QWidget* make(AppState& appState, Places places = {});
 
     AppState& appState() const { return m_appState; }
+    // For the views built elsewhere: the catalogue the model picker shows.
+    OpenRouterModelCache& modelCache() const { return m_services.modelCache; }
+    OpenRouterOAuthManager& oauthManager() const { return m_services.oauth; }
     bool isPersonasAvailable() const;
     PersonasAvailabilityInputs availabilityInputs() const;
 

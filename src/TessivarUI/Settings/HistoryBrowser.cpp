@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace tessivar {
 namespace {
 
@@ -21,7 +23,17 @@ bool holds(const std::optional<std::string>& text, const std::string& query)
 
 std::string lowercasedForSearch(const std::string& text)
 {
-    return QString::fromStdString(text).toLower().toStdString();
+    // Most dictations are plain ASCII, whose lower case needs no Unicode tables.
+    const bool ascii
+        = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (!ascii)
+        return QString::fromStdString(text).toLower().toStdString();
+    std::string lowered(text);
+    for (char& c : lowered) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lowered;
 }
 
 void HistoryBrowser::startLoading()

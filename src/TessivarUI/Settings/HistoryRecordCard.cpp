@@ -43,7 +43,7 @@ HistoryRecordCard::HistoryRecordCard(const TranscriptionRecord& record, std::fun
     : QWidget(parent)
     , m_onDelete(std::move(onDelete))
     , m_pasteboard(pasteboard)
-    , m_deliveredTitle(productText(deliveredTextTitle(record)))
+    , m_deliveredTitle(QString::fromStdString(deliveredTextTitle(record)))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -53,7 +53,7 @@ HistoryRecordCard::HistoryRecordCard(const TranscriptionRecord& record, std::fun
     auto* texts = new QHBoxLayout;
     texts->setSpacing(12);
     texts->addWidget(textBox("Original", record.rawText, false, m_copyOriginal, m_original), 1, Qt::AlignTop);
-    // The persona's name is the user's: it is shown as it is.
+    // The persona's name is the user's: the title is shown as it is, never reworded.
     texts->addWidget(textBox(m_deliveredTitle.toStdString(), record.processedText, record.wasProcessed(),
                          m_copyDelivered, m_delivered),
         1, Qt::AlignTop);

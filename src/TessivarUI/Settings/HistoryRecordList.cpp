@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -27,19 +28,50 @@ HistoryRecordList::HistoryRecordList(QWidget* parent)
     useThinScrollBars(this);
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(scrollStep);
+    // The arrows, Page Up and Down, Home and End scroll it.
+    setFocusPolicy(Qt::StrongFocus);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
 }
 
-void HistoryRecordList::setCards(std::size_t count, CardFactory makeCard, HeightEstimate estimate)
+void HistoryRecordList::setCards(
+    std::size_t count, CardFactory makeCard, HeightEstimate estimate, CardIdentity identity)
 {
-    dropAllCards();
+    if (m_identity && identity) {
+        for (const auto& [position, card] : m_cards)
+            m_previous.emplace(m_identity(position), card);
+        m_cards.clear();
+    } else {
+        dropAllCards();
+    }
     m_makeCard = std::move(makeCard);
     m_estimate = std::move(estimate);
+    m_identity = std::move(identity);
     m_heights.assign(count, 0);
     m_measured.assign(count, false);
     estimateHeights();
     verticalScrollBar()->setValue(0);
     layoutCards();
+    // What was not taken up again goes.
+    for (const auto& [key, card] : m_previous) {
+        card->hide();
+        card->deleteLater();
+    }
+    m_previous.clear();
+}
+
+QWidget* HistoryRecordList::cardFor(std::size_t position)
+{
+    if (m_identity) {
+        const auto kept = m_previous.find(m_identity(position));
+        if (kept != m_previous.end()) {
+            QWidget* card = kept->second;
+            m_previous.erase(kept);
+            return card;
+        }
+    }
+    QWidget* card = m_makeCard(position);
+    card->setParent(viewport());
+    return card;
 }
 
 std::vector<QWidget*> HistoryRecordList::cards() const
@@ -117,10 +149,8 @@ bool HistoryRecordList::placeCards(std::size_t first, std::size_t last, int top)
     const int width = cardWidth();
     for (std::size_t position = first; position < last; ++position) {
         QWidget*& card = m_cards[position];
-        if (!card) {
-            card = m_makeCard(position);
-            card->setParent(viewport());
-        }
+        if (!card)
+            card = cardFor(position);
         const int height = std::max(1, card->heightForWidth(width));
         card->setGeometry(margin, m_offsets[position] - top, width, height);
         card->show();
@@ -166,6 +196,17 @@ void HistoryRecordList::bringIntoView(QWidget* focused)
             bar->setValue(std::min(top, bottom - viewport()->height()));
         return;
     }
+}
+
+void HistoryRecordList::keyPressEvent(QKeyEvent* event)
+{
+    // Home and End reach the ends of the list, as in the desktop's other lists.
+    QScrollBar* bar = verticalScrollBar();
+    if (event->key() == Qt::Key_Home || event->key() == Qt::Key_End) {
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void HistoryRecordList::resizeEvent(QResizeEvent* event)

@@ -286,6 +286,37 @@ TEST_F(PersonasTabTest, AListTallerThanItsRoomScrollsWithinItsSection)
     EXPECT_FALSE(tab.addPersonaButton()->isHidden());
 }
 
+TEST_F(PersonasTabTest, ThePlacesForViewsBuiltElsewhereFollowTheirSections)
+{
+    fixture.appState->selectedAIProviderId = "openrouter";
+    fixture.platformKeychain->store("com.tessivar.Tessivar", "api-key-openrouter", "sk-held");
+    int asked = 0;
+    QPointer<QWidget> rules, picker;
+    tessivar::PersonasTab::Places places {
+        [&](tessivar::PersonasTab&) -> QWidget* {
+            ++asked;
+            return rules = new QWidget;
+        },
+        [&](tessivar::PersonasTab& tab) -> QWidget* {
+            ++asked;
+            EXPECT_EQ(&tab.modelCache(), &fixture.catalogue);
+            return picker = new QWidget;
+        },
+    };
+    auto& tab = fixture.open(std::move(places));
+    settleUntil([&] { return tab.connectionBlock()->showsConnectedForm(); });
+    settle();
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(rules && picker);
+    EXPECT_TRUE(picker->isVisibleTo(&tab)) << "under the connected row";
+    EXPECT_FALSE(rules->isVisibleTo(&tab)) << "personas are off";
+    fixture.appState->personasEnabled = true;
+    settle();
+    EXPECT_TRUE(rules->isVisibleTo(&tab));
+    click(tab.providerSection()->onDeviceOption());
+    EXPECT_FALSE(picker->isVisibleTo(&tab));
+}
+
 TEST_F(PersonasTabTest, ThePersonaSectionsFollowTheProviderAndTheConnection)
 {
     fixture.appState->selectedAIProviderId = "openrouter";
@@ -481,6 +512,22 @@ TEST_F(PersonasTabTest, TheApplicationsEndClosesTheSheetsButNotTheDisconnectAler
     EXPECT_FALSE(disconnect.isNull());
     EXPECT_EQ(fixture.appState->allPersonas->size(), 4u) << "closing is not confirming";
     EXPECT_TRUE(fixture.storedKey());
+}
+
+TEST_F(PersonasTabTest, TheSheetsGoWithTheTabThatOpenedThem)
+{
+    fixture.appState->addPersona(pirate);
+    fixture.appState->personasEnabled = true;
+    QWidget window;
+    auto* tab = new tessivar::PersonasTab(*fixture.appState, fixture.services(), {}, &window);
+    window.show();
+    settle();
+    tab->presentEditPersona(pirate);
+    QPointer<PersonaEditorSheet> sheet = tab->editorSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &window) << "a sheet blocks the whole window";
+    delete tab; // another tab chosen, or the window's content rebuilt
+    EXPECT_TRUE(sheet.isNull()) << "no sheet is left to call back into the tab";
 }
 
 } // namespace

@@ -1,0 +1,436 @@
+// The settings window on the test desktop, driven by the real pointer and
+// keyboard: each general setting changed and taking effect (launch at login
+// writing and removing the autostart entry, the model download retried), the
+// history searched, copied, deleted and cleared, the permission rows
+// following their services, a page that goes away in the middle of its work,
+// and a history folder that cannot be read.
+#include "Platform/Desktop/LoginItem.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Support/DesktopSession.h"
+#include "Support/ScopedFilesystemUser.h"
+#include "Support/SettingsViewFixture.h"
+#include "TessivarUI/Components/ConfirmAlert.h"
+#include "TessivarUI/Components/MenuPicker.h"
+#include "TessivarUI/Components/SearchField.h"
+#include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Components/Switch.h"
+#include "TessivarUI/Components/WrappedText.h"
+#include "TessivarUI/Settings/GeneralSettingsTab.h"
+#include "TessivarUI/Settings/HistoryRecordCard.h"
+#include "TessivarUI/Settings/HistoryRecordList.h"
+#include "TessivarUI/Settings/HistorySettingsSheet.h"
+#include "TessivarUI/Settings/HistoryTab.h"
+#include "TessivarUI/Settings/PermissionRow.h"
+#include "TessivarUI/Settings/PermissionsTab.h"
+#include "TessivarUI/Settings/SettingsSidebar.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace testing_support;
+using tessivar::SettingsTab;
+namespace fs = std::filesystem;
+
+class SettingsWindowTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!onTestDesktop())
+            GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
+    }
+
+    void open(tessivar::AppState* state = nullptr)
+    {
+        view = state ? std::make_unique<tessivar::TabbedSettingsView>(
+                   *state, *fixture.engine, fixture.permissions, fixture.services())
+                     : fixture.makeView();
+        view->setWindowTitle("Tessivar Settings");
+        view->show();
+        spinUntil([&] { return view->isActiveWindow() || view->windowHandle()->isExposed(); }, 5s);
+        spinFor(400ms);
+    }
+
+    void choose(SettingsTab tab)
+    {
+        const QRect row = view->sidebar()->rowRect(tab);
+        const QPoint centre = view->sidebar()->viewport()->mapToGlobal(row.center());
+        run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
+        spinFor(100ms);
+        run("xdotool", { "click", "1" });
+        spinFor(300ms);
+        ASSERT_EQ(view->selectedTab(), tab);
+    }
+
+    // Scrolls the page, as a user would, until the control is in view.
+    static QWidget& revealed(QWidget& control)
+    {
+        for (QWidget* parent = control.parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                area->ensureWidgetVisible(&control, 20, 40);
+                spinFor(100ms);
+                break;
+            }
+        }
+        return control;
+    }
+
+    template <typename Page> Page& page() { return *qobject_cast<Page*>(view->currentPage()); }
+
+    tessivar::HistoryTab& loadedHistory()
+    {
+        auto& history = page<tessivar::HistoryTab>();
+        EXPECT_TRUE(spinUntil([&] { return !history.browser().isLoading(); }, 5s));
+        spinFor(100ms);
+        return history;
+    }
+
+    std::size_t filesInHistory() const
+    {
+        std::size_t count = 0;
+        for (const auto& entry : fs::directory_iterator(fixture.historyFolder))
+            count += entry.path().extension() == ".md" ? 1 : 0;
+        return count;
+    }
+
+    SettingsViewFixture fixture;
+    std::unique_ptr<tessivar::TabbedSettingsView> view;
+};
+
+TEST_F(SettingsWindowTest, OpensOnGeneralAndEachChoiceBuildsItsPageAfresh)
+{
+    fixture.save("hello there", "Hello there.", 1min);
+    open();
+    EXPECT_EQ(view->selectedTab(), SettingsTab::general);
+    EXPECT_NE(qobject_cast<tessivar::GeneralSettingsTab*>(view->currentPage()), nullptr);
+    EXPECT_GE(view->width(), 820);
+    EXPECT_GE(view->height(), 580);
+    EXPECT_GE(view->sidebar()->width(), tessivar::SettingsSidebar::minimumWidth);
+
+    choose(SettingsTab::history);
+    pointAndClick(*loadedHistory().searchField());
+    typeText("hello");
+    EXPECT_EQ(loadedHistory().cards().size(), 1u);
+    choose(SettingsTab::general);
+    fixture.save("hello again", "Hello again.", 0min);
+    choose(SettingsTab::history);
+    EXPECT_EQ(loadedHistory().searchField()->text(), "") << "a fresh page";
+    EXPECT_EQ(loadedHistory().cards().size(), 2u) << "loaded anew";
+
+    // The sidebar by the keyboard alone.
+    pointAndClick(*view->sidebar());
+    view->sidebar()->setFocus();
+    pressKeys("Down");
+    EXPECT_EQ(view->selectedTab(), SettingsTab::permissions);
+}
+
+TEST_F(SettingsWindowTest, EachGeneralSettingIsWrittenThroughAndStored)
+{
+    fixture.accessibility.trusted = true;
+    QCoro::waitFor(fixture.permissions.checkPermissions());
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+
+    ASSERT_TRUE(fixture.appState->soundFeedbackEnabled.get());
+    pointAndClick(revealed(*general.audioCuesSwitch()));
+    EXPECT_FALSE(fixture.appState->soundFeedbackEnabled.get());
+    EXPECT_FALSE(general.audioCuesSwitch()->isChecked());
+
+    ASSERT_FALSE(fixture.appState->autoPasteEnabled.get());
+    pointAndClick(revealed(*general.autoPasteSwitch()));
+    EXPECT_TRUE(fixture.appState->autoPasteEnabled.get());
+
+    // The menu by the keyboard: its first choice, "Unlimited", stores 0.
+    pointAndClick(revealed(*general.autoStopPicker()));
+    pressKeys("Home");
+    pressKeys("Return");
+    EXPECT_EQ(fixture.appState->silenceTimeoutSeconds.get(), 0.0);
+
+    pointAndClick(*general.soundSettingsButton());
+    EXPECT_EQ(fixture.settingsLinks.opened, std::vector { platform::SettingsPane::sound });
+    pointAndClick(revealed(*general.checkForUpdatesButton()));
+    EXPECT_EQ(fixture.updateChecks, 1);
+    fixture.isCheckingForUpdates = true;
+    EXPECT_FALSE(general.checkForUpdatesButton()->isEnabled()) << "while the check runs";
+    fixture.isCheckingForUpdates = false;
+    EXPECT_TRUE(general.checkForUpdatesButton()->isEnabled());
+    EXPECT_EQ(general.versionText(), "Tessivar 0.1.0 (Build 0)");
+
+    // A new state over the same stored settings reads what was changed.
+    tessivar::AppState later(fixture.defaults, fixture.loginItem);
+    EXPECT_FALSE(later.soundFeedbackEnabled.get());
+    EXPECT_TRUE(later.autoPasteEnabled.get());
+    EXPECT_EQ(later.silenceTimeoutSeconds.get(), 0.0);
+}
+
+TEST_F(SettingsWindowTest, TheKeyboardAloneReachesAndFlipsASwitchFarDownThePage)
+{
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    view->sidebar()->setFocus(Qt::OtherFocusReason);
+    for (int press = 0; press < 30 && QApplication::focusWidget() != general.audioCuesSwitch(); ++press)
+        run("xdotool", { "key", "Tab" }), spinFor(50ms);
+    ASSERT_EQ(QApplication::focusWidget(), general.audioCuesSwitch());
+    EXPECT_EQ(general.audioCuesSwitch()->accessibleName(), "Audio Cues");
+    EXPECT_FALSE(general.audioCuesSwitch()->visibleRegion().isEmpty()) << "scrolled into view";
+    pressKeys("space");
+    EXPECT_FALSE(fixture.appState->soundFeedbackEnabled.get());
+}
+
+TEST_F(SettingsWindowTest, WithoutAccessibilityAutoPasteCannotBeSwitchedAndSaysWhy)
+{
+    fixture.accessibility.trusted = false;
+    fixture.appState->autoPasteEnabled = true;
+    QCoro::waitFor(fixture.permissions.checkPermissions());
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    EXPECT_FALSE(general.autoPasteSwitch()->isChecked());
+    EXPECT_FALSE(general.autoPasteSwitch()->isEnabled());
+    EXPECT_TRUE(general.showsAccessibilityNotice());
+    pointAndClick(revealed(*general.autoPasteSwitch()));
+    EXPECT_TRUE(fixture.appState->autoPasteEnabled.get()) << "the stored setting stays";
+
+    // Granting accessibility shows the stored setting at once.
+    fixture.accessibility.trusted = true;
+    QCoro::waitFor(fixture.permissions.checkPermissions());
+    spinFor(100ms);
+    EXPECT_TRUE(general.autoPasteSwitch()->isChecked());
+    EXPECT_FALSE(general.showsAccessibilityNotice());
+}
+
+TEST_F(SettingsWindowTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry)
+{
+    const fs::path entry = fixture.folder / "autostart" / "tessivar.desktop";
+    platform::AutostartLoginItem loginItem(entry, "/usr/bin/tessivar");
+    tessivar::AppState state(fixture.defaults, loginItem);
+    open(&state);
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    ASSERT_FALSE(general.launchAtLoginSwitch()->isChecked());
+
+    pointAndClick(*general.launchAtLoginSwitch());
+    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_EQ(loginItem.status(), platform::LoginItemStatus::enabled);
+    pointAndClick(*general.launchAtLoginSwitch());
+    EXPECT_FALSE(fs::exists(entry));
+    view.reset();
+}
+
+TEST_F(SettingsWindowTest, DownloadModelRetriesTheFailedDownloadAndTheStatusFollows)
+{
+    fixture.models.downloadFails = true;
+    QCoro::waitFor(fixture.engine->preInitializeAllModels());
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    ASSERT_TRUE(general.showsErrorStrip());
+    EXPECT_TRUE(general.errorText().startsWith("Model download failed: ")) << general.errorText().toStdString();
+    EXPECT_EQ(general.modelStatusText(), "Not ready");
+
+    fixture.models.downloadFails = false;
+    const int downloadsBefore = fixture.models.downloads.load();
+    pointAndClick(*general.downloadModelButton());
+    ASSERT_TRUE(spinUntil([&] { return fixture.engine->isModelsReady.get(); }, 10s));
+    spinFor(100ms);
+    EXPECT_FALSE(general.showsErrorStrip());
+    EXPECT_EQ(general.modelStatusText(), "Ready");
+    EXPECT_EQ(fixture.models.downloads.load(), downloadsBefore + 1);
+}
+
+TEST_F(SettingsWindowTest, HistoryIsSearchedCopiedDeletedAndCleared)
+{
+    const auto mail = fixture.save("lets meet at ten", "Let's meet at ten.", 1min, "Mail", "Professional");
+    fixture.save("buy oat milk", "Buy oat milk.", 5min, "Terminal");
+    fixture.save("call the plumber", "call the plumber", 9min);
+    platform::QtPasteboard clipboard;
+    fixture.pasteboard.writeText(platform::Selection::clipboard, "something else");
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    EXPECT_EQ(history.countText(), "3 transcriptions");
+
+    pointAndClick(*history.searchField());
+    typeText("MAIL");
+    ASSERT_EQ(history.cards().size(), 1u) << "the application's name, in capitals";
+    pointAndClick(*history.cards().front()->copyOriginalButton());
+    EXPECT_EQ(fixture.pasteboard.text(platform::Selection::clipboard), mail.rawText);
+    pointAndClick(*history.cards().front()->copyDeliveredButton());
+    EXPECT_EQ(fixture.pasteboard.text(platform::Selection::clipboard), mail.processedText);
+
+    pointAndClick(*history.searchField()->clearButton());
+    EXPECT_EQ(history.cards().size(), 3u);
+    typeText("nowhere");
+    EXPECT_EQ(history.shownContent(), tessivar::HistoryBrowser::Content::noResults);
+    EXPECT_EQ(history.countText(), "3 transcriptions");
+    pointAndClick(*history.searchField()->clearButton());
+
+    // Delete: Cancel first, then Delete.
+    pointAndClick(*history.cards().front()->deleteButton());
+    ASSERT_TRUE(history.cards().front()->deleteConfirmation());
+    pointAndClick(*history.cards().front()->deleteConfirmation()->cancelButton());
+    EXPECT_EQ(filesInHistory(), 3u);
+    pointAndClick(*history.cards().front()->deleteButton());
+    pointAndClick(*history.cards().front()->deleteConfirmation()->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return filesInHistory() == 2u && !history.browser().isLoading(); }, 5s));
+    spinFor(100ms);
+    EXPECT_EQ(history.cards().size(), 2u);
+    EXPECT_EQ(history.countText(), "2 transcriptions");
+
+    // Clear all through the sheet: Escape on the alert keeps everything.
+    pointAndClick(*history.settingsButton());
+    ASSERT_TRUE(history.settingsSheet());
+    pointAndClick(*history.settingsSheet()->clearAllButton());
+    ASSERT_TRUE(history.clearConfirmation());
+    EXPECT_FALSE(history.settingsSheet()) << "the sheet closed as the question opened";
+    pressKeys("Escape");
+    spinFor(200ms);
+    EXPECT_FALSE(history.clearConfirmation());
+    EXPECT_EQ(filesInHistory(), 2u);
+    pointAndClick(*history.settingsButton());
+    pointAndClick(*history.settingsSheet()->clearAllButton());
+    pointAndClick(*history.clearConfirmation()->confirmButton());
+    ASSERT_TRUE(spinUntil([&] { return history.shownContent() == tessivar::HistoryBrowser::Content::empty; }, 5s));
+    EXPECT_EQ(filesInHistory(), 0u);
+}
+
+TEST_F(SettingsWindowTest, OnlyTheCardsInViewExistWhereverTheListIsScrolled)
+{
+    for (int number = 0; number < 200; ++number)
+        fixture.save("note number " + std::to_string(number), "Note number " + std::to_string(number) + ".",
+            std::chrono::minutes(number));
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    EXPECT_EQ(history.countText(), "200 transcriptions");
+    EXPECT_LE(history.cards().size(), 8u);
+    EXPECT_EQ(history.cards().front()->originalText()->text(), "note number 0");
+
+    // To the end by the keyboard, as a user would: the last cards exist, the first are gone.
+    history.recordList()->setFocus();
+    pressKeys("End");
+    spinFor(200ms);
+    ASSERT_LE(history.cards().size(), 8u);
+    EXPECT_EQ(history.cards().back()->originalText()->text(), "note number 199");
+
+    // A search keeps the list to its matches and starts at the top again.
+    pointAndClick(*history.searchField());
+    typeText("number 19");
+    spinFor(100ms);
+    std::vector<std::string> shown;
+    for (auto* card : history.cards())
+        shown.push_back(card->originalText()->text().toStdString());
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "note number 19");
+    EXPECT_LE(shown.size(), 8u);
+}
+
+TEST_F(SettingsWindowTest, TheRetentionIsStoredAndDeletesNothing)
+{
+    fixture.save("an old one", "an old one", 60 * 24 * 40min);
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    pointAndClick(*history.settingsButton());
+    auto* sheet = history.settingsSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(
+        sheet->retentionCaption().toStdString(), "Transcriptions older than 30 days will be automatically deleted.");
+    pointAndClick(*sheet->retentionPicker());
+    pressKeys("Home");
+    pressKeys("Return");
+    EXPECT_EQ(fixture.appState->historyRetentionDays.get(), 0);
+    EXPECT_EQ(sheet->retentionCaption().toStdString(), "Transcriptions will be kept until you manually delete them.");
+    pressKeys("ctrl+Return");
+    pointAndClick(*sheet->doneButton());
+    EXPECT_FALSE(history.settingsSheet());
+    EXPECT_EQ(filesInHistory(), 1u);
+}
+
+TEST_F(SettingsWindowTest, AWindowClosedDuringADeletionOrALoadLosesNothingAndResumesNothing)
+{
+    const auto first = fixture.save("first", "First.", 1min);
+    fixture.save("second", "Second.", 2min);
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    pointAndClick(*history.cards().front()->deleteButton());
+    auto* alert = history.cards().front()->deleteConfirmation();
+    ASSERT_TRUE(alert);
+    // Confirmed, and the window goes in the same turn, before the store answers.
+    alert->requestConfirm();
+    view.reset();
+    ASSERT_TRUE(spinUntil([&] { return filesInHistory() == 1u; }, 5s)) << "the deletion ran to its end";
+    spinFor(200ms);
+
+    // A load cut short by a change of tab, then by the window going.
+    open();
+    choose(SettingsTab::history);
+    choose(SettingsTab::permissions);
+    choose(SettingsTab::history);
+    view.reset();
+    spinFor(300ms);
+    EXPECT_EQ(fixture.history->getAll().result().size(), 1u);
+    EXPECT_NE(fixture.history->getAll().result().front().id, first.id);
+}
+
+TEST_F(SettingsWindowTest, AnUnreadableHistoryFolderIsSaidSoAndKeepsItsRecords)
+{
+    fixture.save("keep me", "Keep me.", 1min);
+    ::chmod(fixture.folder.path().c_str(), 0755);
+    ::chmod(fixture.historyFolder.c_str(), 0);
+    {
+        ScopedFilesystemUser ordinaryUser;
+        fixture.history = std::make_unique<tessivar::TranscriptionHistoryStore>(fixture.historyFolder);
+    }
+    open();
+    choose(SettingsTab::history);
+    auto& history = loadedHistory();
+    EXPECT_EQ(history.shownContent(), tessivar::HistoryBrowser::Content::unreadable);
+    EXPECT_TRUE(history.problemText().contains("could not read its history folder"))
+        << history.problemText().toStdString();
+    EXPECT_EQ(history.countText(), "");
+    view.reset();
+    ::chmod(fixture.historyFolder.c_str(), 0700);
+    EXPECT_EQ(filesInHistory(), 1u);
+}
+
+TEST_F(SettingsWindowTest, PermissionRowsFollowTheirServicesAsTheyComeAndGo)
+{
+    fixture.accessibility.trusted = false;
+    fixture.postedNotifications->status = platform::NotificationAuthorization::denied;
+    open();
+    choose(SettingsTab::permissions);
+    auto& permissions = page<tessivar::PermissionsTab>();
+    spinFor(200ms);
+    EXPECT_FALSE(permissions.microphoneRow()->isGranted());
+    EXPECT_FALSE(permissions.notificationsRow()->isGranted());
+    EXPECT_EQ(permissions.bannerText(), "Grant required permissions to enable transcription");
+
+    // The sound server's microphone and the notification service appear.
+    fixture.microphonePermission->permission = platform::RecordPermission::granted;
+    fixture.postedNotifications->status = platform::NotificationAuthorization::authorized;
+    fixture.clock.advance(tessivar::PermissionsTab::recheckInterval);
+    ASSERT_TRUE(spinUntil([&] { return permissions.microphoneRow()->isGranted(); }, 5s));
+    EXPECT_TRUE(permissions.notificationsRow()->isGranted());
+    EXPECT_EQ(permissions.bannerText(), "All required permissions granted");
+    EXPECT_FALSE(permissions.accessibilityRow()->isGranted()) << "optional, and still missing";
+
+    // They go again.
+    fixture.microphonePermission->permission = platform::RecordPermission::undetermined;
+    fixture.postedNotifications->status = platform::NotificationAuthorization::notDetermined;
+    fixture.clock.advance(tessivar::PermissionsTab::recheckInterval);
+    ASSERT_TRUE(spinUntil([&] { return !permissions.microphoneRow()->isGranted(); }, 5s));
+    EXPECT_FALSE(permissions.notificationsRow()->isGranted());
+
+    // A press of Grant asks for notifications and the row shows the answer.
+    pointAndClick(*permissions.notificationsRow()->grantButton());
+    ASSERT_TRUE(spinUntil([&] { return permissions.notificationsRow()->isGranted(); }, 5s));
+    EXPECT_EQ(fixture.postedNotifications->requests, 1);
+}
+
+} // namespace
