@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
@@ -272,6 +273,14 @@ TEST_F(AppRuleViewsTest, PartHandsTheSelectorsPickToThePickerAsksBeforeDeletingA
     settle();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(part->selector(), nullptr);
+
+    // A part that goes away (the tab switched) takes its open sheet with it.
+    click(part->section()->addRuleButton());
+    QPointer<tessivar::AppSelectorView> selector = part->selector();
+    ASSERT_NE(selector, nullptr);
+    delete part;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(selector, nullptr);
 }
 
 TEST_F(AppRuleViewsTest, ADamagedRulesListIsToldAndKeptAsideWhenANewRuleIsSaved)

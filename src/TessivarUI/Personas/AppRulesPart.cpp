@@ -24,8 +24,13 @@ AppRulesPart::AppRulesPart(AppState& appState, AppDetectionService& applications
     layout->addWidget(m_section);
     connect(&NotificationCenter::defaultCenter(), &NotificationCenter::posted, this, [this](const QString& name) {
         if (name.toStdString() == willTerminateNotification)
-            closeForTermination();
+            closeAll();
     });
+}
+
+AppRulesPart::~AppRulesPart()
+{
+    closeAll();
 }
 
 void AppRulesPart::presentSelector()
@@ -79,7 +84,7 @@ void AppRulesPart::confirmDeletion(AppRule rule)
     m_deleteAlert->present();
 }
 
-void AppRulesPart::closeForTermination()
+void AppRulesPart::closeAll()
 {
     for (ModalSheet* sheet : { m_selectorSheet.data(), m_pickerSheet.data() }) {
         if (sheet)

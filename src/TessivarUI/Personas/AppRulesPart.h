@@ -2,7 +2,7 @@
 // selector, whose pick opens the rule picker for that application in the same
 // step, the rule picker, and the "Delete app rule?" alert with its "Don't ask
 // me again" box. The sheets and the alert close when the application says it
-// will terminate. This is what the Personas tab holds in the section's place.
+// will terminate, and with the part. This is what the Personas tab holds in the section's place.
 #pragma once
 
 #include <QPointer>
@@ -23,6 +23,8 @@ class AppRulesPart : public QWidget {
     Q_OBJECT
 public:
     AppRulesPart(AppState& appState, AppDetectionService& applications, QWidget* parent = nullptr);
+    // The sheets and the alert belong to the window: they close with the part, which they would call back into.
+    ~AppRulesPart() override;
 
     AppSpecificPersonasSection* section() const { return m_section; }
     AppSelectorView* selector() const { return m_selector; }
@@ -34,7 +36,7 @@ public:
     void confirmDeletion(AppRule rule);
 
 private:
-    void closeForTermination();
+    void closeAll();
 
     AppState& m_appState;
     AppDetectionService& m_applications;

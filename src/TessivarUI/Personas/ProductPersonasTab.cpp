@@ -1,6 +1,5 @@
 #include "TessivarUI/Personas/ProductPersonasTab.h"
 
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarUI/Components/ConfirmAlert.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
@@ -17,7 +16,7 @@ QWidget* makeProductPersonasTab(AppState& appState)
 {
     PersonasTab::Places places {
         [&appState](PersonasTab&) { return new AppRulesPart(appState, AppDetectionService::shared()); },
-        [&appState](PersonasTab&) { return new OpenRouterModelPickerView(appState, OpenRouterModelCache::shared()); },
+        [&appState](PersonasTab& tab) { return new OpenRouterModelPickerView(appState, tab.modelCache()); },
     };
     return PersonasTab::make(appState, std::move(places));
 }
