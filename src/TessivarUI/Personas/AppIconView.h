@@ -15,8 +15,6 @@ public:
     // side: the icon's square in points; symbolSize: the fallback symbol's font size.
     AppIconView(const std::optional<QImage>& icon, double side, double symbolSize, QWidget* parent = nullptr);
 
-    bool showsFallbackSymbol() const { return m_icon.isNull(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
 

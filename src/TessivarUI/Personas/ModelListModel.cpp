@@ -23,15 +23,6 @@ void ModelListModel::setSelectedId(std::optional<std::string> id)
         emit dataChanged(index(0), index(rowCount() - 1));
 }
 
-std::optional<int> ModelListModel::rowOf(std::string_view id) const
-{
-    for (size_t row = 0; row < m_models.size(); ++row) {
-        if (m_models[row].id == id)
-            return static_cast<int>(row);
-    }
-    return std::nullopt;
-}
-
 int ModelListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_models.size());

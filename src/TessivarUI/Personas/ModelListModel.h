@@ -24,8 +24,6 @@ public:
     const std::vector<OpenRouterModel>& models() const { return m_models; }
     const OpenRouterModel& modelAt(int row) const { return m_models.at(static_cast<size_t>(row)); }
     bool isSelected(int row) const { return m_selectedId && *m_selectedId == modelAt(row).id; }
-    // The row of the model with the identifier; none when it is not listed.
-    std::optional<int> rowOf(std::string_view id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
