@@ -119,7 +119,8 @@ void OpenRouterModelPickerView::openBrowser()
 {
     if (m_sheet || m_state != ModelPickerState::content)
         return;
-    auto* sheet = new ModalSheet(this, OpenRouterModelBrowserView::size);
+    // The sheet follows the browser's own fixed size.
+    auto* sheet = new ModalSheet(this);
     auto* browser = new OpenRouterModelBrowserView(m_appState, m_modelCache, [this] { closeBrowser(); });
     browser->answer(*sheet);
     sheet->contentLayout()->addWidget(browser);
