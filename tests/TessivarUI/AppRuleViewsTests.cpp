@@ -147,7 +147,6 @@ TEST_F(AppRuleViewsTest, SelectorListsOtherApplicationsSearchesAndHandsThePickOn
     };
     appState->addAppRule({ "r", "org.beta", "beta", std::nullopt, "concise" });
     std::vector<DetectedApp> picked;
-    int dismissals = 0;
     tessivar::AppSelectorView selector(
         *appState, detection, [&](DetectedApp app) { picked.push_back(std::move(app)); }, [&] { ++dismissals; });
     selector.show();
