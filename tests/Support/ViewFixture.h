@@ -42,7 +42,8 @@ struct ViewFixture {
 
     FakeNotifications* postedNotifications = new FakeNotifications;
     tessivar::NotificationManager notifications { std::unique_ptr<FakeNotifications>(postedNotifications) };
-    tessivar::SoundManager sounds { std::make_unique<FakeSounds>() };
+    FakeSounds* playedSounds = new FakeSounds;
+    tessivar::SoundManager sounds { std::unique_ptr<FakeSounds>(playedSounds) };
     FakePasteboard pasteboard;
 
     ScriptedModels models;

@@ -170,6 +170,48 @@ TEST_F(SettingsWindowTest, EachGeneralSettingIsWrittenThroughAndStored)
     EXPECT_EQ(later.silenceTimeoutSeconds.get(), 0.0);
 }
 
+// The next dictation follows the page: its start sound, and whether silence ends it.
+TEST_F(SettingsWindowTest, AudioCuesAndTheAutoStopTimeoutTakeEffectInTheNextDictation)
+{
+    fixture.microphonePermission->permission = platform::RecordPermission::granted;
+    fixture.models.filesPresent = true;
+    QCoro::waitFor(fixture.engine->preInitializeAllModels());
+    ASSERT_TRUE(fixture.engine->isModelsReady.get());
+    open();
+    auto& general = page<tessivar::GeneralSettingsTab>();
+    const auto dictate = [&](std::chrono::seconds silence) {
+        fixture.playedSounds->played.clear();
+        QCoro::waitFor(fixture.engine->startRecording());
+        EXPECT_TRUE(fixture.engine->isRecording.get());
+        fixture.clock.advance(silence);
+        spinFor(100ms);
+        const bool stillRecording = fixture.engine->isRecording.get();
+        if (stillRecording)
+            QCoro::waitFor(fixture.engine->stopRecording());
+        // The engine is taken down a moment after the stop.
+        fixture.clock.advance(1s);
+        spinFor(300ms);
+        return stillRecording;
+    };
+
+    pointAndClick(revealed(*general.audioCuesSwitch()));
+    pointAndClick(revealed(*general.autoStopPicker()));
+    pressKeys("Home");
+    pressKeys("Return");
+    ASSERT_EQ(general.autoStopPicker()->currentText(), "Unlimited");
+    EXPECT_TRUE(dictate(120s)) << "no silence ends an unlimited dictation";
+    EXPECT_EQ(fixture.playedSounds->played, std::vector<std::string> {}) << "no cues";
+
+    pointAndClick(revealed(*general.audioCuesSwitch()));
+    pointAndClick(revealed(*general.autoStopPicker()));
+    pressKeys("Home");
+    pressKeys("Down");
+    pressKeys("Return");
+    ASSERT_EQ(general.autoStopPicker()->currentText(), "15s");
+    EXPECT_FALSE(dictate(16s)) << "fifteen seconds of silence end it";
+    EXPECT_FALSE(fixture.playedSounds->played.empty()) << "the cues sound again";
+}
+
 TEST_F(SettingsWindowTest, TheKeyboardAloneReachesAndFlipsASwitchFarDownThePage)
 {
     open();
