@@ -17,6 +17,11 @@
 
 namespace tessivar {
 
+// Said in the section while the stored rules could not be read.
+inline constexpr std::string_view unreadableAppRulesMessage
+    = "Your saved app rules could not be read. They are kept unchanged in the settings file, and rules you add "
+      "now are saved beside them.";
+
 // The persona identifier of a rule that leaves its application's dictations as they are.
 inline constexpr std::string_view noPersonaId = "none";
 

@@ -80,9 +80,7 @@ QWidget* AppSpecificPersonasSection::buildDetectionPart()
     m_addRule = new SecondaryButton("Add app rule", SecondaryButton::bordered(11));
     connect(m_addRule, &QPushButton::clicked, this, [this] { m_actions.addRule(); });
     layout->addWidget(m_addRule, 0, Qt::AlignLeft);
-    m_unreadable = new TextLabel("Your app rules could not be read. They are kept as they were, and the rules you "
-                                 "add now are stored beside them.",
-        captionFont(), Tone::orange);
+    m_unreadable = new TextLabel(unreadableAppRulesMessage, captionFont(), Tone::orange);
     m_unreadable->setWordWrap(true);
     layout->addWidget(m_unreadable);
 
