@@ -5,6 +5,7 @@
 #include "bench/DownloadBenchmark.h"
 #include "bench/HistoryBenchmark.h"
 #include "bench/LoadBenchmark.h"
+#include "bench/ModelBrowserBenchmark.h"
 #include "bench/ResampleBenchmark.h"
 #include "bench/RewriteBenchmark.h"
 #include "bench/SettingsBenchmark.h"
@@ -22,6 +23,8 @@ std::span<const Benchmark> allBenchmarks()
         { "resample", "microphone blocks from 44.1 and 48 kHz stereo to 16 kHz mono", runResampleBenchmark },
         { "transcribe", "recordings through the recogniser, end to end, on the real networks", runTranscribeBenchmark },
         { "history", "lists 10,000 history files against cat of them", runHistoryBenchmark },
+        { "model-browser", "a catalogue of 1,000 models in the model browser: first paint, a keystroke in search",
+            runModelBrowserBenchmark },
         { "download", "a 650 MB model file from loopback, beside curl | sha256sum", runDownloadBenchmark },
         { "app", "the tessivar program from the outside: launch, shortcut, paste, popover, idle", runAppBenchmark },
         { "load", "large graphs loaded in fresh processes, optimised at the load and from their saved form",

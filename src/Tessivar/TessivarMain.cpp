@@ -21,6 +21,7 @@
 #include "Tessivar/PersonasEngineRewriter.h"
 #include "Tessivar/TessivarAppDelegate.h"
 #include "TessivarCore/Services/Clock.h"
+#include "TessivarUI/Personas/ProductPersonasTab.h"
 
 namespace tessivar {
 namespace {
@@ -109,6 +110,7 @@ int TessivarMain::main(int argc, char** argv)
         .settingsLinks = settingsLinks,
         .clock = QtClock::shared(),
         .makeRewriter = [](AppState& state) { return std::make_unique<PersonasEngineRewriter>(state); },
+        .makePersonasTab = makeProductPersonasTab,
     });
     instance.onMessage
         = [&delegate](const QString& message) { delegate->handleInstanceMessage(message.toStdString()); };

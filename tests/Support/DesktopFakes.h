@@ -231,11 +231,15 @@ public:
 class FakeWorkspace final : public platform::Workspace {
 public:
     std::optional<platform::RunningApplication> front;
+    // When set, the running applications; else the front one alone.
+    std::optional<std::vector<platform::RunningApplication>> running;
     ActivationHandler onActivation;
 
     std::optional<platform::RunningApplication> frontmostApplication() override { return front; }
     std::vector<platform::RunningApplication> runningApplications() override
     {
+        if (running)
+            return *running;
         return front ? std::vector { *front } : std::vector<platform::RunningApplication> {};
     }
     void setActivationHandler(ActivationHandler handler) override { onActivation = std::move(handler); }

@@ -4,11 +4,14 @@
 // TESSIVAR_GALLERY_DIR when it is set (to a temporary folder otherwise), for
 // a developer to look at.
 #include "Platform/Base/UrlError.h"
+#include "Support/DesktopFakes.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/PersonasFixture.h"
 #include "Support/ViewFixture.h"
 #include "Support/ViewGallery.h"
 #include "Support/ViewInspection.h"
+#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
 #include "TessivarPermissions/NotificationPermissionCard.h"
@@ -19,6 +22,11 @@
 #include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/PrimaryButton.h"
 #include "TessivarUI/Components/SecondaryButton.h"
+#include "TessivarUI/Personas/AppRulePickerView.h"
+#include "TessivarUI/Personas/AppSelectorView.h"
+#include "TessivarUI/Personas/AppSpecificPersonasSection.h"
+#include "TessivarUI/Personas/OpenRouterModelBrowserView.h"
+#include "TessivarUI/Personas/OpenRouterModelPickerView.h"
 #include "TessivarUI/Personas/AIProviderSection.h"
 #include "TessivarUI/Personas/EmojiChooser.h"
 #include "TessivarUI/Personas/EmojiWell.h"
@@ -308,6 +316,170 @@ TEST_F(GalleryTest, Onboarding)
         ViewFixture::settle();
         shot.drive(view, fixture);
         photograph(view, shot.name);
+    }
+}
+
+// The app rules' section and sheets and the model views, with long names and
+// empty lists, on a catalogue the test hands in.
+std::vector<tessivar::OpenRouterModel> galleryCatalogue(int count)
+{
+    std::vector<tessivar::OpenRouterModel> models;
+    for (int number = 0; number < count; ++number) {
+        tessivar::OpenRouterModel model;
+        const bool free = number % 3 == 0;
+        model.id = (number % 2 ? "meta-llama/" : "anthropic/") + std::to_string(number);
+        model.name = number == 1
+            ? "An Extraordinarily Long Model Name That Goes On: Instruct Edition With Vision (beta)"
+            : "Model " + std::to_string(number);
+        model.contextLength = 4096 << (number % 8);
+        model.pricing.prompt = free ? "0" : "0.000003";
+        model.pricing.completion = free ? "0" : "0.000015";
+        models.push_back(model);
+    }
+    return models;
+}
+
+struct ModelViewsFixture : ViewFixture {
+    std::vector<tessivar::OpenRouterModel> answer = galleryCatalogue(30);
+    tessivar::OpenRouterModelCache cache { defaults, [this]() -> QCoro::Task<std::vector<tessivar::OpenRouterModel>> {
+                                              auto models = answer;
+                                              co_return models;
+                                          } };
+};
+
+QImage squareIcon(QColor colour)
+{
+    QImage icon(64, 64, QImage::Format_ARGB32);
+    icon.fill(colour);
+    return icon;
+}
+
+std::string pngOf(const QImage& image)
+{
+    const auto png = tessivar::AppDetectionService::getIconData({ "icon", "icon", image });
+    return png ? std::string(png->begin(), png->end()) : std::string();
+}
+
+void seedRules(tessivar::AppState& appState)
+{
+    appState.useSmartAppDetection = true;
+    appState.addAppRule({ "1", "org.xfce.mousepad", "Mousepad", pngOf(squareIcon(Qt::darkCyan)), "concise" });
+    appState.addAppRule({ "2", "org.example.long",
+        "A Very Long Application Name That Does Not Fit Into One Line Of The Section At All", std::nullopt, "none" });
+    appState.addAppRule({ "3", "xterm", "XTerm", std::nullopt, "deleted-persona" });
+    appState.addAppRule({ "4", "org.example.mail", "Mail", std::nullopt, "professional" });
+}
+
+TEST_F(GalleryTest, AppRulesAndModels)
+{
+    const tessivar::AppSpecificPersonasSection::Actions noActions { [] {}, [](tessivar::DetectedApp) {},
+        [](tessivar::AppRule) {} };
+    const std::vector<std::pair<const char*, std::function<void(tessivar::AppState&)>>> sections {
+        { "app-rules-off", [](tessivar::AppState&) {} },
+        { "app-rules-empty", [](tessivar::AppState& appState) { appState.useSmartAppDetection = true; } },
+        { "app-rules-list", seedRules },
+    };
+    for (const auto& [name, arrange] : sections) {
+        SCOPED_TRACE(name);
+        ViewFixture fixture;
+        arrange(*fixture.appState);
+        tessivar::AppSpecificPersonasSection section(*fixture.appState, noActions);
+        section.setFixedWidth(560);
+        section.show();
+        ViewFixture::settle();
+        section.adjustSize();
+        photograph(section, name);
+    }
+    {
+        ViewFixture fixture;
+        fixture.defaults.values.insert_or_assign("appRules", platform::DefaultsData { "[{" });
+        tessivar::AppState appState(fixture.defaults, fixture.loginItem);
+        appState.useSmartAppDetection = true;
+        tessivar::AppSpecificPersonasSection section(appState, noActions);
+        section.setFixedWidth(560);
+        section.show();
+        ViewFixture::settle();
+        section.adjustSize();
+        photograph(section, "app-rules-unreadable");
+    }
+    for (const bool empty : { false, true }) {
+        ViewFixture fixture;
+        seedRules(*fixture.appState);
+        auto workspace = std::make_shared<testing_support::FakeWorkspace>();
+        workspace->running = std::vector<platform::RunningApplication> {};
+        if (!empty)
+            workspace->running = std::vector<platform::RunningApplication> {
+                { "org.xfce.mousepad", "Mousepad", squareIcon(Qt::darkCyan), 1 },
+                { "xterm", "XTerm", QImage(), 2 },
+                { "org.example.long", "A Very Long Application Name That Does Not Fit Into One Line Of The Sheet",
+                    squareIcon(Qt::darkMagenta), 3 },
+                { "org.example.mail", "Mail", QImage(), 4 },
+                { "org.example.files", "Files", squareIcon(Qt::darkYellow), 5 },
+            };
+        tessivar::AppDetectionService detection(workspace, "com.tessivar.Tessivar", 99);
+        tessivar::AppSelectorView selector(
+            *fixture.appState, detection, [](tessivar::DetectedApp) {}, [] {});
+        selector.show();
+        ViewFixture::settle();
+        selector.adjustSize();
+        photograph(selector, empty ? "app-selector-empty" : "app-selector");
+    }
+    for (const bool longNames : { false, true }) {
+        ViewFixture fixture;
+        if (longNames)
+            fixture.appState->addPersona({ "custom", "My Own Persona With A Name Long Enough To Need Cutting Off",
+                "Rewrite everything as a formal letter to the board, with a greeting, three short paragraphs that "
+                "summarise the points made, and a closing line that thanks everyone for their time and patience.",
+                std::nullopt, false });
+        tessivar::DetectedApp app { "org.xfce.mousepad",
+            longNames ? "An Application Whose Name Is Far Too Long For The Header Of The Sheet" : "Mousepad",
+            longNames ? std::nullopt : std::optional<QImage>(squareIcon(Qt::darkCyan)) };
+        tessivar::AppRulePickerView picker(app, *fixture.appState, [] {});
+        picker.show();
+        ViewFixture::settle();
+        picker.adjustSize();
+        photograph(picker, longNames ? "app-rule-picker-long" : "app-rule-picker");
+    }
+    for (const int count : { 30, 0 }) {
+        ModelViewsFixture fixture;
+        fixture.answer = galleryCatalogue(count);
+        QCoro::waitFor(fixture.cache.refresh());
+        fixture.appState->selectedOpenRouterModelId = std::string("meta-llama/1");
+        tessivar::OpenRouterModelBrowserView browser(*fixture.appState, fixture.cache, [] {});
+        browser.show();
+        ViewFixture::settle();
+        photograph(browser, count ? "model-browser" : "model-browser-empty");
+    }
+    const std::vector<std::pair<const char*, std::function<void(ModelViewsFixture&)>>> pickers {
+        { "model-picker-chosen",
+            [](ModelViewsFixture& fixture) {
+                QCoro::waitFor(fixture.cache.refresh());
+                fixture.appState->selectedOpenRouterModelId = std::string("meta-llama/1");
+            } },
+        { "model-picker-free",
+            [](ModelViewsFixture& fixture) {
+                QCoro::waitFor(fixture.cache.refresh());
+                fixture.appState->selectedOpenRouterModelId = std::string("anthropic/0");
+            } },
+        { "model-picker-none-chosen", [](ModelViewsFixture& fixture) { QCoro::waitFor(fixture.cache.refresh()); } },
+        { "model-picker-loading", [](ModelViewsFixture& fixture) { fixture.cache.isLoading = true; } },
+        { "model-picker-error",
+            [](ModelViewsFixture& fixture) {
+                fixture.cache.lastError = std::string("Network error: the OpenRouter service could not be reached "
+                                                      "(Couldn't connect to server)");
+            } },
+        { "model-picker-empty", [](ModelViewsFixture&) {} },
+    };
+    for (const auto& [name, arrange] : pickers) {
+        SCOPED_TRACE(name);
+        ModelViewsFixture fixture;
+        arrange(fixture);
+        tessivar::OpenRouterModelPickerView picker(*fixture.appState, fixture.cache);
+        picker.setFixedWidth(440);
+        picker.show();
+        ViewFixture::settle();
+        picker.adjustSize();
+        photograph(picker, name);
     }
 }
 

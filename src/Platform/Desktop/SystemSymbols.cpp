@@ -23,6 +23,7 @@ struct SymbolEntry {
 // Its size follows the entries.
 constexpr auto symbolTable = std::to_array<SymbolEntry>({
     { "accessibility", "universal-access" },
+    { "app.fill", "app" },
     { "arrow.down.circle", "arrow-down-circle" },
     { "arrow.right.doc.on.clipboard", "clipboard-check" },
     { "arrow.triangle.2.circlepath.circle.fill", "arrow-repeat" },

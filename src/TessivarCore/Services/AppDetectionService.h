@@ -26,6 +26,11 @@ public:
     Published<std::optional<DetectedApp>> currentApp;
 
     void detectFrontmostApp();
+    // The applications with a window on the desktop, in the desktop's order,
+    // this one included.
+    std::vector<platform::RunningApplication> runningApplications() const { return m_workspace->runningApplications(); }
+    const std::string& ownBundleId() const { return m_ownBundleId; }
+    int ownProcessIdentifier() const { return m_ownProcessIdentifier; }
     // A PNG of the icon scaled to fill 128 × 128 pixels; none without an icon.
     static std::optional<std::vector<uint8_t>> getIconData(const DetectedApp& app);
 

@@ -278,4 +278,10 @@ void AppState::deleteAppRule(const std::string& id)
     appRules.modify([&](auto& rules) { std::erase_if(rules, [&](const AppRule& rule) { return rule.id == id; }); });
 }
 
+bool AppState::hasUnreadableAppRules() const
+{
+    return m_unreadableAppRules
+        || m_defaults.contains(std::string(keys::appRules) + std::string(keys::unreadableSuffix));
+}
+
 } // namespace tessivar

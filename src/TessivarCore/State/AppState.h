@@ -88,6 +88,9 @@ public:
     void addAppRule(AppRule rule);
     void updateAppRule(const AppRule& rule);
     void deleteAppRule(const std::string& id);
+    // The stored rules could not be read: they are kept aside, unchanged,
+    // and the rules made since are stored beside them.
+    bool hasUnreadableAppRules() const;
 
 private:
     void observeOwnMembers();

@@ -1,24 +1,22 @@
 #include "TessivarUI/Components/Badge.h"
 
-#include "TessivarUI/Components/Palette.h"
 #include "TessivarUI/Components/Typography.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace tessivar {
-namespace {
-
-constexpr int horizontalInset = 6;
-constexpr int verticalInset = 2;
-constexpr double fontSize = 9;
-
-} // namespace
 
 Badge::Badge(std::string_view text, QWidget* parent)
-    : QWidget(parent)
+    : Badge(text, Look {}, parent)
 {
-    setFont(systemFont(fontSize, FontWeight::medium));
+}
+
+Badge::Badge(std::string_view text, Look look, QWidget* parent)
+    : QWidget(parent)
+    , m_look(look)
+{
+    setFont(systemFont(m_look.fontSize, FontWeight::medium));
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setText(text);
 }
@@ -33,14 +31,15 @@ void Badge::setText(std::string_view text)
 
 void Badge::setTone(Tone tone)
 {
-    m_tone = tone;
+    m_look.tone = tone;
     update();
 }
 
 QSize Badge::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    return { metrics.horizontalAdvance(m_text) + 2 * horizontalInset, metrics.height() + 2 * verticalInset };
+    return { metrics.horizontalAdvance(m_text) + 2 * m_look.horizontalInset,
+        metrics.height() + 2 * m_look.verticalInset };
 }
 
 void Badge::paintEvent(QPaintEvent*)
@@ -51,8 +50,9 @@ void Badge::paintEvent(QPaintEvent*)
     const QRectF area = rect();
     QPainterPath capsule;
     capsule.addRoundedRect(area, area.height() / 2, area.height() / 2);
-    painter.fillPath(capsule, withOpacity(colours.tone(m_tone), 0.1));
-    painter.setPen(colours.tone(m_tone));
+    const QColor tone = colours.tone(m_look.tone);
+    painter.fillPath(capsule, withOpacity(tone, m_look.groundOpacity));
+    painter.setPen(tone);
     painter.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, m_text);
 }
 

@@ -1,6 +1,6 @@
 // A small capsule of text in a tone on a faint ground of the same tone: the
 // persona that rewrote a transcript (brand blue), a built-in persona's mark
-// (secondary). The text is shown as it is.
+// (secondary), "Free" (green), a price (orange). The text is shown as it is.
 #pragma once
 
 #include <QWidget>
@@ -14,7 +14,16 @@ namespace tessivar {
 class Badge : public QWidget {
     Q_OBJECT
 public:
+    struct Look {
+        Tone tone = Tone::brand; // of the text, and of the ground at the opacity
+        double groundOpacity = 0.1;
+        double fontSize = 9;
+        int horizontalInset = 6;
+        int verticalInset = 2;
+    };
+
     explicit Badge(std::string_view text, QWidget* parent = nullptr);
+    Badge(std::string_view text, Look look, QWidget* parent = nullptr);
 
     void setText(std::string_view text);
     QString text() const { return m_text; }
@@ -27,8 +36,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    Look m_look;
     QString m_text;
-    Tone m_tone = Tone::brand;
 };
 
 } // namespace tessivar
