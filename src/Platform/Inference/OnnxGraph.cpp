@@ -199,7 +199,8 @@ OpenedSession openAndSave(const std::filesystem::path& file, const OptimizedGrap
     if (staging) {
         auto options = sessionOptions(threads, ORT_ENABLE_ALL);
         options.SetOptimizedModelFilePath(staging->graph().c_str());
-        options.AddConfigEntry("session.optimized_model_external_initializers_file_name", staging->weightsName().c_str());
+        options.AddConfigEntry(
+            "session.optimized_model_external_initializers_file_name", staging->weightsName().c_str());
         try {
             Ort::Session session(environment(), file.c_str(), options);
             saved.commit(*staging);

@@ -79,7 +79,8 @@ bool flushToDisk(const fs::path& file)
     return flushed;
 }
 
-nlohmann::json recordOf(const OptimizedGraphFile::Origin& origin, std::uintmax_t graphBytes, std::uintmax_t weightsBytes)
+nlohmann::json recordOf(
+    const OptimizedGraphFile::Origin& origin, std::uintmax_t graphBytes, std::uintmax_t weightsBytes)
 {
     return { { "format", recordFormat }, { "runtime", origin.runtimeVersion }, { "processor", origin.processor },
         { "source_bytes", origin.sourceBytes }, { "source_modified_ns", origin.sourceModifiedNanoseconds },
@@ -154,8 +155,7 @@ std::optional<OptimizedGraphFile::Staging> OptimizedGraphFile::stage() const
     const int lock = ::open(m_source.c_str(), O_RDONLY | O_CLOEXEC);
     if (lock < 0)
         return std::nullopt;
-    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) { }
     std::error_code error;
     const std::string prefix = "." + m_source.stem().string() + std::string(stagingMarker);
     for (const auto& entry : fs::directory_iterator(m_source.parent_path(), error)) {

@@ -76,8 +76,9 @@ TEST(OptimizedGraphFile, AGraphIsOptimisedOnceAndLaterLoadsReadTheSavedForm)
     TemporaryDirectory folder;
     const fs::path graph = copyOfWideGraph(folder);
     EXPECT_EQ(loadAndRun(graph), graph);
-    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string> { "wide.onnx", "wide.optimized.json",
-                                          "wide.optimized.onnx", "wide.optimized.onnx.data" }));
+    EXPECT_EQ(namesIn(folder.path()),
+        (std::vector<std::string> {
+            "wide.onnx", "wide.optimized.json", "wide.optimized.onnx", "wide.optimized.onnx.data" }));
     EXPECT_EQ(loadAndRun(graph), folder / "wide.optimized.onnx");
     EXPECT_EQ(loadAndRun(graph), folder / "wide.optimized.onnx");
 }
@@ -98,7 +99,8 @@ TEST(OptimizedGraphFile, ACopyThatNoLongerMatchesIsMadeAgain)
 {
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> changes {
         { "another runtime made it", [](const fs::path& graph) { editRecord(graph, "runtime", "1.23.2"); } },
-        { "another processor made it", [](const fs::path& graph) { editRecord(graph, "processor", "flags : sse2\n"); } },
+        { "another processor made it",
+            [](const fs::path& graph) { editRecord(graph, "processor", "flags : sse2\n"); } },
         { "the record is from another format", [](const fs::path& graph) { editRecord(graph, "format", 0); } },
         { "the graph was replaced",
             [](const fs::path& graph) {
