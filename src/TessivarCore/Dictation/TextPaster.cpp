@@ -25,17 +25,17 @@ const platform::Logger logger = coreLogger("TextPaster");
 class NoKeyInjector final : public platform::KeyInjector {
 public:
     explicit NoKeyInjector(platform::DesktopError reason)
-        : m_reason(std::move(reason))
+        : m_refusal(std::move(reason))
     {
     }
 
     bool canInjectKeys() const override { return false; }
     std::optional<std::string> focusedWindowClass() override { return std::nullopt; }
-    platform::Outcome<platform::DesktopError> press(const platform::KeyCombination&) override { return m_reason; }
-    platform::Outcome<platform::DesktopError> type(const std::string&) override { return m_reason; }
+    platform::Outcome<platform::DesktopError> press(const platform::KeyCombination&) override { return m_refusal; }
+    platform::Outcome<platform::DesktopError> type(const std::string&) override { return m_refusal; }
 
 private:
-    platform::DesktopError m_reason;
+    platform::Outcome<platform::DesktopError> m_refusal;
 };
 
 std::shared_ptr<platform::KeyInjector> desktopKeyInjector()
