@@ -1,8 +1,8 @@
 #include "TessivarUI/Personas/PersonasTab.h"
 
 #include "Platform/Desktop/Browser.h"
+#include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AppleIntelligenceHelper.h"
-#include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarCore/Services/SystemPreferencesHelper.h"
 #include "TessivarUI/Components/ConfirmAlert.h"
@@ -24,12 +24,7 @@
 namespace tessivar {
 namespace {
 
-constexpr std::string_view category = "PersonasTab";
-
-void print(std::string_view line)
-{
-    printDiagnostic(category, line);
-}
+const platform::Logger logger = coreLogger("PersonasTab");
 
 } // namespace
 
@@ -230,7 +225,7 @@ void PersonasTab::deletePersona(const Persona& persona, bool dontAskAgain)
     if (dontAskAgain)
         m_appState.showPersonaDeleteConfirmation = false;
     m_appState.deletePersona(persona.id);
-    print("[PersonasTab] Deleted a persona");
+    logger.info("[PersonasTab] Deleted a persona");
 }
 
 void PersonasTab::requestDisconnect()
