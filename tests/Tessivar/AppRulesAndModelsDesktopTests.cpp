@@ -241,6 +241,7 @@ TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRe
             pasted.push_back(std::move(text));
             co_return;
         },
+        .awaitPasteTarget = {},
     });
     const auto dictateInto = [&](const std::string& window) {
         focusWindow(window);

@@ -342,8 +342,8 @@ std::vector<tessivar::OpenRouterModel> galleryCatalogue(int count)
 struct ModelViewsFixture : ViewFixture {
     std::vector<tessivar::OpenRouterModel> answer = galleryCatalogue(30);
     tessivar::OpenRouterModelCache cache { defaults, [this]() -> QCoro::Task<std::vector<tessivar::OpenRouterModel>> {
-                                              auto models = answer;
-                                              co_return models;
+                                              auto catalogue = answer;
+                                              co_return catalogue;
                                           } };
 };
 
