@@ -5,8 +5,8 @@ include(GoogleTest)
 add_library(TestMain OBJECT ${PROJECT_SOURCE_DIR}/tests/Support/TestMain.cpp)
 target_link_libraries(TestMain PRIVATE TestSupport GTest::gtest GTest::gmock)
 
-# tessivar_add_test(NAME name LABEL label [PERMISSIONS] SOURCES ... LIBRARIES ... [LOCK resource] [DESKTOP option...])
-# One GoogleTest program; every test in it becomes a CTest test with the label.
+# tessivar_add_test(NAME name LABEL label... [PERMISSIONS] SOURCES ... LIBRARIES ... [LOCK resource] [DESKTOP option...])
+# One GoogleTest program; every test in it becomes a CTest test with the labels.
 # With LOCK, no two tests that name the resource run at once (a fixed port, say).
 # With DESKTOP, each test runs inside its own test desktop (tests/Support/test-desktop),
 # given the options that follow, e.g. DESKTOP --window-manager openbox.
@@ -14,7 +14,8 @@ target_link_libraries(TestMain PRIVATE TestSupport GTest::gtest GTest::gmock)
 # carry the label "permissions", and .ci/run runs them once more as an ordinary
 # user when it runs as root, who may write where users may not.
 function(tessivar_add_test)
-  cmake_parse_arguments(TEST "PERMISSIONS" "NAME;LABEL;LOCK" "SOURCES;LIBRARIES;DESKTOP" ${ARGN})
+  cmake_parse_arguments(TEST "PERMISSIONS" "NAME;LOCK" "LABEL;SOURCES;LIBRARIES;DESKTOP" ${ARGN})
+  list(GET TEST_LABEL 0 first_label)
   if("QtTestMain" IN_LIST TEST_LIBRARIES OR "WidgetsTestMain" IN_LIST TEST_LIBRARIES)
     add_executable(${TEST_NAME} ${TEST_SOURCES})
   else()
@@ -30,17 +31,23 @@ function(tessivar_add_test)
   set_target_properties(${TEST_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(TEST_LOCK)
     gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${TEST_LABEL} RESOURCE_LOCK ${TEST_LOCK})
+      PROPERTIES LABELS ${first_label} RESOURCE_LOCK ${TEST_LOCK})
   else()
-    gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${TEST_LABEL})
+    gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${first_label})
   endif()
+  set(labels ${TEST_LABEL})
   if(TEST_PERMISSIONS)
-    # The discovered tests exist only when CTest reads this directory, after
-    # the discovery's own script, which leaves their names in <name>_TESTS.
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${TEST_NAME}_permissions.cmake")
+    list(APPEND labels permissions)
+  endif()
+  list(LENGTH labels label_count)
+  if(label_count GREATER 1)
+    # The discovery takes one label. The discovered tests exist only when
+    # CTest reads this directory, after the discovery's own script, which
+    # leaves their names in <name>_TESTS; then they get all their labels.
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${TEST_NAME}_labels.cmake")
     file(WRITE "${script}"
       "if(${TEST_NAME}_TESTS)\n"
-      "  set_tests_properties(\${${TEST_NAME}_TESTS} PROPERTIES LABELS \"${TEST_LABEL};permissions\")\n"
+      "  set_tests_properties(\${${TEST_NAME}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
       "endif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
   endif()
