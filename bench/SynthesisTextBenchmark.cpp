@@ -4,6 +4,11 @@
 // and us_silver.json (by default the tests' copy that scripts/setup fetches);
 // the vocabulary is the synthesiser's own. 10,000 words should take under a
 // second, and ten times the text at most eleven times as long.
+//
+// Then texts built to be hostile, and plain prose, at 16 and 64 KB through
+// every stage that runs before the network (preprocessing, input cleaning,
+// the lexicon check, chunking), one line each: 64 KB of any of them should
+// take under half a second, about four times what 16 KB take.
 #include "bench/SynthesisTextBenchmark.h"
 
 #include <algorithm>
@@ -14,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "Orvanta/Synthesis/KokoroSynthesizer.h"
+#include "Orvanta/Synthesis/TTSError.h"
 #include "Orvanta/Synthesis/Text/KokoroChunker.h"
 #include "Orvanta/Synthesis/Text/KokoroVocabulary.h"
 #include "Orvanta/Synthesis/Text/LexiconCache.h"
@@ -53,7 +60,8 @@ Resources loadResources(const fs::path& lexiconFolder, const fs::path& work)
     platform::writeFileAtomically(work / "us_lexicon_cache.json",
         platform::FileConversions::pronunciationLexicon(
             platform::readFile(lexiconFolder / "us_gold.json"), platform::readFile(lexiconFolder / "us_silver.json")));
-    static orvanta::LexiconCache cache;
+    // The shared cache, which the lexicon check reads.
+    orvanta::LexiconCache& cache = orvanta::LexiconCache::shared();
     cache.ensureLoaded(work, resources.allowed);
     resources.lexicons = cache.lexicons();
     return resources;
@@ -88,6 +96,113 @@ std::pair<double, size_t> measure(const std::string& text, const Resources& reso
     return { times[times.size() / 2], chunks };
 }
 
+constexpr size_t kilobyte = 1024;
+constexpr size_t sizes[] = { 16 * kilobyte, 64 * kilobyte };
+
+// Each a piece that, repeated (then, over the second half of the text, a
+// second piece, and one ending), once cost the square of its length somewhere
+// before the network.
+struct HostileText {
+    const char* name;
+    const char* piece;
+    const char* secondHalf = "";
+    const char* ending = "";
+};
+constexpr HostileText hostileTexts[] = {
+    { "unclosed markup", "[ ](/", "", ")" },
+    { "unclosed markup with words", "[a](/", "", ")" },
+    { "punctuation sentences", "@\u3002" },
+    { "emoji sentences", "\U0001F600\uFF01" },
+    { "alias markup", "[a](b)" },
+    { "unclosed aliases", "[a](", "", ")" },
+    { "unclosed aliases before white space", "[a](", " ", ")" },
+    { "short sentences", "Hi. " },
+    { "quoted short sentences", "'Hi.' " },
+    { "markup", "[tomato](/t\u0259\u02C8me\u026Ato\u028A/) " },
+    { "glued markup", "a[b](/b/)" },
+};
+
+// Whole pieces up to bytes, and the words of one more that still fit.
+std::string repeatedTo(std::string_view piece, size_t bytes, std::string text = std::string())
+{
+    text.reserve(bytes + piece.size());
+    while (text.size() + piece.size() <= bytes)
+        text += piece;
+    if (const size_t space = piece.rfind(' ', bytes - text.size()); space != std::string_view::npos)
+        text += piece.substr(0, space);
+    return text;
+}
+
+std::string hostile(const HostileText& hostileText, size_t bytes)
+{
+    const std::string_view second = hostileText.secondHalf;
+    std::string text = repeatedTo(hostileText.piece, second.empty() ? bytes : bytes / 2);
+    if (!second.empty())
+        text = repeatedTo(second, bytes, std::move(text));
+    return text + hostileText.ending;
+}
+
+struct StageSeconds {
+    double preprocess = 0;
+    double clean = 0;
+    double coverage = 0;
+    double chunk = 0;
+    size_t chunks = 0;
+    double total() const { return preprocess + clean + coverage + chunk; }
+};
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The stages in the order a synthesis runs them; a text that cleans to
+// nothing stops there, as it does in a synthesis.
+StageSeconds throughStages(const std::string& text, const Resources& resources)
+{
+    StageSeconds seconds;
+    auto start = Clock::now();
+    const auto prepared = orvanta::TtsTextPreprocessor::preprocessDetailed(text);
+    seconds.preprocess = secondsSince(start);
+    start = Clock::now();
+    std::string cleaned;
+    try {
+        cleaned = orvanta::KokoroSynthesizer::sanitizeInput(prepared.text);
+    } catch (const orvanta::TTSError&) {
+        seconds.clean = secondsSince(start);
+        return seconds;
+    }
+    seconds.clean = secondsSince(start);
+    start = Clock::now();
+    orvanta::KokoroSynthesizer::validateTextHasDictionaryCoverage(cleaned);
+    seconds.coverage = secondsSince(start);
+    start = Clock::now();
+    seconds.chunks = orvanta::KokoroChunker::chunk(cleaned, *resources.lexicons.word, *resources.lexicons.caseSensitive,
+        targetTokens, false, resources.allowed, prepared.phoneticOverrides)
+                         .size();
+    seconds.chunk = secondsSince(start);
+    return seconds;
+}
+
+void reportStages(const HostileText& text, const Resources& resources)
+{
+    double smaller = 0;
+    const char* name = text.name;
+    for (const size_t bytes : sizes) {
+        const StageSeconds seconds = throughStages(hostile(text, bytes), resources);
+        std::printf("{\"benchmark\": \"synthesis-text-stages\", \"text\": \"%s\", \"bytes\": %zu, "
+                    "\"preprocess\": %.4f, \"clean\": %.4f, \"coverage\": %.4f, \"chunk\": %.4f, "
+                    "\"seconds\": %.4f, \"chunks\": %zu",
+            name, bytes, seconds.preprocess, seconds.clean, seconds.coverage, seconds.chunk, seconds.total(),
+            seconds.chunks);
+        if (smaller > 0)
+            std::printf(", \"growth\": %.2f", seconds.total() / smaller);
+        std::printf("}\n");
+        std::fflush(stdout);
+        smaller = seconds.total();
+    }
+}
+
 } // namespace
 
 int runSynthesisTextBenchmark(int argc, char** argv)
@@ -111,6 +226,9 @@ int runSynthesisTextBenchmark(int argc, char** argv)
         std::printf("{\"benchmark\": \"synthesis-text\", \"words\": %zu, \"seconds\": %.4f, \"chunks\": %zu, "
                     "\"wordsTenTimes\": %zu, \"secondsTenTimes\": %.4f, \"chunksTenTimes\": %zu, \"ratio\": %.2f}\n",
             wordCount(text), seconds, chunks, wordCount(longText), longSeconds, longChunks, longSeconds / seconds);
+        for (const auto& hostileText : hostileTexts)
+            reportStages(hostileText, resources);
+        reportStages({ "prose", text.c_str() }, resources);
         return 0;
     } catch (const std::exception& error) {
         fs::remove_all(pattern);

@@ -14,6 +14,7 @@
 #include <QCoroFuture>
 
 #include "Platform/Desktop/Wording.h"
+#include "Tessivar/SettingsProblemNotice.h"
 #include "Tessivar/SettingsWindow.h"
 #include "Tessivar/UpdateManager.h"
 #include "TessivarCore/CoreLog.h"
@@ -139,6 +140,7 @@ void TessivarAppDelegate::initializeState()
     m_permissionManager = std::make_shared<PermissionManager>(m_environment.microphonePermission,
         m_environment.accessibility, m_environment.settingsLinks, m_environment.clock);
     m_appState = std::make_shared<AppState>(m_environment.defaults, m_environment.loginItem);
+    noticeSettingsProblems(m_environment.defaults, NotificationManager::shared());
     m_engineCoordinator = std::make_shared<EngineCoordinatorViewModel>(
         EngineCoordinatorViewModel::Services {
             m_appState, SoundManager::shared(), NotificationManager::shared(), m_environment.clock },
@@ -277,6 +279,12 @@ void TessivarAppDelegate::setupTranscriptionCallback()
         .clock = m_environment.clock,
         .frontApplication = [] { return AppDetectionService::shared().currentApp.get(); },
         .paste = [](std::string text) { return TextPaster::shared().pasteText(std::move(text)); },
+        .awaitPasteTarget = [weak = weak_from_this()]() -> QCoro::Task<bool> {
+            auto self = weak.lock();
+            if (!self)
+                co_return false;
+            co_return co_await self->awaitPasteTarget();
+        },
     });
     m_engineCoordinator->onTranscriptionComplete = [weak = weak_from_this()](const std::string& text, double duration) {
         if (auto self = weak.lock())
@@ -355,8 +363,22 @@ void TessivarAppDelegate::openSettingsWindow()
 
 void TessivarAppDelegate::openOnboardingWindow()
 {
-    if (front(m_onboardingWindow))
+    openOnboardingAt(OnboardingPage::welcome);
+}
+
+void TessivarAppDelegate::openModelSetup()
+{
+    openOnboardingAt(OnboardingPage::modelDownload);
+}
+
+void TessivarAppDelegate::openOnboardingAt(OnboardingPage page)
+{
+    if (front(m_onboardingWindow)) {
+        auto* open = m_onboardingWindow->findChild<OnboardingView*>();
+        if (open && page == OnboardingPage::modelDownload)
+            open->showModelPage();
         return;
+    }
     delete m_onboardingWindow.data();
     auto* view = new OnboardingView(*m_permissionManager, *m_engineCoordinator, *m_appState, [weak = weak_from_this()] {
         if (auto self = weak.lock()) {
@@ -364,6 +386,8 @@ void TessivarAppDelegate::openOnboardingWindow()
             self->completeOnboarding();
         }
     });
+    if (page == OnboardingPage::modelDownload)
+        view->showModelPage();
     view->setFixedSize(onboardingSize);
     m_onboardingWindow = makeWindow(view, "Welcome to Tessivar", onboardingSize);
     m_onboardingWindow->setFixedSize(onboardingSize);
@@ -405,26 +429,77 @@ void TessivarAppDelegate::handleURLEvent(const std::string& url)
     print("URL event received: " + parsed.toString(QUrl::FullyEncoded).toStdString());
 }
 
+// The open popover holds the keyboard, so a paste chord pressed now would land
+// in it: the paste waits until the user has closed it and the keyboard is back
+// with the window they came from.
+QCoro::Task<bool> TessivarAppDelegate::awaitPasteTarget()
+{
+    if (!m_popover || !m_popover->holdsKeyboard())
+        co_return true;
+    print("Pasting once the popover has given the keyboard back");
+    platform::PopoverWindow* popover = m_popover.get();
+    const bool closed = co_await awaitKeyboard([popover] { return !popover->holdsKeyboard(); }, pasteWaitForPopover);
+    if (!closed)
+        co_return false;
+    co_return co_await awaitKeyboard([popover] { return popover->hasGivenKeyboardBack(); }, pasteWaitForKeyboard);
+}
+
+// True once the condition holds; false when the limit passes or the program ends first.
+QCoro::Task<bool> TessivarAppDelegate::awaitKeyboard(std::function<bool()> given, std::chrono::milliseconds limit)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    for (std::chrono::milliseconds waited { 0 }; waited <= limit; waited += keyboardCheckInterval) {
+        if (given())
+            co_return true;
+        co_await m_environment.clock.sleep(keyboardCheckInterval);
+        if (alive.expired() || m_terminating)
+            co_return false;
+    }
+    co_return false;
+}
+
 void TessivarAppDelegate::requestTermination()
 {
     if (m_terminating)
         return;
     m_terminating = true;
     print("Quitting: delivering what is finished");
-    // A recording still running is not finished: it is dropped with the process.
-    if (!m_pipeline || m_pipeline->isIdle()) {
+    // The user sees the program go at once, while what they said is still being kept.
+    closePopover();
+    if (!m_pipeline) {
         finishTermination();
         return;
+    }
+    m_terminationLimit
+        = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
+              if (auto self = weak.lock()) {
+                  print("Quitting before everything was delivered: the time for it has run out");
+                  self->finishTermination();
+              }
+          });
+    deliverBeforeQuitting();
+}
+
+QCoro::Task<void> TessivarAppDelegate::deliverBeforeQuitting()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    // What the user said into a recording that the quit cuts short goes into
+    // the history; it is typed nowhere, since the user has moved on.
+    m_pipeline->keepOnlyFromNow();
+    if (m_engineCoordinator->isRecording.get())
+        print("Quitting during a recording: transcribing what was heard into the history");
+    auto finishing = m_engineCoordinator->finishRecordings();
+    co_await finishing;
+    if (alive.expired())
+        co_return;
+    if (m_pipeline->isIdle()) {
+        finishTermination();
+        co_return;
     }
     m_pipeline->onIdle = [weak = weak_from_this()] {
         if (auto self = weak.lock())
             self->finishTermination();
     };
-    m_terminationLimit
-        = m_environment.clock.startTimer(deliveryLimitAtQuit, TimerRepetition::once, [weak = weak_from_this()] {
-              if (auto self = weak.lock())
-                  self->finishTermination();
-          });
 }
 
 void TessivarAppDelegate::finishTermination()

@@ -17,6 +17,7 @@
 #include "TessivarCore/Services/PermissionManager.h"
 #include "TessivarCore/Shell/MenuBarPopoverController.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarPermissions/OnboardingFlow.h"
 
 #include <QCoroTask>
 #endif
@@ -41,6 +42,11 @@ public:
     static constexpr int popoverRetryLimit = 40; // then the popover opens without the icon's place
     static constexpr std::chrono::milliseconds onboardingCloseDelay { 500 };
     static constexpr std::chrono::seconds deliveryLimitAtQuit { 10 };
+    // How long a paste waits for the popover to give the keyboard back: for the
+    // user to close it, then for the keyboard to reach the window they came from.
+    static constexpr std::chrono::minutes pasteWaitForPopover { 2 };
+    static constexpr std::chrono::seconds pasteWaitForKeyboard { 2 };
+    static constexpr std::chrono::milliseconds keyboardCheckInterval { 50 };
 
     // What the delegate is built on; the product's own are made by main().
     struct Environment {
@@ -60,7 +66,8 @@ public:
     ~TessivarAppDelegate() override;
 
     void applicationDidFinishLaunching();
-    // Ends the recording that runs, delivers what is finished, then quits.
+    // Ends the recording that runs and keeps its words in the history,
+    // delivers what is finished, then quits; within deliveryLimitAtQuit.
     void requestTermination();
     void applicationWillTerminate();
     // A message of a later start of the program: "show", or "open" and a URL.
@@ -72,6 +79,7 @@ public:
     void closePopover() override;
     void openSettingsWindow() override;
     void openOnboardingWindow() override;
+    void openModelSetup() override;
 
     AppState& appState() const { return *m_appState; }
     EngineCoordinatorViewModel& engineCoordinator() const { return *m_engineCoordinator; }
@@ -90,8 +98,12 @@ private:
     void updateStatusIcon(bool isRecording);
     void setupTranscriptionCallback();
     QCoro::Task<void> launch();
+    void openOnboardingAt(OnboardingPage page);
     QCoro::Task<void> completeOnboarding();
     void showPopoverAttempt(int attempt);
+    QCoro::Task<void> deliverBeforeQuitting();
+    QCoro::Task<bool> awaitPasteTarget();
+    QCoro::Task<bool> awaitKeyboard(std::function<bool()> given, std::chrono::milliseconds limit);
     void finishTermination();
 
     Environment m_environment;

@@ -9,12 +9,14 @@
 #include <memory>
 
 #include "Platform/Desktop/AccessibilityTrust.h"
+#include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/JsonUserDefaults.h"
 #include "Platform/Desktop/LoginItem.h"
 #include "Platform/Desktop/MicrophonePermission.h"
 #include "Platform/Desktop/SettingsLinks.h"
 #include "Platform/Desktop/SingleInstance.h"
 #include "Platform/Desktop/TerminationSignals.h"
+#include "Platform/Desktop/XTestKeyInjector.h"
 #include "Tessivar/PersonasEngineRewriter.h"
 #include "Tessivar/TessivarAppDelegate.h"
 #include "TessivarCore/Services/Clock.h"
@@ -60,6 +62,17 @@ private:
     std::weak_ptr<TessivarAppDelegate> m_delegate;
 };
 
+// A run that was ended while it pressed the paste chord left those keys down,
+// and every key the user pressed afterwards would carry them.
+void releaseKeysLeftHeld()
+{
+    try {
+        platform::XTestKeyInjector().releaseKeysLeftHeld();
+    } catch (const platform::DesktopError&) {
+        // No X display: no key of ours can be down.
+    }
+}
+
 } // namespace
 
 int TessivarMain::main(int argc, char** argv)
@@ -82,6 +95,7 @@ int TessivarMain::main(int argc, char** argv)
     platform::SingleInstance instance;
     if (instance.claim(instanceMessage(argc, argv)) == platform::SingleInstance::Role::handedOver)
         return 0;
+    releaseKeysLeftHeld();
 
     platform::X11AccessibilityTrust accessibility;
     platform::DesktopSettingsLinks settingsLinks;

@@ -12,6 +12,9 @@ namespace tessivar {
 namespace {
 
 constexpr auto noPersona = "none";
+constexpr std::string_view historyProblemTitle = "Dictation not saved";
+constexpr std::string_view historyProblemIdentifier = "history-save-failed";
+constexpr auto notPastedNotice = "paste-not-reached";
 
 void print(const std::string& line)
 {
@@ -54,7 +57,11 @@ void TranscriptionDeliveryPipeline::deliver(std::string text, double durationSec
     delivery->text = std::move(text);
     delivery->duration = durationSeconds;
     delivery->application = m_services.frontApplication ? m_services.frontApplication() : std::nullopt;
-    delivery->persona = choosePersona(delivery->application);
+    delivery->typed = !m_keepingOnly;
+    if (delivery->typed)
+        delivery->persona = choosePersona(delivery->application);
+    else
+        print("The program is ending: the dictation is kept in the history, not typed");
     m_queue.push_back(delivery);
     if (delivery->persona) {
         rewrite(delivery);
@@ -135,8 +142,13 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::finish(std::shared_ptr<Delivery
                 withPersona ? std::optional(delivery->persona->id) : std::nullopt, now, delivery->duration));
     });
     auto writing = m_services.history.add(recordOf(*delivery));
-    co_await writing;
+    const std::optional<std::string> problem = co_await writing;
     if (alive.expired())
+        co_return;
+    if (problem)
+        m_services.notifications.sendNotification(
+            std::string(historyProblemTitle), *problem, std::string(historyProblemIdentifier));
+    if (!delivery->typed)
         co_return;
     auto pasting = pasteIfAllowed(*delivery->finalText);
     co_await pasting;
@@ -176,8 +188,29 @@ QCoro::Task<void> TranscriptionDeliveryPipeline::pasteIfAllowed(std::string text
         co_return;
     }
     print("Auto-pasting transcript...");
+    if (m_services.awaitPasteTarget) {
+        const std::weak_ptr<bool> alive = m_alive;
+        auto waiting = m_services.awaitPasteTarget();
+        const bool reachable = co_await waiting;
+        if (alive.expired())
+            co_return;
+        if (!reachable && m_keepingOnly)
+            print("Not pasted: the program is ending");
+        else if (!reachable)
+            tellNotPasted();
+        if (!reachable)
+            co_return;
+    }
     auto pasting = m_services.paste(std::move(text));
     co_await pasting;
+}
+
+void TranscriptionDeliveryPipeline::tellNotPasted()
+{
+    print("Not pasted: the keyboard did not come back to the application the dictation was for");
+    m_services.notifications.sendNotification("Transcription not pasted",
+        "The application you dictated into did not get the keyboard back. The text is in the Tessivar menu's history.",
+        std::string(notPastedNotice));
 }
 
 } // namespace tessivar

@@ -28,6 +28,11 @@ void OnboardingFlow::skipAccessibility()
     showPage(OnboardingPage::notifications);
 }
 
+void OnboardingFlow::showModelPage()
+{
+    showPage(OnboardingPage::modelDownload);
+}
+
 void OnboardingFlow::modelsAlreadyReady()
 {
     m_complete = true;

@@ -28,6 +28,8 @@ public:
     void next();
     // "Skip for now" on the accessibility page.
     void skipAccessibility();
+    // Straight to the speech-model page, as the popover's model card asks.
+    void showModelPage();
 
     // The download, as the flow sees it.
     bool isDownloadingModel() const { return m_downloading; }

@@ -1,5 +1,6 @@
 #include "TessivarPermissions/OnboardingView.h"
 
+#include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/Wording.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
@@ -16,7 +17,11 @@
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Components/Transitions.h"
 
+#include <fmt/format.h>
+
 #include <QBoxLayout>
+#include <QDir>
+#include <QFileDialog>
 #include <QStackedWidget>
 
 namespace tessivar {
@@ -33,10 +38,26 @@ void print(std::string_view line)
     printDiagnostic(category, line);
 }
 
+platform::Pasteboard& desktopPasteboard()
+{
+    static platform::QtPasteboard pasteboard;
+    return pasteboard;
+}
+
 OnboardingView::Services defaultServices()
 {
     return { NotificationManager::shared(), QtClock::shared(),
         [] { return GlobalShortcutsManager::shared().dictationCombination(); } };
+}
+
+// The desktop's folder dialog, over the onboarding window.
+std::optional<std::filesystem::path> askForModelFolder(QWidget* parent)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        parent, productText("Choose the folder that holds the speech model"), QDir::homePath());
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return std::filesystem::path(chosen.toStdString());
 }
 
 } // namespace
@@ -88,7 +109,9 @@ QWidget* OnboardingView::buildPages()
         m_flow.notificationPermissionGranted, [this](bool granted) { m_flow.notificationPermissionGranted = granted; },
         m_services.notifications, m_services.clock);
     m_pages->addWidget(m_notificationCard);
-    m_downloadCard = new ModelDownloadCard([this] { startBackgroundModelDownload(); });
+    m_downloadCard = new ModelDownloadCard({ .retry = [this] { startBackgroundModelDownload(); },
+        .chooseFolder = [this] { chooseModelFolder(); },
+        .copyDetail = [this](const std::string& detail) { copyDetail(detail); } });
     m_pages->addWidget(m_downloadCard);
     const auto shortcut = m_services.boundShortcut ? m_services.boundShortcut() : std::nullopt;
     m_completionCard = new CompletionCard(shortcut, [this] {
@@ -134,7 +157,11 @@ void OnboardingView::refresh()
     m_previous->setEnabled(m_flow.isPreviousEnabled());
     m_next->setVisible(m_flow.isNextShown());
     m_next->setEnabled(m_flow.isNextEnabled());
-    m_downloadCard->showState(m_flow.isDownloadingModel(), m_flow.downloadError(), m_flow.isModelDownloadComplete());
+    m_downloadCard->showState({ .isDownloading = m_flow.isDownloadingModel(),
+        .copiesFolder = m_copiesFolder,
+        .error = m_flow.downloadError(),
+        .failure = m_failure,
+        .complete = m_flow.isModelDownloadComplete() });
 }
 
 void OnboardingView::showPage(int step)
@@ -147,6 +174,7 @@ void OnboardingView::showPage(int step)
         (m_flow.isNextShown() && m_flow.isNextEnabled() ? static_cast<QWidget*>(m_next) : m_previous)
             ->setFocus(Qt::OtherFocusReason);
     m_pages->setCurrentIndex(step);
+    print(fmt::format("[OnboardingView] Showing page {} of {}", step + 1, OnboardingFlow::pageCount));
     if (isVisible())
         fadeIn(m_pages->currentWidget(), pageTransition);
 }
@@ -180,17 +208,67 @@ QCoro::Task<void> OnboardingView::startBackgroundModelDownload()
         co_return;
     }
     const std::weak_ptr<bool> alive = m_alive;
+    m_downloadStarted = true;
+    m_copiesFolder = false;
     m_flow.downloadStarted();
     refresh();
     auto loading = m_engine.preInitializeAllModels();
     co_await loading;
-    if (alive.expired())
+    if (!alive.expired())
+        setUpFinished();
+}
+
+QCoro::Task<void> OnboardingView::installModelsFrom(std::filesystem::path folder)
+{
+    if (m_flow.isDownloadingModel())
         co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    m_copiesFolder = true;
+    m_flow.downloadStarted();
+    refresh();
+    auto installing = m_engine.installModelsFrom(std::move(folder));
+    co_await installing;
+    if (!alive.expired())
+        setUpFinished();
+}
+
+void OnboardingView::setUpFinished()
+{
     const std::optional<std::string> error = m_engine.engineError.get();
+    m_failure = error ? m_engine.modelFailure.get() : std::nullopt;
     m_flow.downloadFinished(error);
     if (!error)
         sendModelReadyNotification();
     refresh();
+    const auto words = m_failure.value_or(ModelSetupFailure {}).headline();
+    print(error ? "[OnboardingView] The model set-up failed: " + std::string(words)
+                : std::string("[OnboardingView] The speech models are ready"));
+}
+
+void OnboardingView::showModelPage()
+{
+    const bool failed = m_engine.engineError.get().has_value() && !m_engine.isModelsReady;
+    if (!isVisible() && !m_downloadStarted && failed) {
+        // The failure is shown as the engine holds it; "Retry" starts the next download.
+        m_downloadStarted = true;
+        m_failure = m_engine.modelFailure.get();
+        m_flow.downloadFinished(m_engine.engineError.get());
+    }
+    m_flow.showModelPage();
+    refresh();
+}
+
+void OnboardingView::chooseModelFolder()
+{
+    const auto folder = m_services.chooseModelFolder ? m_services.chooseModelFolder() : askForModelFolder(window());
+    if (folder)
+        installModelsFrom(*folder);
+}
+
+void OnboardingView::copyDetail(const std::string& detail)
+{
+    auto& pasteboard = m_services.pasteboard ? *m_services.pasteboard : desktopPasteboard();
+    pasteboard.writeText(platform::Selection::clipboard, detail);
 }
 
 void OnboardingView::sendModelReadyNotification()

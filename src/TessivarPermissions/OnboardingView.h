@@ -3,12 +3,14 @@
 // completion) and Previous and Next under them. It starts the speech-model
 // download in the background when it is first shown, so that the download
 // runs while the user deals with the permission pages; a failed download
-// keeps its error for the download page, whose "Retry" starts a new one.
+// keeps its error for the download page, whose "Retry" starts a new one and
+// whose "Use a model folder…" takes the model from a folder the user chooses.
 // Finishing runs the shell's completion action and closes the window.
 #pragma once
 
 #include <QWidget>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +18,7 @@
 
 #ifndef Q_MOC_RUN
 #include "Platform/Desktop/KeyCombination.h"
+#include "Platform/Desktop/Pasteboard.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/Services/Clock.h"
 #include "TessivarCore/Services/NotificationManager.h"
@@ -50,6 +53,10 @@ public:
         Clock& clock;
         // The keys the dictation shortcut holds or will take, for the texts that name them.
         std::function<std::optional<platform::KeyCombination>()> boundShortcut;
+        // Asks for a folder that holds the speech model; none when the user cancels.
+        std::function<std::optional<std::filesystem::path>()> chooseModelFolder = {};
+        // Where "Copy details" puts a failure's detail; none: the desktop's clipboard.
+        platform::Pasteboard* pasteboard = nullptr;
     };
 
     OnboardingView(PermissionManager& permissionManager, EngineCoordinatorViewModel& engineCoordinator,
@@ -75,6 +82,12 @@ public:
 
     // The download that the first showing starts; also "Retry".
     QCoro::Task<void> startBackgroundModelDownload();
+    // The models from a folder, as "Use a model folder…" does once one is chosen.
+    QCoro::Task<void> installModelsFrom(std::filesystem::path folder);
+    // Shows the speech-model page. Before the window is first shown, a failure
+    // that the engine holds is shown there as it is, and no download starts
+    // until "Retry".
+    void showModelPage();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -85,6 +98,10 @@ private:
     void refresh();
     void showPage(int step);
     void sendModelReadyNotification();
+    void chooseModelFolder();
+    void copyDetail(const std::string& detail);
+    // Ends a download or a copy with the engine's outcome.
+    void setUpFinished();
     void finish();
 
     PermissionManager& m_permissions;
@@ -94,6 +111,8 @@ private:
     Services m_services;
     OnboardingFlow m_flow;
     bool m_downloadStarted = false;
+    bool m_copiesFolder = false;
+    std::optional<ModelSetupFailure> m_failure; // the words of the flow's download error
 
     ProgressBar* m_progress = nullptr;
     QStackedWidget* m_pages = nullptr;

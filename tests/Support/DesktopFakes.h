@@ -14,7 +14,12 @@
 #include "Platform/Desktop/Sounds.h"
 #include "Platform/Desktop/Workspace.h"
 
+#include <QCoreApplication>
+#include <QCoroTask>
+
 #include <algorithm>
+#include <coroutine>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -26,11 +31,25 @@ namespace testing_support {
 class FakePasteboard final : public platform::Pasteboard {
 public:
     std::map<platform::Selection, platform::PasteboardContents> held;
+    // Selections whose owner never answers: their contents cannot be read.
+    std::set<platform::Selection> silent;
+    // When set, reads answer in a later turn of the event loop, as another program does.
+    bool answersLater = false;
 
     platform::PasteboardContents contents(platform::Selection selection) const override
     {
         auto found = held.find(selection);
         return found == held.end() ? platform::PasteboardContents {} : found->second;
+    }
+    QCoro::Task<std::optional<platform::PasteboardContents>> readContents(platform::Selection selection) override
+    {
+        if (answersLater) {
+            Later later;
+            co_await later;
+        }
+        if (silent.count(selection))
+            co_return std::nullopt;
+        co_return contents(selection);
     }
     void write(platform::Selection selection, const platform::PasteboardContents& contents) override
     {
@@ -41,6 +60,17 @@ public:
         held[selection] = { { { "text/plain", text } } };
     }
     std::optional<std::string> text(platform::Selection selection) const override { return contents(selection).text(); }
+
+private:
+    struct Later {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> read)
+        {
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [read] { read.resume(); }, Qt::QueuedConnection);
+        }
+        void await_resume() const noexcept { }
+    };
 };
 
 class FakeKeyInjector final : public platform::KeyInjector {
@@ -52,8 +82,13 @@ public:
 
     bool canInjectKeys() const override { return injectable; }
     std::optional<std::string> focusedWindowClass() override { return windowClass; }
+    // Runs at each press, on the pressing thread.
+    std::function<void()> whilePressing;
+
     bool press(const platform::KeyCombination& combination) override
     {
+        if (whilePressing)
+            whilePressing();
         pressed.push_back(combination);
         pressingThreads.push_back(std::this_thread::get_id());
         return injectable;

@@ -23,19 +23,15 @@ public:
     {
     }
 
-    bool available = true;
+    tessivar::AIProviderStatus status = tessivar::AIProviderStatus::available();
     std::string answer = "rewritten";
     std::exception_ptr failure; // thrown instead of answering, when set
     std::vector<Request> requests;
 
     std::string providerId() const override { return m_identifier; }
     std::string displayName() const override { return m_identifier; }
-    QCoro::Task<bool> isAvailable() override { co_return available; }
-    QCoro::Task<tessivar::AIProviderStatus> getStatus() override
-    {
-        co_return available ? tessivar::AIProviderStatus::available()
-                            : tessivar::AIProviderStatus::unavailable("switched off");
-    }
+    QCoro::Task<bool> isAvailable() override { co_return status.isAvailable(); }
+    QCoro::Task<tessivar::AIProviderStatus> getStatus() override { co_return status; }
     QCoro::Task<std::string> rewriteText(
         std::string text, std::string instruction, std::optional<std::string> modelId) override
     {

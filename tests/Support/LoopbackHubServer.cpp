@@ -38,6 +38,7 @@ nlohmann::json listing(const fs::path& root, const fs::path& repository, const f
 }
 
 // Streams a file from disk in chunks, so that large files cost no memory.
+// Offsets are the file's own: a range answer starts at the range's start.
 void sendFile(httplib::Response& response, const fs::path& file, std::uint64_t sendLimit)
 {
     const auto size = fs::file_size(file);
@@ -108,10 +109,26 @@ void LoopbackHubServer::redirect(const std::string& path, const std::string& loc
     answer(path, Answer { .status = status, .body = {}, .contentType = "text/plain", .location = location });
 }
 
-void LoopbackHubServer::cutAfter(const std::string& path, std::uint64_t bytes)
+void LoopbackHubServer::cutAfter(const std::string& path, std::uint64_t bytes, std::optional<int> answers)
 {
     std::lock_guard lock(m_mutex);
-    m_cuts[path] = bytes;
+    m_cuts[path] = { bytes, answers };
+}
+
+void LoopbackHubServer::ignoreRanges(const std::string& path)
+{
+    std::lock_guard lock(m_mutex);
+    m_rangesIgnored.push_back(path);
+}
+
+std::optional<std::uint64_t> LoopbackHubServer::takeCut(const std::string& path)
+{
+    const auto found = m_cuts.find(path);
+    if (found == m_cuts.end() || found->second.answersLeft == 0)
+        return std::nullopt;
+    if (found->second.answersLeft)
+        --*found->second.answersLeft;
+    return found->second.bytes;
 }
 
 void LoopbackHubServer::declareLfs(const std::string& relativePath, std::string sha256)
@@ -158,16 +175,26 @@ void LoopbackHubServer::route()
         platform::HttpHeaders headers(request.headers.begin(), request.headers.end());
         record(request.path, headers);
         std::optional<Answer> fixed;
-        std::uint64_t sendLimit = UINT64_MAX;
+        std::optional<std::uint64_t> cut;
         bool silent = false;
+        bool ignoresRanges = false;
         {
             std::lock_guard lock(m_mutex);
             if (auto found = m_answers.find(request.path); found != m_answers.end())
                 fixed = found->second;
-            if (auto found = m_cuts.find(request.path); found != m_cuts.end())
-                sendLimit = found->second;
+            cut = takeCut(request.path);
             silent = std::find(m_silentPaths.begin(), m_silentPaths.end(), request.path) != m_silentPaths.end();
+            ignoresRanges
+                = std::find(m_rangesIgnored.begin(), m_rangesIgnored.end(), request.path) != m_rangesIgnored.end();
         }
+        // The server parses the range before this handler runs and answers it
+        // afterwards; without its parsed ranges it sends the whole body.
+        if (ignoresRanges || fixed)
+            const_cast<httplib::Request&>(request).ranges.clear();
+        const std::uint64_t rangeStart = request.ranges.empty() || request.ranges[0].first < 0
+            ? 0
+            : static_cast<std::uint64_t>(request.ranges[0].first);
+        const std::uint64_t sendLimit = cut ? rangeStart + *cut : UINT64_MAX;
         if (silent) {
             while (!m_stopping)
                 std::this_thread::sleep_for(startupPollInterval);

@@ -2,7 +2,9 @@
 // folders and serves the files of a local folder laid out by repository
 // ("owner/name/..."), counts what it is asked, and can misbehave on purpose:
 // answer a given status, redirect, cut a connection half way through a file,
-// or stay silent.
+// ignore range requests, or stay silent. A range request for a file is
+// answered with 206 and the bytes from the range's start, as a hub that
+// honours ranges does.
 #pragma once
 
 #include <atomic>
@@ -54,11 +56,15 @@ public:
     // Writes a file below the root, making its folders.
     void putFile(const std::string& relativePath, std::string_view bytes) const;
 
-    // Answers this exact path with a fixed answer instead of the folder.
+    // Answers this exact path with a fixed answer instead of the folder, as it is, whatever range is asked.
     void answer(const std::string& path, Answer answer);
     void redirect(const std::string& path, const std::string& location, int status = 302);
-    // Sends the full length in the head, then only this many bytes, then closes.
-    void cutAfter(const std::string& path, std::uint64_t bytes);
+    // Sends the full length in the head, then only this many bytes of the
+    // body (counted from the start of a requested range), then closes: in
+    // every answer for the path, or in the first few only.
+    void cutAfter(const std::string& path, std::uint64_t bytes, std::optional<int> answers = std::nullopt);
+    // Answers range requests for the path with 200 and the whole file.
+    void ignoreRanges(const std::string& path);
     // Lists the file at this path below the root with large-file details.
     void declareLfs(const std::string& relativePath, std::string sha256);
     // Sends nothing at all for this path until the server stops.
@@ -81,7 +87,15 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
     std::map<std::string, Answer> m_answers;
-    std::map<std::string, std::uint64_t> m_cuts;
+    struct Cut {
+        std::uint64_t bytes;
+        std::optional<int> answersLeft; // none: every answer
+    };
+    // The body bytes an answer for the path may send from its start; takes one cut answer.
+    std::optional<std::uint64_t> takeCut(const std::string& path);
+
+    std::map<std::string, Cut> m_cuts;
+    std::vector<std::string> m_rangesIgnored;
     std::map<std::string, std::string> m_lfsDigests;
     std::vector<std::string> m_silentPaths;
 };

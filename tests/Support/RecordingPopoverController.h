@@ -17,6 +17,7 @@ public:
     void closePopover() override { calls.push_back("closePopover"); }
     void openSettingsWindow() override { calls.push_back("openSettingsWindow"); }
     void openOnboardingWindow() override { calls.push_back("openOnboardingWindow"); }
+    void openModelSetup() override { calls.push_back("openModelSetup"); }
     long count(const std::string& call) const { return std::count(calls.begin(), calls.end(), call); }
 };
 

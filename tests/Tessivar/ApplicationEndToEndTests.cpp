@@ -14,10 +14,13 @@
 #include "Support/LoopbackHubServer.h"
 #include "Support/RunningApplication.h"
 #include "Support/TemporaryDirectory.h"
+#include "TessivarCore/History/TranscriptionHistoryStore.h"
 #include "TessivarCore/Rewriting/KeychainService.h"
 #include "TessivarCore/State/AppState.h"
 
 #include <QDir>
+#include <QPoint>
+#include <QRegularExpression>
 
 #include <QCoroTask>
 
@@ -224,10 +227,7 @@ protected:
         run("xdotool", { "key", chord });
         if (!application.waitFor("Starting recording with Orvanta", 10s, recordingsBefore + 1))
             return false;
-        const fs::path played = folder.path() / "speech-48000.wav";
-        run("sox",
-            { QString::fromStdString(spoken.sound.string()), "-r", "48000", "-c", "1",
-                QString::fromStdString(played.string()) });
+        const fs::path played = roomRecording(spoken.sound);
         QProcess player;
         player.start("paplay", { "-d", "room", QString::fromStdString(played.string()) });
         spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
@@ -249,6 +249,46 @@ protected:
             },
             10s);
         return text;
+    }
+
+    // A returning user with the editor in front: the program started, its models
+    // loaded and its shortcut bound; none when it did not get so far.
+    std::unique_ptr<RunningApplication> startBesideTheEditor(const std::string& editor)
+    {
+        seedReturningUser();
+        auto tessivar = startTessivar();
+        if (!tessivar->waitFor("Models pre-loaded", 120s)
+            || !tessivar->waitFor("Shortcut verified successfully: ", 10s))
+            return nullptr;
+        focusWindow(editor);
+        return tessivar;
+    }
+
+    // The speech at the room's rate and in one channel, as the sound server plays it.
+    fs::path roomRecording() { return roomRecording(speech.sound); }
+    fs::path roomRecording(const fs::path& sound)
+    {
+        const fs::path played = folder.path() / "speech-48000.wav";
+        run("sox",
+            { QString::fromStdString(sound.string()), "-r", "48000", "-c", "1",
+                QString::fromStdString(played.string()) });
+        return played;
+    }
+
+    // What the editor holds, or nothing: its text is selected and copied over a marker.
+    std::string editorTextOrNothing()
+    {
+        pasteboard.writeText(platform::Selection::clipboard, "nothing was copied");
+        run("xdotool", { "key", "ctrl+a", "ctrl+c" });
+        spinFor(1s);
+        const std::string text = pasteboard.text(platform::Selection::clipboard).value_or("");
+        return text == "nothing was copied" ? std::string() : text;
+    }
+
+    std::vector<tessivar::TranscriptionRecord> historyRecords() const
+    {
+        tessivar::TranscriptionHistoryStore store(home.path() / ".local/share/Tessivar/History");
+        return store.getAll().result();
     }
 
     size_t historyFiles() const
@@ -383,13 +423,13 @@ TEST_F(ApplicationOnTheDesktop, QuittingDuringTheDownloadIsPromptAndClean)
     EXPECT_EQ(tessivar->exitCode(), 0);
 }
 
-// Clicks at a point of the window's inside, in pixels from its top left corner.
+// Clicks at a point of the window's inside, in pixels from its top left
+// corner. The caller waits for what the click brings about.
 void clickIn(const std::string& window, int x, int y)
 {
     run("xdotool",
         { "mousemove", "--window", QString::fromStdString(window), QString::number(x), QString::number(y), "click",
             "1" });
-    spinFor(700ms);
 }
 
 std::string windowNamed(const QString& name)
@@ -418,13 +458,17 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     ASSERT_FALSE(onboarding.empty());
     spinFor(1s);
     constexpr int nextX = 547, nextY = 465; // the Next button, inside the 600 x 500 window
-    constexpr int retryX = 299, retryY = 407, openX = 300, openY = 380;
+    constexpr int retryX = 211, retryY = 382, openX = 300, openY = 380;
     const char* pages[] = { "welcome", "microphone", "accessibility", "notifications" };
     for (size_t page = 0; page < std::size(pages); ++page) {
         screenshot("onboarding-" + std::to_string(page + 1) + "-" + pages[page]);
         clickIn(onboarding, nextX, nextY);
+        ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page " + std::to_string(page + 2) + " of 6", 30s))
+            << tessivar->output();
     }
     ASSERT_TRUE(tessivar->waitFor("Engine error: Model download failed: ", 120s)) << tessivar->output();
+    // Retry is there once the page shows the failure.
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] The model set-up failed: ", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-5-download-failed");
     EXPECT_FALSE(tessivar->said("Sent model download completion notification"));
@@ -433,8 +477,11 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunGoesThroughTheOnboardingRetriesTheDownl
     const size_t attempts = tessivar->count("Attempting to load cached models");
     clickIn(onboarding, retryX, retryY);
     screenshot("onboarding-5-after-retry");
-    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1)) << "Retry tries again";
+    ASSERT_TRUE(tessivar->waitFor("Attempting to load cached models", 10s, attempts + 1))
+        << "Retry tries again\n"
+        << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Notification sent: Model installed!", 120s)) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("[OnboardingView] Showing page 6 of 6", 30s)) << tessivar->output();
     spinFor(1s);
     screenshot("onboarding-6-completion");
     clickIn(onboarding, openX, openY);
@@ -471,6 +518,137 @@ TEST_F(ApplicationOnTheDesktop, AFirstRunOpensOnboardingAndASecondStartShowsTheP
     ASSERT_TRUE(spinUntil([&] { return !second.isRunning(); }, 10s));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(tessivar->waitFor("Popover shown", 10s)) << tessivar->output();
+}
+
+// Where the program's icon sits in the tray: the middle of the first window
+// embedded in the tray's panel; null when there is none.
+QPoint trayIcon()
+{
+    const auto panel = run("xdotool", { "search", "--name", "^panel$" });
+    if (panel.exitCode != 0 || panel.output.empty())
+        return {};
+    const QString id = QString::fromStdString(panel.output.substr(0, panel.output.find('\n')));
+    const QString children = QString::fromStdString(run("xwininfo", { "-children", "-id", id }).output);
+    // "0x80000b (has no name): ()  24x24+0+1  +1216+1": the size, then the place on the screen.
+    const auto match = QRegularExpression(R"((\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))").match(children);
+    if (!match.hasMatch())
+        return {};
+    return { match.captured(3).toInt() + match.captured(1).toInt() / 2,
+        match.captured(4).toInt() + match.captured(2).toInt() / 2 };
+}
+
+// Opens the popover as a user does, with a click on the tray icon; the popover's window.
+std::string openPopover(RunningApplication& application)
+{
+    const size_t shown = application.count("Popover shown");
+    QPoint icon;
+    spinUntil([&] { return !(icon = trayIcon()).isNull(); }, 10s);
+    run("xdotool", { "mousemove", QString::number(icon.x()), QString::number(icon.y()), "click", "1" });
+    if (!application.waitFor("Popover shown", 10s, shown + 1))
+        return {};
+    spinFor(500ms);
+    return windowNamed("Tessivar");
+}
+
+// The record and Quit buttons, inside the 340 x 400 popover.
+constexpr int recordX = 170, recordY = 320, quitX = 311, quitY = 364;
+
+// Opens the popover, starts a recording with its button and speaks into the
+// microphone; the popover's window, empty when the recording did not start.
+std::string speakWithThePopover(RunningApplication& application, const fs::path& sound, size_t recordingsBefore)
+{
+    const std::string popover = openPopover(application);
+    if (popover.empty())
+        return {};
+    clickIn(popover, recordX, recordY);
+    if (!application.waitFor("Starting recording with Orvanta", 10s, recordingsBefore + 1))
+        return {};
+    QProcess player;
+    player.start("paplay", { "-d", "room", QString::fromStdString(sound.string()) });
+    spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
+    return popover;
+}
+
+TEST_F(ApplicationOnTheDesktop, ADictationWithThePopoversButtonsIsTypedIntoTheEditorOnceThePopoverHasClosed)
+{
+    const bool real = useRealModels();
+    const std::string editor = openEditor();
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    pasteboard.writeText(platform::Selection::clipboard, "kept by the user");
+    const fs::path played = roomRecording();
+
+    // Closed with Escape, then with a click into the editor.
+    const std::pair<const char*, std::function<void()>> closings[] = {
+        { "Escape",
+            [] {
+                run("xdotool", { "key", "Escape" });
+            } },
+        { "a click into the editor", [&] { clickIn(editor, 300, 300); } },
+    };
+    std::string expected;
+    for (size_t index = 0; index < std::size(closings); ++index) {
+        SCOPED_TRACE(closings[index].first);
+        const std::string popover = speakWithThePopover(*tessivar, played, index);
+        ASSERT_FALSE(popover.empty()) << tessivar->output();
+        spinFor(1s);
+        clickIn(popover, recordX, recordY);
+        ASSERT_TRUE(tessivar->waitFor("[TessivarAppDelegate] Transcription complete: ", 120s, index + 1))
+            << tessivar->output();
+        spinFor(1s); // long enough for a paste to have been pressed
+        if (index == 0)
+            screenshot(real ? "popover-dictation-waiting-real" : "popover-dictation-waiting");
+        EXPECT_EQ(tessivar->count("Paste simulation"), index) << "nothing is pressed into the open popover";
+
+        closings[index].second();
+        ASSERT_TRUE(tessivar->waitFor("Paste simulation: SUCCESS", 10s, index + 1)) << tessivar->output();
+        spinFor(1500ms);
+        expected += speech.text;
+        EXPECT_EQ(editorText(), expected) << tessivar->output();
+        EXPECT_EQ(pasteboard.text(platform::Selection::clipboard), expected) << "as the editor's copy left it";
+        run("xdotool", { "key", "ctrl+End" });
+    }
+    screenshot(real ? "popover-dictation-typed-real" : "popover-dictation-typed");
+    EXPECT_EQ(historyFiles(), 2u);
+}
+
+TEST_F(ApplicationOnTheDesktop, APopoverDictationWhoseEditorWentAwayIsNotPastedAndTheUserIsTold)
+{
+    const std::string editor = openEditor();
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    const std::string popover = speakWithThePopover(*tessivar, roomRecording(), 0);
+    ASSERT_FALSE(popover.empty()) << tessivar->output();
+    spinFor(1s);
+    clickIn(popover, recordX, recordY);
+    ASSERT_TRUE(tessivar->waitFor("[TessivarAppDelegate] Transcription complete: ", 120s)) << tessivar->output();
+    spinFor(1s);
+    run("xdotool", { "windowkill", QString::fromStdString(editor) }); // the editor goes while the popover is open
+    run("xdotool", { "key", "Escape" });
+    ASSERT_TRUE(tessivar->waitFor("Not pasted: ", 10s)) << tessivar->output();
+    EXPECT_TRUE(tessivar->waitFor("Notification sent: Transcription not pasted", 10s)) << tessivar->output();
+    EXPECT_FALSE(tessivar->said("Paste simulation")) << tessivar->output();
+    EXPECT_EQ(historyFiles(), 1u) << "the words are kept";
+}
+
+TEST_F(ApplicationOnTheDesktop, QuittingFromThePopoverDuringARecordingKeepsWhatWasHeardInTheHistoryAlone)
+{
+    useRealModels();
+    const std::string editor = openEditor();
+    auto tessivar = startBesideTheEditor(editor);
+    ASSERT_TRUE(tessivar) << "the program did not get ready";
+    const std::string popover = speakWithThePopover(*tessivar, roomRecording(), 0);
+    ASSERT_FALSE(popover.empty()) << tessivar->output();
+    clickIn(popover, quitX, quitY);
+    ASSERT_TRUE(spinUntil([&] { return !tessivar->isRunning(); }, 2 * 10s)) << tessivar->output();
+    EXPECT_EQ(tessivar->exitCode(), 0);
+    EXPECT_TRUE(tessivar->said("Quitting during a recording: transcribing what was heard into the history"));
+    const auto records = historyRecords();
+    ASSERT_EQ(records.size(), 1u) << tessivar->output();
+    EXPECT_EQ(records.front().rawText, speech.text);
+    EXPECT_FALSE(tessivar->said("Auto-pasting transcript...")) << "typed nowhere";
+    focusWindow(editor);
+    EXPECT_EQ(editorTextOrNothing(), "");
 }
 
 TEST(ApplicationWithoutADisplay, SaysSoInOneLineAndFails)

@@ -1,8 +1,11 @@
 #include "Tessivar/TranscriptionDeliveryPipeline.h"
 
+#include "Platform/Desktop/JsonUserDefaults.h"
 #include "Support/DesktopFakes.h"
 #include "Support/DesktopSession.h"
+#include "Support/LimitedDisk.h"
 #include "Support/TemporaryDirectory.h"
+#include "Tessivar/SettingsProblemNotice.h"
 #include "Tessivar/ShellTestState.h"
 
 #include <QCoroFuture>
@@ -71,6 +74,9 @@ protected:
     tessivar::SoundManager soundManager { std::unique_ptr<FakeSounds>(sounds) };
     std::optional<tessivar::DetectedApp> frontApp;
     std::vector<std::string> pasted;
+    // The keyboard comes back to the dictation's application after the delay, or not at all.
+    std::chrono::milliseconds targetDelay = 0ms;
+    bool targetReachable = true;
     // How many history files there were when each paste began.
     std::vector<size_t> historyAtPaste;
     tessivar::TranscriptionDeliveryPipeline pipeline { {
@@ -86,6 +92,13 @@ protected:
             historyAtPaste.push_back(store.count().result());
             pasted.push_back(std::move(text));
             co_return;
+        },
+        .awaitPasteTarget = [this]() -> QCoro::Task<bool> {
+            const auto delay = targetDelay;
+            const bool reachable = targetReachable;
+            if (delay > 0ms)
+                co_await clock.sleep(delay);
+            co_return reachable;
         },
     } };
 };
@@ -259,6 +272,124 @@ TEST_F(DeliveryPipelineTest, RecordsBeforePastingAndSoundsAfter)
         EXPECT_EQ(sounds->played, c.sound ? std::vector<std::string> { "Glass" } : std::vector<std::string> {});
     }
     EXPECT_TRUE(log.contains("[TessivarAppDelegate] Auto-paste enabled but accessibility permission not granted"));
+}
+
+constexpr std::uint64_t roomOnAFullDisk = 64 * 1024;
+
+// More than a full disk has room for.
+std::string longDictation()
+{
+    std::string text;
+    while (text.size() < 2 * roomOnAFullDisk)
+        text += "every word of a long dictation ";
+    return text;
+}
+
+std::vector<FakeNotifications::Posted> titled(const FakeNotifications& notifications, std::string_view title)
+{
+    std::vector<FakeNotifications::Posted> found;
+    for (const auto& posted : notifications.posted) {
+        if (posted.title == title)
+            found.push_back(posted);
+    }
+    return found;
+}
+
+// On a full disk the dictations stay in the recent list, and the user hears
+// once, in words, that they did not reach the history.
+TEST_F(DeliveryPipelineTest, AFullDiskKeepsTheTextInTheRecentListAndIsToldOnce)
+{
+    const LimitedDisk disk(folder / "History", roomOnAFullDisk);
+    pipeline.deliver(longDictation(), 60.0);
+    pipeline.deliver("second " + longDictation(), 60.0);
+    settle();
+    // Every notice was sent before the spin, and they are posted in one pass.
+    ASSERT_TRUE(spinUntil([&] { return !notifications->posted.empty(); }, 10s));
+
+    const auto told = titled(*notifications, "Dictation not saved");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].body.find("the disk is full"), std::string::npos) << told[0].body;
+    EXPECT_NE(told[0].body.find("stays in the recent list"), std::string::npos) << told[0].body;
+    ASSERT_EQ(appState.recentTranscripts->size(), 2u);
+    EXPECT_EQ(appState.recentTranscripts.get()[0].text, "second " + longDictation());
+    EXPECT_EQ(appState.recentTranscripts.get()[1].text, longDictation());
+    EXPECT_TRUE(history().empty());
+    EXPECT_EQ(pasted.size(), 2u) << "pasted all the same";
+}
+
+// The settings store's report of a failed save reaches the user, once for a
+// run of failures.
+TEST(SettingsProblemNotice, AFullDiskIsToldOnce)
+{
+    TemporaryDirectory folder;
+    const LimitedDisk disk(folder / "Tessivar", roomOnAFullDisk);
+    platform::JsonUserDefaults settings(folder / "Tessivar" / "settings.json");
+    auto* notifications = new FakeNotifications;
+    tessivar::NotificationManager manager { std::unique_ptr<FakeNotifications>(notifications) };
+    tessivar::noticeSettingsProblems(settings, manager);
+
+    settings.set("userPersonas", platform::DefaultsData { longDictation() });
+    settings.set("appRules", platform::DefaultsData { longDictation() });
+    ASSERT_TRUE(spinUntil([&] { return !notifications->posted.empty(); }, 10s));
+    ASSERT_EQ(notifications->posted.size(), 1u);
+    EXPECT_EQ(notifications->posted[0].title, tessivar::settingsProblemTitle);
+    EXPECT_NE(notifications->posted[0].body.find("could not save its settings"), std::string::npos);
+}
+
+TEST_F(DeliveryPipelineTest, APasteWaitsForTheKeyboardToComeBackAndIsNotMadeWhenItDoesNot)
+{
+    appState.soundFeedbackEnabled = true;
+    struct Case {
+        const char* name;
+        bool reachable;
+    };
+    for (const Case c : { Case { "the popover closes", true }, Case { "the keyboard never comes back", false } }) {
+        SCOPED_TRACE(c.name);
+        pasted.clear();
+        notifications->posted.clear();
+        targetDelay = 2s;
+        targetReachable = c.reachable;
+        const size_t before = store.count().result();
+        pipeline.deliver("spoken in the popover", 1.0);
+        ASSERT_TRUE(spinUntil([&] { return static_cast<size_t>(store.count().result()) == before + 1; }, 10s))
+            << "kept at once";
+        spinFor(20ms);
+        EXPECT_TRUE(pasted.empty()) << "not while the keyboard is away";
+        clock.advance(targetDelay);
+        settle();
+        spinFor(20ms);
+        EXPECT_EQ(pasted.size(), c.reachable ? 1u : 0u);
+        const bool told = std::any_of(notifications->posted.begin(), notifications->posted.end(),
+            [](const auto& posted) { return posted.identifier == "paste-not-reached"; });
+        EXPECT_EQ(told, !c.reachable) << "a paste that cannot be made is never passed over in silence";
+        EXPECT_EQ(appState.recentTranscripts->front().text, "spoken in the popover");
+    }
+    EXPECT_TRUE(log.contains("[TessivarAppDelegate] Not pasted: "));
+}
+
+TEST_F(DeliveryPipelineTest, WhileTheProgramEndsADictationIsKeptAsHeardAndTypedNowhere)
+{
+    appState.personasEnabled = true;
+    appState.selectedPersonaId = "pirate";
+    appState.soundFeedbackEnabled = true;
+    rewriter.delay = 1s;
+    pipeline.deliver("finished before", 1.0);
+    pipeline.keepOnlyFromNow();
+    pipeline.deliver("cut short by the quit", 5.0);
+    clock.advance(1s);
+    settle();
+
+    EXPECT_EQ(rewriter.personas, std::vector<std::string> { "pirate" }) << "no rewrite once the program ends";
+    EXPECT_EQ(pasted, std::vector<std::string> { "pirate: finished before" });
+    EXPECT_EQ(sounds->played, std::vector<std::string> { "Glass" });
+    const auto records = history();
+    ASSERT_EQ(records.size(), 2u);
+    const auto cut = std::find_if(records.begin(), records.end(), [](auto& r) { return r.duration == 5.0; });
+    ASSERT_NE(cut, records.end());
+    EXPECT_EQ(cut->rawText, "cut short by the quit");
+    EXPECT_EQ(cut->processedText, "cut short by the quit");
+    EXPECT_FALSE(cut->personaId);
+    EXPECT_EQ(appState.recentTranscripts->front().text, "cut short by the quit");
 }
 
 TEST_F(DeliveryPipelineTest, TheWordsStayOutOfTheJournal)

@@ -9,10 +9,12 @@
 #include "Platform/Desktop/XTestKeyInjector.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
+#include "Support/SilentClipboardOwner.h"
 #include "Support/StepConverter.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/Dictation/ChunkedRecordingManager.h"
 #include "TessivarCore/Dictation/ChunkedRecordingSink.h"
+#include "TessivarCore/Dictation/OrvantaError.h"
 #include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
 #include "TessivarCore/Dictation/ResamplingSampleConverter.h"
 #include "TessivarCore/Dictation/TextPaster.h"
@@ -214,6 +216,33 @@ TEST_F(PasteOnTheDesktop, GivesBackWhatAnotherApplicationHadCopied)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), "copied in the editor and dictated");
 }
 
+// A program that holds the clipboard and does not answer: the paste waits for
+// it without holding up the event loop, then types the text and leaves that
+// program the clipboard.
+TEST_F(PasteOnTheDesktop, TypesPastAClipboardOwnerThatDoesNotAnswer)
+{
+    const std::string dictated = "typed past a hung clipboard";
+    const auto file = folder.path() / "editor.txt";
+    std::ofstream(file).flush();
+    programs.start("mousepad", { QString::fromStdString(file.string()) });
+    focusWindow(waitForWindow("Mousepad"));
+    SilentClipboardOwner owner;
+
+    tessivar::TextPaster paster(pasteboard, keys, trust, tessivar::QtClock::shared());
+    auto pasting = paster.pasteText(dictated);
+    std::optional<bool> pasteboardTouched;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&] { pasteboardTouched = log.contains("[TextPaster] Clipboard") || log.contains("cannot be saved"); },
+        Qt::QueuedConnection);
+    QCoro::waitFor(std::move(pasting));
+    EXPECT_EQ(pasteboardTouched, false) << "a queued call runs while the paste waits for the clipboard";
+    EXPECT_TRUE(log.contains("[TextPaster] The clipboard cannot be saved"));
+    EXPECT_TRUE(owner.ownsClipboard()) << "the clipboard is left as it was";
+    keys->press({ "s", platform::modifiers({ Modifier::control }) });
+    EXPECT_EQ(readWhenWritten(file), dictated);
+}
+
 TEST_F(PasteOnTheDesktop, TypesTextWithoutThePasteboardUnderAnyLayout)
 {
     const std::string typed = "Grüße, мир 👋";
@@ -345,6 +374,8 @@ protected:
         dependencies.silenceTimeoutSeconds = [] { return std::optional<double>(); };
         dependencies.setupRecognizer = []() -> QCoro::Task<bool> { co_return true; };
         dependencies.clock = &tessivar::QtClock::shared();
+        dependencies.sendNotification
+            = [this](std::string, std::string, std::string identifier) { notifications.push_back(identifier); };
         auto recognition = std::make_unique<tessivar::OrvantaSpeechRecognition>(std::move(dependencies));
         recognition->onTranscriptionComplete = [this](const std::string&, double) { ++deliveries; };
         return recognition;
@@ -365,7 +396,19 @@ protected:
     TemporaryDirectory folder;
     std::shared_ptr<RecordingSinkOfSamples> sink = std::make_shared<RecordingSinkOfSamples>();
     int deliveries = 0;
+    std::vector<std::string> notifications;
 };
+
+// The test desktop's microphone is the source of a module of its own.
+std::string microphoneModule()
+{
+    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+    for (std::string line; std::getline(modules, line);) {
+        if (line.find("module-remap-source") != std::string::npos)
+            return line.substr(0, line.find('\t'));
+    }
+    return {};
+}
 
 TEST_F(MicrophoneOnTheDesktop, HearsAllThatIsPlayedAtEitherRate)
 {
@@ -449,19 +492,33 @@ TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenItsSourceGoesAway)
     auto recognition = makeRecognition();
     QCoro::waitFor(recognition->startRecording());
     spinFor(500ms);
-    // The test desktop's microphone is the source of a module of its own.
-    std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
-    std::string line;
-    std::string module;
-    while (std::getline(modules, line)) {
-        if (line.find("module-remap-source") != std::string::npos)
-            module = line.substr(0, line.find('\t'));
-    }
+    const std::string module = microphoneModule();
     ASSERT_FALSE(module.empty());
     run("pactl", { "unload-module", QString::fromStdString(module) });
     EXPECT_TRUE(spinUntil([&] { return !recognition->isRecording.get(); }));
     EXPECT_TRUE(spinUntil([&] { return deliveries == 1; }));
     EXPECT_TRUE(log.contains("The input source went away"));
+}
+
+// Without its microphone the sound server offers the speakers' monitor: the
+// shortcut's start refuses it and tells the user.
+TEST_F(MicrophoneOnTheDesktop, RefusesTheSpeakersMonitorOnceTheMicrophoneIsGone)
+{
+    const std::string module = microphoneModule();
+    ASSERT_FALSE(module.empty());
+    run("pactl", { "unload-module", QString::fromStdString(module) });
+    auto recognition = makeRecognition();
+    const auto failure = QCoro::waitFor([&]() -> QCoro::Task<std::string> {
+        try {
+            co_await recognition->startRecording();
+        } catch (const tessivar::OrvantaError& error) {
+            co_return error.what();
+        }
+        co_return "started";
+    }());
+    EXPECT_EQ(failure.rfind("No microphone: ", 0), 0u) << failure;
+    EXPECT_FALSE(recognition->isRecording.get());
+    EXPECT_EQ(notifications, std::vector<std::string> { "microphone-unavailable" });
 }
 
 TEST_F(MicrophoneOnTheDesktop, ZZ_StopsAndDeliversWhenTheSoundServerGoesAway)

@@ -68,8 +68,10 @@ protected:
         dependencies.sink = sink;
         dependencies.silenceTimeoutSeconds = [this] { return silenceTimeout; };
         dependencies.setupRecognizer = [this]() -> QCoro::Task<bool> { co_return recognizerReady; };
-        dependencies.sendNotification
-            = [this](std::string, std::string, std::string identifier) { notifications.push_back(identifier); };
+        dependencies.sendNotification = [this](std::string, std::string body, std::string identifier) {
+            notifications.push_back(identifier);
+            notificationBodies.push_back(body);
+        };
         dependencies.clock = &clock;
         auto made = std::make_unique<OrvantaSpeechRecognition>(std::move(dependencies));
         made->onTranscriptionComplete = [this](const std::string& text, double duration) {
@@ -111,6 +113,7 @@ protected:
     std::optional<double> silenceTimeout = 15.0;
     bool recognizerReady = true;
     std::vector<std::string> notifications;
+    std::vector<std::string> notificationBodies;
     std::vector<Delivery> deliveries;
     std::unique_ptr<OrvantaSpeechRecognition> recognition = makeRecognition();
 };
@@ -295,6 +298,43 @@ TEST_F(OrvantaSpeechRecognitionTest, StartFailuresSayWhatIsMissing)
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->first, tessivar::OrvantaError::Kind::recognizerUnavailable);
     EXPECT_EQ(failure->second, "Orvanta ASR not available. Models may need to be downloaded.");
+}
+
+// A recording that cannot start, or that ends with nothing to deliver, is
+// never silent towards the user.
+TEST_F(OrvantaSpeechRecognitionTest, TellsTheUserWhenThereIsNoMicrophoneOrNoSpeech)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> microphoneFailure;
+        std::string heard;
+        bool silenceStops;
+        std::vector<std::string> notified;
+    };
+    const std::string noMicrophone = "No microphone: connect one, or choose an input in the sound settings.";
+    const Case cases[] {
+        { "no microphone", noMicrophone, "", false, { "microphone-unavailable" } },
+        { "stopped with nothing heard", std::nullopt, " \n", false, { "empty-transcription" } },
+        { "the silence stop with nothing heard", std::nullopt, "", true, { "empty-transcription" } },
+        { "speech", std::nullopt, "hello world", false, {} },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        notifications.clear();
+        notificationBodies.clear();
+        microphone->failure = testCase.microphoneFailure;
+        sink->result.text = testCase.heard;
+        auto starting = recognition->startRecording();
+        clock.advance(testCase.silenceStops ? 15s : 1s);
+        if (recognition->isRecording)
+            recognition->stopRecording();
+        finishStop();
+        EXPECT_EQ(notifications, testCase.notified);
+        if (testCase.microphoneFailure) {
+            ASSERT_EQ(notificationBodies.size(), 1u);
+            EXPECT_EQ(notificationBodies[0], noMicrophone);
+        }
+    }
 }
 
 } // namespace

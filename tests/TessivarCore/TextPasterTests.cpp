@@ -1,6 +1,7 @@
 #include "TessivarCore/Dictation/TextPaster.h"
 
 #include "Support/DesktopFakes.h"
+#include "Support/EventLoop.h"
 #include "Support/LogRecorder.h"
 #include "Support/ManualClock.h"
 
@@ -121,6 +122,64 @@ TEST_F(TextPasterTest, AFailedChordIsReportedAndStillRestores)
     EXPECT_TRUE(log.contains("[TextPaster] Paste simulation: FAILED"));
     clock.advance(500ms);
     EXPECT_EQ(clipboardText(), "original");
+}
+
+// An owner that does not answer holds what cannot be saved: the text is typed
+// instead, and the pasteboard keeps all it held.
+TEST_F(TextPasterTest, TypesWhenAnOwnerDoesNotAnswerAndLeavesThePasteboardAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* window;
+        Selection silent;
+    };
+    const Case cases[] {
+        { "editor, clipboard silent", "mousepad", Selection::clipboard },
+        { "terminal, clipboard silent", "XTerm", Selection::clipboard },
+        { "terminal, selection silent", "XTerm", Selection::primary },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        keys->windowClass = testCase.window;
+        keys->pressed.clear();
+        keys->typed.clear();
+        pasteboard.write(Selection::clipboard, copiedFromBrowser);
+        pasteboard.writeText(Selection::primary, "selected");
+        pasteboard.silent = { testCase.silent };
+        const size_t typedBefore = log.count("[TextPaster] Typing: SUCCESS");
+
+        paste("dictated");
+        clock.advance(1s);
+        EXPECT_TRUE(keys->pressed.empty());
+        EXPECT_EQ(keys->typed, std::vector<std::string> { "dictated" });
+        EXPECT_EQ(log.count("[TextPaster] Typing: SUCCESS"), typedBefore + 1);
+        EXPECT_EQ(pasteboard.contents(Selection::clipboard), copiedFromBrowser);
+        EXPECT_EQ(pasteboard.text(Selection::primary), "selected");
+    }
+    EXPECT_TRUE(log.contains("[TextPaster] The clipboard cannot be saved"));
+}
+
+// Reading the pasteboard waits on the event loop, where a second paste can
+// start: each must paste its own text, and the user's original come back.
+TEST_F(TextPasterTest, PastesTakeTurnsWhileThePasteboardIsRead)
+{
+    pasteboard.write(Selection::clipboard, copiedFromBrowser);
+    std::vector<std::optional<std::string>> pastedTexts;
+    keys->whilePressing = [this, &pastedTexts] { pastedTexts.push_back(clipboardText()); };
+    pasteboard.answersLater = true;
+    auto first = paster.pasteText("first");
+    auto second = paster.pasteText("second");
+    // The clock moves on only while the event loop is served, as the desktop's does.
+    ASSERT_TRUE(testing_support::settleUntil([&] {
+        clock.advance(10ms);
+        return first.isReady() && second.isReady();
+    }));
+    EXPECT_EQ(pastedTexts, (std::vector<std::optional<std::string>> { "first", "second" }));
+    EXPECT_TRUE(testing_support::settleUntil([&] {
+        clock.advance(10ms);
+        return log.contains("[TextPaster] Clipboard restored");
+    }));
+    EXPECT_EQ(pasteboard.contents(Selection::clipboard), copiedFromBrowser);
 }
 
 } // namespace

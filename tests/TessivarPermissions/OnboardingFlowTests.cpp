@@ -12,7 +12,7 @@ namespace {
 
 using tessivar::OnboardingFlow;
 
-enum class Step { next, previous, skip, downloadStarts, downloadSucceeds, downloadFails, alreadyReady };
+enum class Step { next, previous, skip, modelPage, downloadStarts, downloadSucceeds, downloadFails, alreadyReady };
 
 void apply(OnboardingFlow& flow, Step step)
 {
@@ -20,6 +20,7 @@ void apply(OnboardingFlow& flow, Step step)
     case Step::next: flow.next(); break;
     case Step::previous: flow.previous(); break;
     case Step::skip: flow.skipAccessibility(); break;
+    case Step::modelPage: flow.showModelPage(); break;
     case Step::downloadStarts: flow.downloadStarted(); break;
     case Step::downloadSucceeds: flow.downloadFinished(std::nullopt); break;
     case Step::downloadFails: flow.downloadFinished(std::string("Model download failed: offline")); break;
@@ -58,6 +59,11 @@ TEST(OnboardingFlow, MovesThroughThePagesAsTheFooterAndTheDownloadSay)
             true, false },
         { "a failure while the page is shown stays there", { downloadStarts, next, next, next, next, downloadFails }, 4,
             true, true, false },
+        { "the popover's model card opens the model page with its failure",
+            { downloadStarts, downloadFails, modelPage }, 4, true, true, false },
+        { "and Previous leads back to the permissions", { downloadStarts, downloadFails, modelPage, previous }, 3, true,
+            true, true },
+        { "ready models show there too", { alreadyReady, modelPage }, 4, true, true, true },
         { "a retry that succeeds moves on",
             { downloadStarts, downloadFails, next, next, next, next, downloadStarts, downloadSucceeds }, 5, true, false,
             true },

@@ -4,9 +4,11 @@
 // their bounds, and finishing.
 #include "TessivarPermissions/OnboardingView.h"
 
+#include "Platform/Base/UrlError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/ViewFixture.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
+#include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/CompletionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"
@@ -29,13 +31,19 @@ using testing_support::ViewFixture;
 
 class OnboardingViewTest : public testing::Test {
 protected:
-    tessivar::OnboardingView& open()
+    void build()
     {
         QCoro::waitFor(fixture.permissions.checkPermissions());
         view = std::make_unique<tessivar::OnboardingView>(
             fixture.permissions, *fixture.engine, *fixture.appState,
             [this] { completedWhileFlagWas = fixture.appState->hasCompletedOnboarding.get(); },
-            tessivar::OnboardingView::Services { fixture.notifications, fixture.clock, [this] { return bound; } });
+            tessivar::OnboardingView::Services { fixture.notifications, fixture.clock, [this] { return bound; },
+                [this] { return chosenFolder; }, &fixture.pasteboard });
+    }
+    tessivar::OnboardingView& open()
+    {
+        if (!view)
+            build();
         view->show();
         QApplication::setActiveWindow(view.get());
         ViewFixture::settle();
@@ -60,6 +68,7 @@ protected:
     ViewFixture fixture;
     std::unique_ptr<tessivar::OnboardingView> view;
     std::optional<KeyCombination> bound;
+    std::optional<std::filesystem::path> chosenFolder;
     std::optional<bool> completedWhileFlagWas;
 };
 
@@ -134,6 +143,97 @@ TEST_F(OnboardingViewTest, AFailureSeenLaterStillShowsAndRetryDownloadsAgain)
     fixture.models.releasedDownloads.release();
     ASSERT_TRUE(downloadEnded());
     EXPECT_EQ(view->flow().currentStep(), 5) << "it finished while its page was shown";
+}
+
+TEST_F(OnboardingViewTest, AFailureIsToldInWordsWithItsDetailToCopy)
+{
+    const auto refusal = platform::UrlError::badStatus(
+        "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403);
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        std::string headline;
+    };
+    const std::vector<Case> cases {
+        { "refused", std::make_exception_ptr(refusal), "The model hub refused the download." },
+        { "offline",
+            std::make_exception_ptr(
+                platform::UrlError(platform::UrlError::Kind::cannotFindHost, "https://huggingface.co/x")),
+            "Could not reach the model hub." },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        view.reset();
+        fixture.models.downloadFails = true;
+        fixture.models.downloadError = item.error;
+        fixture.engine = fixture.makeEngine();
+        open();
+        ASSERT_TRUE(downloadEnded());
+        next(4);
+        auto* card = view->downloadCard();
+        ASSERT_EQ(card->state(), tessivar::ModelDownloadState::failed);
+        EXPECT_EQ(card->headlineText().toStdString(), item.headline);
+        EXPECT_FALSE(card->adviceText().isEmpty());
+        EXPECT_EQ(card->headlineText().indexOf("http"), -1) << "the words name no address";
+        const std::string detail = "Model download failed: " + tessivar::describeFailure(item.error);
+        EXPECT_EQ(card->errorText().toStdString(), detail);
+        click(card->copyButton());
+        EXPECT_EQ(fixture.pasteboard.text(platform::Selection::clipboard), detail);
+        EXPECT_TRUE(card->retryButton()->isVisible());
+        EXPECT_TRUE(card->folderButton()->isVisible());
+    }
+}
+
+TEST_F(OnboardingViewTest, AChosenModelFolderIsCopiedOrToldWhyNot)
+{
+    fixture.models.downloadFails = true;
+    open();
+    ASSERT_TRUE(downloadEnded());
+    next(4);
+    auto* card = view->downloadCard();
+
+    click(card->folderButton());
+    EXPECT_EQ(fixture.models.folderCopies, 0) << "nothing is copied when the user cancels";
+    EXPECT_EQ(card->state(), tessivar::ModelDownloadState::failed);
+
+    chosenFolder = "/media/usb/empty";
+    click(card->folderButton());
+    ASSERT_TRUE(downloadEnded());
+    EXPECT_EQ(fixture.models.folderCopies, 1);
+    EXPECT_EQ(card->titleText().toStdString(), "Could not use the folder");
+    EXPECT_EQ(card->headlineText().toStdString(), "That folder does not hold the model.");
+    EXPECT_EQ(card->errorText().toStdString(),
+        "Could not use the model folder: The folder /media/usb/empty holds no encoder.int8.onnx");
+
+    fixture.models.folderHoldsModels = true;
+    chosenFolder = "/media/usb/parakeet";
+    click(card->folderButton());
+    ASSERT_TRUE(downloadEnded());
+    EXPECT_EQ(fixture.models.folderCopies, 2);
+    EXPECT_TRUE(fixture.engine->isModelsReady.get());
+    EXPECT_EQ(view->flow().currentStep(), 5) << "it finished while its page was shown";
+}
+
+TEST_F(OnboardingViewTest, ThePopoversModelCardOpensTheModelPageWithTheFailureItKnows)
+{
+    fixture.microphonePermission->permission = platform::RecordPermission::granted;
+    fixture.models.downloadFails = true;
+    QCoro::waitFor(fixture.engine->preInitializeAllModels());
+    const int downloads = fixture.models.downloads;
+    build();
+    view->showModelPage();
+    open();
+    EXPECT_EQ(view->flow().currentStep(), 4);
+    EXPECT_EQ(view->downloadCard()->state(), tessivar::ModelDownloadState::failed);
+    EXPECT_EQ(view->downloadCard()->errorText().toStdString(), "Model download failed: the hub is unreachable");
+    EXPECT_EQ(fixture.models.downloads, downloads) << "the page shows the failure; Retry downloads again";
+    EXPECT_TRUE(view->previousButton()->isEnabled());
+
+    fixture.models.downloadFails = false;
+    click(view->downloadCard()->retryButton());
+    ASSERT_TRUE(ViewFixture::settleUntil([&] { return fixture.engine->isModelsReady.get(); }));
+    ASSERT_TRUE(downloadEnded());
+    EXPECT_EQ(view->flow().currentStep(), 5);
 }
 
 TEST_F(OnboardingViewTest, ModelsAlreadyLoadedStartNoDownloadAndThePageIsPassedBy)

@@ -25,6 +25,7 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -43,15 +44,25 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
-// A press of the real pointer in the middle of the widget.
-void pointAndClick(QWidget& widget)
+// A press of the real pointer in the middle of the widget, then the event
+// loop served until the press has done what it should: whatever the load on
+// the machine, the next step starts from the state this one brought about.
+template <typename Condition> bool pointAndClick(QWidget& widget, Condition done)
 {
-    // Without waiting for the move: a pointer already there would never report one.
+    // Not --sync, which waits for ever for a pointer that is already there:
+    // the widget says when the pointer is over it.
     const QPoint centre = widget.mapToGlobal(widget.rect().center());
     run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
-    spinFor(100ms);
+    if (!spinUntil([&] { return widget.underMouse(); }, 10s))
+        return false;
     run("xdotool", { "click", "1" });
-    spinFor(200ms);
+    return spinUntil(done, 20s);
+}
+
+// The window is on the screen where the window manager placed it.
+bool shownOnScreen(QWidget& view)
+{
+    return spinUntil([&] { return view.windowHandle() && view.windowHandle()->isExposed(); }, 10s);
 }
 
 class RealDesktopViewsTest : public testing::Test {
@@ -87,23 +98,26 @@ TEST_F(RealDesktopViewsTest, OnboardingLoadsTheModelsAndReadsThePermissions)
     tessivar::OnboardingView onboarding(permissions, engine, *appState, [&] { completed = true; },
         { tessivar::NotificationManager::shared(), clock, [] { return std::optional<platform::KeyCombination>(); } });
     onboarding.show();
+    ASSERT_TRUE(shownOnScreen(onboarding));
     ASSERT_TRUE(spinUntil([&] { return onboarding.flow().isModelDownloadComplete(); }, 120s))
         << engine.engineError->value_or("");
     EXPECT_TRUE(engine.isModelsReady.get());
 
-    pointAndClick(*onboarding.nextButton());
-    EXPECT_TRUE(onboarding.microphoneCard()->isGranted()) << "the sound server's microphone opens";
+    const auto onPage
+        = [&](int step) { return [&onboarding, step] { return onboarding.flow().currentStep() == step; }; };
+    ASSERT_TRUE(pointAndClick(*onboarding.nextButton(), onPage(1)));
+    EXPECT_TRUE(spinUntil([&] { return onboarding.microphoneCard()->isGranted(); }, 10s))
+        << "the sound server's microphone opens";
     screenshot("onboarding-real-microphone");
-    pointAndClick(*onboarding.nextButton());
-    pointAndClick(*onboarding.nextButton());
-    pointAndClick(*onboarding.nextButton());
-    EXPECT_EQ(onboarding.flow().currentStep(), 5) << "the ready download page is passed by";
-    pointAndClick(*onboarding.previousButton());
+    ASSERT_TRUE(pointAndClick(*onboarding.nextButton(), onPage(2)));
+    ASSERT_TRUE(pointAndClick(*onboarding.nextButton(), onPage(3)));
+    EXPECT_TRUE(pointAndClick(*onboarding.nextButton(), onPage(5))) << "the ready download page is passed by";
+    ASSERT_EQ(onboarding.flow().currentStep(), 5);
+    ASSERT_TRUE(pointAndClick(*onboarding.previousButton(), onPage(4)));
     EXPECT_EQ(onboarding.downloadCard()->titleText().toStdString(), "Ready!");
     screenshot("onboarding-real-ready");
-    pointAndClick(*onboarding.nextButton());
-    pointAndClick(*onboarding.completionCard()->openButton());
-    EXPECT_TRUE(completed);
+    ASSERT_TRUE(pointAndClick(*onboarding.nextButton(), onPage(5)));
+    EXPECT_TRUE(pointAndClick(*onboarding.completionCard()->openButton(), [&] { return completed; }));
     EXPECT_TRUE(appState->hasCompletedOnboarding.get());
 }
 
@@ -122,11 +136,11 @@ TEST_F(RealDesktopViewsTest, PopoverRecordsRealSpeechAndListsItsTranscript)
         { pasteboard, clock, [] { return std::chrono::system_clock::now(); }, [] {},
             [] { return std::optional<platform::KeyCombination>(); } });
     popover.show();
-    spinFor(500ms);
-    EXPECT_EQ(popover.statusText().toStdString(), "Ready to transcribe");
+    ASSERT_TRUE(shownOnScreen(popover));
+    EXPECT_TRUE(spinUntil([&] { return popover.statusText() == "Ready to transcribe"; }, 10s))
+        << popover.statusText().toStdString();
 
-    pointAndClick(*popover.recordButton());
-    ASSERT_TRUE(spinUntil([&] { return engine.isRecording.get(); }));
+    ASSERT_TRUE(pointAndClick(*popover.recordButton(), [&] { return engine.isRecording.get(); }));
     TemporaryDirectory folder;
     QProcess player;
     ASSERT_TRUE(playIntoRoom(speech.string(), folder.path().string(), player));
@@ -148,7 +162,7 @@ TEST_F(RealDesktopViewsTest, PopoverRecordsRealSpeechAndListsItsTranscript)
     EXPECT_EQ(popover.statusText().toStdString(), "Transcribing...");
     spinFor(1s);
 
-    pointAndClick(*popover.recordButton());
+    ASSERT_TRUE(pointAndClick(*popover.recordButton(), [&] { return !engine.isRecording.get(); }));
     ASSERT_TRUE(spinUntil([&] { return !popover.transcriptRows().empty(); }, 120s));
     const auto& listed = popover.transcriptRows().front()->transcript();
     EXPECT_FALSE(listed.text.empty());

@@ -3,6 +3,7 @@
 // Each drawing is checked for texts that do not fit, and written as a PNG to
 // TESSIVAR_GALLERY_DIR when it is set (to a temporary folder otherwise), for
 // a developer to look at.
+#include "Platform/Base/UrlError.h"
 #include "Support/TemporaryDirectory.h"
 #include "Support/ViewFixture.h"
 #include "Support/ViewInspection.h"
@@ -99,6 +100,14 @@ tessivar::TranscriptItem item(std::string text, std::chrono::minutes age,
     return { std::move(text), std::move(original), std::move(persona), std::chrono::system_clock::now() - age, 12.0 };
 }
 
+// The hub's answer on a machine that may not fetch the model, with its address and revision.
+platform::UrlError hubRefusal()
+{
+    return platform::UrlError::badStatus("https://huggingface.co/csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8/"
+                                         "resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt",
+        403);
+}
+
 struct PopoverShot {
     const char* name;
     std::function<void(ViewFixture&)> arrange;
@@ -141,6 +150,14 @@ TEST_F(GalleryTest, Popover)
             [](ViewFixture& fixture) {
                 fixture.microphonePermission->permission = platform::RecordPermission::granted;
                 fixture.engine->engineError = std::string("Model download failed: the hub is unreachable");
+            } },
+        { "popover-model-refused",
+            [](ViewFixture& fixture) {
+                fixture.microphonePermission->permission = platform::RecordPermission::granted;
+                const std::string detail = std::string("Model download failed: ") + hubRefusal().what();
+                fixture.engine->modelFailure
+                    = tessivar::ModelSetupFailure { tessivar::ModelSetupFailure::Kind::hubRefused, detail };
+                fixture.engine->engineError = detail;
             } },
         { "popover-recording",
             [](ViewFixture& fixture) {
@@ -265,6 +282,40 @@ TEST_F(GalleryTest, Onboarding)
                 ViewFixture::settleUntil([&] { return view.flow().downloadError().has_value(); });
                 nextTimes(view, 4);
                 (void)fixture;
+            } },
+        { "onboarding-4-failed-refused",
+            [](ViewFixture& fixture) {
+                fixture.models.downloadFails = true;
+                fixture.models.downloadError = std::make_exception_ptr(hubRefusal());
+            },
+            [](auto& view, auto&) {
+                ViewFixture::settleUntil([&] { return view.flow().downloadError().has_value(); });
+                nextTimes(view, 4);
+            } },
+        { "onboarding-4-failed-offline",
+            [](ViewFixture& fixture) {
+                fixture.models.downloadFails = true;
+                fixture.models.downloadError
+                    = std::make_exception_ptr(platform::UrlError(platform::UrlError::Kind::cannotFindHost,
+                        "https://huggingface.co/api/models/Quenlith/x/tree/main"));
+            },
+            [](auto& view, auto&) {
+                ViewFixture::settleUntil([&] { return view.flow().downloadError().has_value(); });
+                nextTimes(view, 4);
+            } },
+        { "onboarding-4-folder-unusable", [](ViewFixture& fixture) { fixture.models.downloadFails = true; },
+            [](auto& view, auto&) {
+                ViewFixture::settleUntil([&] { return view.flow().downloadError().has_value(); });
+                nextTimes(view, 4);
+                QCoro::waitFor(view.installModelsFrom("/home/someone/Downloads/parakeet-tdt-0.6b-v3"));
+            } },
+        { "onboarding-4-copying-folder", [](ViewFixture& fixture) { fixture.models.downloadFails = true; },
+            [](auto& view, auto& fixture) {
+                ViewFixture::settleUntil([&] { return view.flow().downloadError().has_value(); });
+                nextTimes(view, 4);
+                fixture.models.holdDownloads = true;
+                view.installModelsFrom("/home/someone/Downloads/parakeet-tdt-0.6b-v3");
+                ViewFixture::settleUntil([&] { return fixture.models.folderCopies == 1; });
             } },
         { "onboarding-4-ready", granted,
             [](auto& view, auto&) {

@@ -4,6 +4,7 @@
 // its copy buttons, and Quit.
 #include "TessivarUI/Popover/MenuBarView.h"
 
+#include "Platform/Base/UrlError.h"
 #include "Support/LogRecorder.h"
 #include "Support/RecordingPopoverController.h"
 #include "Support/ViewFixture.h"
@@ -144,6 +145,39 @@ TEST_F(MenuBarViewTest, EachShowingWithoutTheMicrophoneAsksForOnboarding)
     EXPECT_EQ(controller.count("openOnboardingWindow"), 3);
     EXPECT_FALSE(view->showsPermissionRow());
     EXPECT_TRUE(view->showsLoadingRow()) << "granted, the models not loaded yet";
+}
+
+TEST_F(MenuBarViewTest, AFailedModelSetUpIsToldInWordsWithRetryAndAWayToTheModelPage)
+{
+    fixture.microphonePermission->permission = platform::RecordPermission::granted;
+    fixture.models.downloadFails = true;
+    fixture.models.downloadError = std::make_exception_ptr(platform::UrlError::badStatus(
+        "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403));
+    QCoro::waitFor(fixture.engine->preInitializeAllModels());
+    open();
+    EXPECT_EQ(view->statusText().toStdString(), "Speech model unavailable");
+    EXPECT_EQ(view->modelRowText().toStdString(), "The model hub refused the download.");
+    EXPECT_EQ(view->modelRowText().indexOf("http"), -1);
+    ASSERT_TRUE(view->modelRetryButton()->isVisible());
+    ASSERT_TRUE(view->modelFixButton()->isVisible());
+
+    click(view->modelFixButton());
+    EXPECT_EQ(controller.count("openModelSetup"), 1);
+
+    fixture.models.downloadFails = false;
+    fixture.models.holdDownloads = true;
+    const int downloadsBefore = fixture.models.downloads;
+    click(view->modelRetryButton());
+    ASSERT_TRUE(ViewFixture::settleUntil([&] { return fixture.models.downloads == downloadsBefore + 1; }));
+    ViewFixture::settle();
+    EXPECT_EQ(view->statusText().toStdString(), "Loading models...");
+    EXPECT_EQ(view->modelRowText().toStdString(), "Loading speech models...");
+    EXPECT_FALSE(view->modelRetryButton()->isVisible());
+    fixture.models.releasedDownloads.release();
+    ASSERT_TRUE(ViewFixture::settleUntil([&] { return fixture.engine->isModelsReady.get(); }));
+    ViewFixture::settle();
+    EXPECT_EQ(view->statusText().toStdString(), "Ready to transcribe");
+    EXPECT_FALSE(view->showsLoadingRow());
 }
 
 TEST_F(MenuBarViewTest, SwitchesAutoPasteOnOnceWhenAccessibilityIsGranted)

@@ -29,14 +29,15 @@ TEST(PopoverCues, FollowRecordingModelsAndPermissions)
         { "ready without the microphone", false, true, false, false, "Ready to transcribe", false, true, false, false },
         { "recording hides the loading row", true, false, true, false, "Transcribing...", true, false, false, false },
         { "recording", true, true, true, false, "Transcribing...", true, false, false, false },
-        // A failed load is not loading: the row says why instead of spinning.
-        { "failed load", false, false, true, true, "Ready to transcribe", false, false, true, true },
+        // A failed load is not loading, and nothing is ready: the row says why instead of spinning.
+        { "failed load", false, false, true, true, "Speech model unavailable", false, false, true, true },
         { "an error once ready is not the row's", false, true, true, true, "Ready to transcribe", false, false, false,
             false },
-        { "a failure without the microphone", false, false, false, true, "Ready to transcribe", false, true, false,
+        { "a failure without the microphone", false, false, false, true, "Speech model unavailable", false, true, false,
             false },
     };
-    const std::string failure = "Model download failed: offline";
+    const std::string failure = "Model download failed: The server gave a bad response. "
+                                "(https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a5/tokens.txt): status 403";
     for (const Case& testCase : cases) {
         SCOPED_TRACE(testCase.name);
         tessivar::PopoverState state { testCase.recording, testCase.modelsReady, testCase.granted, std::nullopt };
@@ -47,7 +48,28 @@ TEST(PopoverCues, FollowRecordingModelsAndPermissions)
         EXPECT_EQ(cues.showsLevelMeter, testCase.levelMeter);
         EXPECT_EQ(cues.showsPermissionRow, testCase.permissionRow);
         EXPECT_EQ(cues.showsLoadingRow, testCase.loadingRow);
-        EXPECT_EQ(cues.modelErrorText, testCase.rowShowsError ? std::optional(failure) : std::nullopt);
+        EXPECT_EQ(cues.modelErrorText,
+            testCase.rowShowsError ? std::optional<std::string>("The speech model could not be set up.")
+                                   : std::nullopt);
+    }
+}
+
+TEST(PopoverCues, TellAFailedSetUpInWordsNeverAsTheRawError)
+{
+    using Kind = tessivar::ModelSetupFailure::Kind;
+    const std::vector<std::pair<Kind, std::string>> cases {
+        { Kind::hubRefused, "The model hub refused the download." },
+        { Kind::offline, "Could not reach the model hub." },
+        { Kind::damaged, "The download arrived damaged." },
+        { Kind::folderUnusable, "That folder does not hold the model." },
+    };
+    for (const auto& [kind, words] : cases) {
+        SCOPED_TRACE(words);
+        const std::string detail = "Model download failed: status 403 (https://huggingface.co/a/b/resolve/c/d)";
+        const auto cues
+            = tessivar::popoverCues({ false, false, true, detail, tessivar::ModelSetupFailure { kind, detail } });
+        EXPECT_EQ(cues.statusText, "Speech model unavailable");
+        EXPECT_EQ(cues.modelErrorText, words);
     }
 }
 

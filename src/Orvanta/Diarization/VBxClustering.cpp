@@ -289,11 +289,12 @@ VBxOutput VBxClustering::refine(
     const auto phi = phiFor(dimension);
     const int speakers = speakerCount(initialClusters);
     const auto frames = rhoFeatures.size();
+    const auto labels = denseLabels(initialClusters);
     std::vector<double> features;
     features.reserve(frames * dimension);
     for (const auto& row : rhoFeatures)
         features.insert(features.end(), row.begin(), row.end());
-    const auto start = warmStart(initialClusters, frames, speakers);
+    const auto start = warmStart(labels, frames, speakers);
 
     Inference inference;
     try {
@@ -325,14 +326,31 @@ int VBxClustering::speakerCount(const std::vector<int>& initialClusters) const
     return static_cast<int>(speakers);
 }
 
-std::vector<double> VBxClustering::warmStart(const std::vector<int>& initialClusters, std::size_t frames, int speakers)
+std::vector<int> VBxClustering::denseLabels(const std::vector<int>& initialClusters)
 {
-    // Labels past the last speaker fall into it, negative ones into speaker 0;
-    // frames without a label start all zero, and no labels at all uniform.
+    // Agglomerative labels need not run 0, 1, 2...: {0, 2, 5} or labels from 1
+    // are three and two speakers, and clamping them into 0..K-1 would merge two.
+    // Ascending order keeps labels that already run densely as they are.
+    std::map<int, int> speakerOf;
+    for (const int label : initialClusters)
+        speakerOf.emplace(label, 0);
+    int next = 0;
+    for (auto& [label, speaker] : speakerOf)
+        speaker = next++;
+    std::vector<int> dense;
+    dense.reserve(initialClusters.size());
+    for (const int label : initialClusters)
+        dense.push_back(speakerOf.at(label));
+    return dense;
+}
+
+std::vector<double> VBxClustering::warmStart(const std::vector<int>& labels, std::size_t frames, int speakers)
+{
+    // Frames without a label start all zero, and no labels at all uniform.
     const auto columns = static_cast<std::size_t>(speakers);
-    std::vector<double> gamma(frames * columns, initialClusters.empty() ? 1.0 / speakers : 0.0);
-    for (std::size_t frame = 0; frame < initialClusters.size(); ++frame)
-        gamma[frame * columns + static_cast<std::size_t>(std::clamp(initialClusters[frame], 0, speakers - 1))] = 1.0;
+    std::vector<double> gamma(frames * columns, labels.empty() ? 1.0 / speakers : 0.0);
+    for (std::size_t frame = 0; frame < labels.size(); ++frame)
+        gamma[frame * columns + static_cast<std::size_t>(labels[frame])] = 1.0;
     return gamma;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // Responsibilities, weights, hard labels and ELBOs for rho vectors warm
     // started from one agglomerative label per row (rows without a label start
-    // uniform). Empty input gives an empty output. Throws
+    // uniform). Each distinct label is a speaker of its own, whatever its value:
+    // speaker k is the k-th smallest label. Empty input gives an empty output. Throws
     // OfflineDiarizationError (processingFailed) for rows of unequal length
     // and for more labels than rows; nothing else fails.
     VBxOutput refine(
@@ -54,7 +55,10 @@ private:
     std::vector<double> phiFor(std::size_t dimension) const;
     // The number of distinct labels, at least 1; logs their histogram.
     int speakerCount(const std::vector<int>& initialClusters) const;
-    static std::vector<double> warmStart(const std::vector<int>& initialClusters, std::size_t frames, int speakers);
+    // Each label's speaker, 0 to K-1, distinct labels taking them in ascending order.
+    static std::vector<int> denseLabels(const std::vector<int>& initialClusters);
+    // One-hot rows from labels numbered 0 to speakers-1.
+    static std::vector<double> warmStart(const std::vector<int>& labels, std::size_t frames, int speakers);
     static VBxOutput makeOutput(Inference inference, std::size_t frames, int speakers);
     void checkShape(const std::vector<std::vector<double>>& rhoFeatures, const std::vector<int>& initialClusters) const;
 

@@ -9,32 +9,41 @@
 #include "Orvanta/Hub/ModelRegistry.h"
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
+#include "Platform/Base/Sha256.h"
 #include "Platform/Base/UrlError.h"
 
 namespace orvanta {
 namespace fs = std::filesystem;
 namespace {
 
-// Removes the staging file of a transfer unless it was installed.
-class StagingGuard {
-public:
-    explicit StagingGuard(fs::path staging)
-        : m_staging(std::move(staging))
-    {
-    }
-    ~StagingGuard()
-    {
-        if (!m_installed)
-            platform::removeAll(m_staging);
-    }
-    StagingGuard(const StagingGuard&) = delete;
-    StagingGuard& operator=(const StagingGuard&) = delete;
-    void installed() { m_installed = true; }
+// A file that does not match is fetched once more from its first byte, then refused.
+constexpr int transfersOfAFileThatDoesNotMatch = 2;
 
-private:
-    fs::path m_staging;
-    bool m_installed = false;
-};
+// Whether a failed transfer leaves its staging file for the next one to
+// continue. A cut connection, a timeout, a cancellation and a refusal do; a
+// file that does not match, a full disk, an answer that does not continue the
+// file and a range beyond the file's end (416) do not.
+bool keepsStagingAfter(const std::exception& error)
+{
+    constexpr int rangeNotSatisfiable = 416;
+    const auto* urlError = dynamic_cast<const platform::UrlError*>(&error);
+    if (!urlError)
+        return false;
+    if (urlError->kind() != platform::UrlError::Kind::badServerResponse)
+        return true;
+    return urlError->statusCode() && urlError->statusCode() != rangeNotSatisfiable;
+}
+
+// What a staging file holds when it is judged without a transfer.
+platform::DownloadResult stagedFileResult(const fs::path& staging)
+{
+    platform::DownloadResult result;
+    result.response.statusCode = 200;
+    result.byteCount = platform::fileSize(staging).value_or(0);
+    result.sha256 = platform::Sha256::ofFile(staging);
+    result.resumedFrom = result.byteCount;
+    return result;
+}
 
 } // namespace
 
@@ -66,21 +75,20 @@ void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::pat
     const std::optional<std::string>& expectedSha256, const std::stop_token& stop)
 {
     platform::createDirectories(destination.parent_path());
-    if (platform::fileSize(destination) == expectedSize) {
+    if (isInPlace(destination, expectedSize, expectedSha256, config)) {
         logger().info(fmt::format("File already downloaded: {}", path));
         if (progress)
             progress(1.0);
         return;
     }
-    const std::string url = ModelRegistry::resolveModel(repo.remotePath(), path);
-    const fs::path staging = destination.string() + ".download";
-    StagingGuard guard(staging);
+    const StagedFile file { std::string(path), ModelRegistry::resolveModel(repo.remotePath(), path),
+        destination.string() + ".download", expectedSize, expectedSha256 };
     try {
-        const auto result = performChunkedDownload(url, staging, config, stop);
-        checkStagedFile(path, result, expectedSize, expectedSha256);
-        platform::replaceFile(staging, destination);
-        guard.installed();
+        fetchChecked(file, config, stop);
+        platform::replaceFile(file.staging, destination);
     } catch (const std::exception& error) {
+        if (!keepsStagingAfter(error))
+            platform::removeAll(file.staging);
         logger().error(fmt::format("Download failed: {}", error.what()));
         throw;
     }
@@ -89,16 +97,63 @@ void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::pat
     logger().info(fmt::format("Downloaded {}", path));
 }
 
+bool DownloadUtils::isInPlace(const fs::path& destination, std::uint64_t expectedSize,
+    const std::optional<std::string>& expectedSha256, DownloadConfig config) const
+{
+    if (platform::fileSize(destination) != expectedSize)
+        return false;
+    if (config.filesInPlace == DownloadConfig::FilesInPlace::keptBySize)
+        return true;
+    return expectedSha256 && platform::Sha256::ofFile(destination) == *expectedSha256;
+}
+
+void DownloadUtils::fetchChecked(const StagedFile& file, DownloadConfig config, const std::stop_token& stop)
+{
+    for (int transfer = 1;; ++transfer) {
+        const auto result = fillStaging(file, config, stop);
+        try {
+            checkStagedFile(file.path, result, file.expectedSize, file.expectedSha256);
+            return;
+        } catch (const DownloadError& mismatch) {
+            platform::removeAll(file.staging);
+            if (transfer == transfersOfAFileThatDoesNotMatch)
+                throw;
+            logger().warning(fmt::format("{}; fetching it once more from its first byte", mismatch.what()));
+        }
+    }
+}
+
+platform::DownloadResult DownloadUtils::fillStaging(
+    const StagedFile& file, DownloadConfig config, const std::stop_token& stop)
+{
+    const std::uint64_t held = platform::fileSize(file.staging).value_or(0);
+    if (held > file.expectedSize)
+        platform::removeAll(file.staging);
+    else if (held == file.expectedSize && held > 0)
+        return stagedFileResult(file.staging);
+    else if (held > 0)
+        logger().info(fmt::format("Continuing {} from byte {}", file.path, held));
+    try {
+        return performChunkedDownload(file.url, file.staging, config, stop);
+    } catch (const platform::UrlError& error) {
+        // The built-in hub refuses a file that does not match after its last
+        // byte: with every byte here and a digest to hold them to, the bytes
+        // speak for themselves.
+        if (error.kind() == platform::UrlError::Kind::cancelled || !file.expectedSha256
+            || platform::fileSize(file.staging) != file.expectedSize)
+            throw;
+        return stagedFileResult(file.staging);
+    }
+}
+
 platform::DownloadResult DownloadUtils::performChunkedDownload(
     const std::string& url, const fs::path& staging, DownloadConfig config, const std::stop_token& stop)
 {
-    // A staging file left by an earlier run is replaced, never continued.
-    platform::removeAll(staging);
-    auto result
-        = m_services.session->download({ .url = url, .headers = {}, .timeout = config.timeout }, staging, {}, stop);
-    if (result.response.statusCode != 200)
-        throw platform::UrlError(
-            platform::UrlError::Kind::badServerResponse, url, fmt::format("status {}", result.response.statusCode));
+    auto result = m_services.session->resumeDownload(
+        { .url = url, .headers = {}, .timeout = config.timeout }, staging, {}, stop);
+    const int status = result.response.statusCode;
+    if (status != 200 && status != 206)
+        throw platform::UrlError::badStatus(url, status);
     return result;
 }
 

@@ -69,17 +69,22 @@ DownloadUtils::Models DownloadUtils::loadModels(Repo repo, const std::vector<std
     const std::stop_token& stop)
 {
     SystemInfo::logOnce(logger());
+    ensureRepository(repo, directory, variant, stop);
     try {
-        return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, stop);
+        return loadBundles(repo, modelNames, directory, computeUnits);
     } catch (const std::exception& error) {
         // A cancellation is the caller's wish, not a sign of a damaged folder.
         if (isCancellation(error, stop))
             throw;
         logger().warning(fmt::format("First load failed: {}", error.what()));
     }
-    logger().info("Deleting cache and re-downloading\u2026");
-    platform::removeAll(directory / repo.folderName());
-    return loadModelsOnce(repo, modelNames, directory, computeUnits, variant, stop);
+    // Files that are whole stay: only what is missing or does not match is fetched.
+    logger().info(
+        fmt::format("Checking {} against the hub and fetching what is missing or damaged\u2026", repo.folderName()));
+    auto config = DownloadConfig::defaults();
+    config.filesInPlace = DownloadConfig::FilesInPlace::keptByDigest;
+    downloadRepository(repo, directory, variant, config, stop);
+    return loadBundles(repo, modelNames, directory, computeUnits);
 }
 
 DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector<std::string>& modelNames,
@@ -87,22 +92,37 @@ DownloadUtils::Models DownloadUtils::loadModelsOnce(Repo repo, const std::vector
     const std::stop_token& stop)
 {
     SystemInfo::logOnce(logger());
+    ensureRepository(repo, directory, variant, stop);
+    return loadBundles(repo, modelNames, directory, computeUnits);
+}
+
+void DownloadUtils::ensureRepository(
+    Repo repo, const fs::path& directory, const std::optional<std::string>& variant, const std::stop_token& stop)
+{
     platform::createDirectories(directory);
     const fs::path repositoryFolder = directory / repo.folderName();
     std::error_code error;
     if (!fs::exists(repositoryFolder, error)) {
         logger().info(fmt::format("Models not found in cache at {}", repositoryFolder.string()));
         downloadRepo(repo, directory, variant, stop);
+    } else if (fs::exists(repositoryFolder / incompleteMarker, error)) {
+        logger().info(fmt::format("Continuing the interrupted download of {}", repo.folderName()));
+        downloadRepo(repo, directory, variant, stop);
     } else {
         logger().info(fmt::format("Found {} locally, no download needed", repo.folderName()));
     }
+}
+
+DownloadUtils::Models DownloadUtils::loadBundles(Repo repo, const std::vector<std::string>& modelNames,
+    const fs::path& directory, platform::ComputeUnits computeUnits)
+{
     // One configuration for every model of the call.
     platform::ModelConfiguration configuration;
     configuration.computeUnits = computeUnits;
     configuration.allowLowPrecisionAccumulationOnGPU = true;
     Models models;
     for (const auto& name : modelNames)
-        models[name] = loadBundle(name, repositoryFolder, configuration);
+        models[name] = loadBundle(name, directory / repo.folderName(), configuration);
     return models;
 }
 
@@ -139,9 +159,16 @@ std::shared_ptr<platform::CompiledModel> DownloadUtils::loadBundle(
 void DownloadUtils::downloadRepo(
     Repo repo, const fs::path& directory, const std::optional<std::string>& variant, const std::stop_token& stop)
 {
+    downloadRepository(repo, directory, variant, DownloadConfig::defaults(), stop);
+}
+
+void DownloadUtils::downloadRepository(Repo repo, const fs::path& directory, const std::optional<std::string>& variant,
+    DownloadConfig config, const std::stop_token& stop)
+{
     logger().info(fmt::format("Downloading {} from HuggingFace...", repo.folderName()));
     const fs::path repositoryFolder = directory / repo.folderName();
     platform::createDirectories(repositoryFolder);
+    platform::writeFileAtomically(repositoryFolder / incompleteMarker, "");
     const auto required = ModelNames::getRequiredModelNames(repo, variant);
     for (const auto& entry : listRepoFiles(repo, "", stop)) {
         if (entry.type == "directory" && endsWith(entry.path, ".mlmodelc")) {
@@ -156,18 +183,24 @@ void DownloadUtils::downloadRepo(
                 destinationRoot /= firstComponent(*placing);
                 platform::createDirectories(destinationRoot);
             }
-            downloadModelDirectory(repo, entry.path, destinationRoot, stop);
+            downloadFolder(repo, entry.path, destinationRoot, config, stop);
         } else if (entry.type == "file" && (endsWith(entry.path, ".json") || endsWith(entry.path, ".txt"))) {
             logger().info("Downloading " + entry.path);
-            downloadFile(repo, entry.path, repositoryFolder / entry.path, entry.size, DownloadConfig::defaults(), {},
-                std::nullopt, stop);
+            downloadFile(repo, entry.path, repositoryFolder / entry.path, entry.size, config, {}, std::nullopt, stop);
         }
     }
+    platform::removeAll(repositoryFolder / incompleteMarker);
     logger().info(fmt::format("Downloaded all required models for {}", repo.folderName()));
 }
 
 void DownloadUtils::downloadModelDirectory(
     Repo repo, const std::string& dirPath, const fs::path& destination, const std::stop_token& stop)
+{
+    downloadFolder(repo, dirPath, destination, DownloadConfig::defaults(), stop);
+}
+
+void DownloadUtils::downloadFolder(Repo repo, const std::string& dirPath, const fs::path& destination,
+    DownloadConfig config, const std::stop_token& stop)
 {
     // Each listing names only deeper entries, so this bounds the walk.
     if (pathDepth(dirPath) > maximumFolderDepth)
@@ -177,14 +210,14 @@ void DownloadUtils::downloadModelDirectory(
     platform::createDirectories(destination / dirPath);
     for (const auto& entry : listRepoFiles(repo, dirPath, stop)) {
         if (entry.type == "directory")
-            downloadModelDirectory(repo, entry.path, destination, stop);
+            downloadFolder(repo, entry.path, destination, config, stop);
         else if (entry.type == "file")
-            downloadListedFile(repo, entry, destination, stop);
+            downloadListedFile(repo, entry, destination, config, stop);
     }
 }
 
-void DownloadUtils::downloadListedFile(
-    Repo repo, const RepoFile& entry, const fs::path& destinationRoot, const std::stop_token& stop)
+void DownloadUtils::downloadListedFile(Repo repo, const RepoFile& entry, const fs::path& destinationRoot,
+    DownloadConfig config, const std::stop_token& stop)
 {
     const std::uint64_t size = entry.expectedSize();
     const std::string line = fmt::format("Downloading {} ({})", entry.path, platform::formatByteCount(size));
@@ -193,8 +226,8 @@ void DownloadUtils::downloadListedFile(
     else
         logger().debug(line);
     const auto sha256 = entry.lfs ? entry.lfs->sha256 : std::nullopt;
-    downloadFile(repo, entry.path, destinationRoot / entry.path, size, DownloadConfig::defaults(),
-        createProgressHandler(entry.path, size), sha256, stop);
+    downloadFile(repo, entry.path, destinationRoot / entry.path, size, config, createProgressHandler(entry.path, size),
+        sha256, stop);
 }
 
 std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view path, const std::stop_token& stop)
@@ -203,8 +236,7 @@ std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view p
     const std::string url = ModelRegistry::apiModels(repo.remotePath(), folder);
     const auto result = m_services.session->data({ .url = url, .headers = {}, .timeout = listingTimeout }, stop);
     if (result.response.statusCode != 200)
-        throw platform::UrlError(
-            platform::UrlError::Kind::badServerResponse, url, fmt::format("status {}", result.response.statusCode));
+        throw platform::UrlError::badStatus(url, result.response.statusCode);
     std::vector<RepoFile> entries;
     try {
         entries = RepoFile::decodeListing(result.body);

@@ -27,8 +27,9 @@ std::string folderName(AsrModelVersion version);
 const std::vector<std::string>& requiredModels();
 
 // Loads each named bundle from modelsRoot / folderName(version), fetching the
-// repository first when its folder is missing, purging it and trying once
-// more after a failure. Throws the loader's errors.
+// repository first when its folder is missing or its download unfinished, and
+// fetching what is missing or damaged once after a failed load. Throws the
+// loader's errors.
 std::map<std::string, std::shared_ptr<platform::CompiledModel>> loadModels(AsrModelVersion version,
     const std::vector<std::string>& modelNames, const std::filesystem::path& modelsRoot,
     platform::ComputeUnits computeUnits);

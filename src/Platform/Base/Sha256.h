@@ -2,6 +2,8 @@
 // stream to disk without holding them in memory.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@ public:
     Sha256& operator=(Sha256&&) noexcept;
 
     void update(std::string_view bytes);
+    // Adds the first length bytes of a file, read in pieces. Throws FileError
+    // when the file cannot be read or is shorter.
+    void updateFromFile(const std::filesystem::path& file, std::uint64_t length);
 
     // The digest of everything given so far, as 64 lower-case hex digits. The
     // object is spent afterwards; make a new one for the next digest.
@@ -23,6 +28,8 @@ public:
 
     // The digest of one piece of memory.
     static std::string of(std::string_view bytes);
+    // The digest of a whole file; throws FileError.
+    static std::string ofFile(const std::filesystem::path& file);
 
 private:
     struct Context;

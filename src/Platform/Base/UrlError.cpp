@@ -24,6 +24,13 @@ UrlError::UrlError(Kind kind, std::string url, std::string_view detail)
 {
 }
 
+UrlError UrlError::badStatus(std::string url, int statusCode)
+{
+    UrlError error(Kind::badServerResponse, std::move(url), fmt::format("status {}", statusCode));
+    error.m_statusCode = statusCode;
+    return error;
+}
+
 std::string_view UrlError::sentence(Kind kind)
 {
     switch (kind) {

@@ -1,6 +1,7 @@
 #include "Platform/Base/UrlRequest.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 #include <curl/curl.h>
@@ -22,13 +23,32 @@ std::string lowerCase(std::string text)
 
 } // namespace
 
-std::optional<std::string> UrlResponse::header(std::string_view name) const
+std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name)
 {
     for (const auto& [key, value] : headers) {
         if (equalsIgnoringCase(key, name))
             return value;
     }
     return std::nullopt;
+}
+
+std::optional<std::string> UrlResponse::header(std::string_view name) const
+{
+    return headerValue(headers, name);
+}
+
+std::optional<std::uint64_t> UrlResponse::rangeStart() const
+{
+    const auto range = header("content-range");
+    constexpr std::string_view unit = "bytes ";
+    if (!range || !range->starts_with(unit))
+        return std::nullopt;
+    std::uint64_t start = 0;
+    const char* first = range->data() + unit.size();
+    const auto [end, error] = std::from_chars(first, range->data() + range->size(), start);
+    if (error != std::errc() || end == first || end == range->data() + range->size() || *end != '-')
+        return std::nullopt;
+    return start;
 }
 
 std::optional<std::string> mimeTypeOfContentType(std::string_view contentType)

@@ -41,7 +41,13 @@ struct UrlResponse {
 
     // The first header of that name, compared without regard to case.
     std::optional<std::string> header(std::string_view name) const;
+    // The first byte that a partial answer (206) holds, from its
+    // "Content-Range: bytes START-END/TOTAL"; none when it names no start.
+    std::optional<std::uint64_t> rangeStart() const;
 };
+
+// The first header of that name in a list, compared without regard to case.
+std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_view name);
 
 // Splits "type/subtype; charset=..." into its MIME type, trimmed; nothing when empty.
 std::optional<std::string> mimeTypeOfContentType(std::string_view contentType);

@@ -5,11 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "Platform/Base/CurlTransfer.h"
 #include "Platform/Base/FileError.h"
+#include "Platform/Base/Files.h"
 #include "Platform/Base/Sha256.h"
 #include "Platform/Base/UrlError.h"
 
@@ -29,12 +32,14 @@ public:
 };
 
 // Writes a successful body to a file through one buffer, digesting it on the
-// way. A body of any other status is dropped and creates no file.
+// way. A body of any other status is dropped and creates no file. A 206
+// answer is taken only as the continuation of the held bytes of the file.
 class FileSink final : public ResponseSink {
 public:
-    FileSink(std::filesystem::path destination, const ProgressHandler& progress)
+    FileSink(std::filesystem::path destination, const ProgressHandler& progress, std::uint64_t heldBytes = 0)
         : m_destination(std::move(destination))
         , m_progress(progress)
+        , m_heldBytes(heldBytes)
     {
         m_buffer.reserve(fileBufferBytes);
     }
@@ -50,9 +55,12 @@ public:
         m_result.response = response;
         if (!response.isSuccess())
             return;
+        if (response.statusCode == 206)
+            return continueFile(response);
         m_descriptor = ::open(m_destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (m_descriptor < 0)
             throw FileError::fromSystem({ errno, std::generic_category() }, m_destination, "write", true);
+        m_totalLength = response.expectedContentLength;
     }
 
     void receiveBody(std::string_view bytes) override
@@ -65,6 +73,20 @@ public:
         if (m_buffer.size() >= fileBufferBytes)
             flush();
         reportProgress();
+    }
+
+    // After a failed transfer: the bytes that did arrive go to the file, so
+    // that a later transfer can continue from them. Never throws.
+    void keepWhatArrived() noexcept
+    {
+        if (m_descriptor < 0)
+            return;
+        try {
+            flush();
+        } catch (...) {
+            // The file holds fewer bytes; a later transfer continues from those.
+        }
+        ::close(std::exchange(m_descriptor, -1));
     }
 
     DownloadResult finish()
@@ -82,6 +104,22 @@ public:
     }
 
 private:
+    // Appends to the held bytes, whose digest is taken first.
+    void continueFile(const UrlResponse& response)
+    {
+        if (m_heldBytes == 0 || response.rangeStart() != m_heldBytes)
+            throw UrlError(UrlError::Kind::badServerResponse, response.url,
+                fmt::format("a partial answer that does not continue the {} bytes held", m_heldBytes));
+        m_descriptor = ::open(m_destination.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (m_descriptor < 0)
+            throw FileError::fromSystem({ errno, std::generic_category() }, m_destination, "write", true);
+        m_digest.updateFromFile(m_destination, m_heldBytes);
+        m_result.byteCount = m_heldBytes;
+        m_result.resumedFrom = m_heldBytes;
+        if (response.expectedContentLength)
+            m_totalLength = m_heldBytes + *response.expectedContentLength;
+    }
+
     void flush()
     {
         std::string_view remaining = m_buffer;
@@ -100,10 +138,9 @@ private:
     // thousand times per file at most.
     void reportProgress()
     {
-        const auto& expected = m_result.response.expectedContentLength;
-        if (!m_progress || !expected || *expected == 0)
+        if (!m_progress || !m_totalLength || *m_totalLength == 0)
             return;
-        const auto permille = std::min<std::uint64_t>(1000, m_result.byteCount * 1000 / *expected);
+        const auto permille = std::min<std::uint64_t>(1000, m_result.byteCount * 1000 / *m_totalLength);
         if (permille == m_reportedPermille || permille == 1000)
             return;
         m_reportedPermille = permille;
@@ -112,12 +149,25 @@ private:
 
     std::filesystem::path m_destination;
     const ProgressHandler& m_progress;
+    std::uint64_t m_heldBytes;
+    std::optional<std::uint64_t> m_totalLength; // of the whole file, when the answer gives it
     int m_descriptor = -1;
     std::string m_buffer;
     Sha256 m_digest;
     DownloadResult m_result;
     std::uint64_t m_reportedPermille = 0;
 };
+
+DownloadResult streamToFile(UrlSession& session, const UrlRequest& request, FileSink& sink, const std::stop_token& stop)
+{
+    try {
+        session.stream(request, sink, stop);
+    } catch (...) {
+        sink.keepWhatArrived();
+        throw;
+    }
+    return sink.finish();
+}
 
 void removeAuthorization(HttpHeaders& headers)
 {
@@ -146,8 +196,19 @@ DownloadResult UrlSession::download(const UrlRequest& request, const std::filesy
     const ProgressHandler& progress, const std::stop_token& stop)
 {
     FileSink sink(destination, progress);
-    stream(request, sink, stop);
-    return sink.finish();
+    return streamToFile(*this, request, sink, stop);
+}
+
+DownloadResult UrlSession::resumeDownload(const UrlRequest& request, const std::filesystem::path& destination,
+    const ProgressHandler& progress, const std::stop_token& stop)
+{
+    const std::uint64_t held = fileSize(destination).value_or(0);
+    if (held == 0)
+        return download(request, destination, progress, stop);
+    UrlRequest ranged = request;
+    ranged.headers.emplace_back("Range", fmt::format("bytes={}-", held));
+    FileSink sink(destination, progress, held);
+    return streamToFile(*this, ranged, sink, stop);
 }
 
 void UrlSession::stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)

@@ -2,7 +2,8 @@
 // cancels at once, redirects followed by the session itself (an Authorization
 // header never follows a redirect to another host), a proxy per scheme, a time
 // limit on silence, and bodies either kept in memory or streamed to a file
-// through a small buffer with their SHA-256 computed on the way.
+// through a small buffer with their SHA-256 computed on the way. A file that
+// holds the first part of a body can be continued with a range request.
 //
 // Thread safety: one session serves any number of threads at once; each call
 // uses its own connection.
@@ -39,8 +40,9 @@ struct DataResult {
 
 struct DownloadResult {
     UrlResponse response;
-    std::uint64_t byteCount = 0; // written to the file; 0 when the status was not a success
-    std::string sha256; // of the bytes written
+    std::uint64_t byteCount = 0; // in the file; 0 when the status was not a success
+    std::string sha256; // of the bytes in the file
+    std::uint64_t resumedFrom = 0; // bytes that were in the file before and were kept
 };
 
 // Called with the fraction received, from 0 to 1, when the length is known.
@@ -63,13 +65,24 @@ public:
     DataResult data(const UrlRequest& request, const std::stop_token& stop = {});
 
     // GET; a successful body is written to destination (created or truncated)
-    // as it arrives. An unsuccessful status creates no file. Throws UrlError,
-    // or FileError when the file cannot be written; the file may then hold a
-    // part of the body, and the caller removes it.
+    // as it arrives. An unsuccessful status creates no file, and a 206 answer,
+    // which no request of this call asks for, is refused. Throws UrlError,
+    // or FileError when the file cannot be written; the file then holds the
+    // part of the body that arrived, which the caller removes or continues.
     DownloadResult download(const UrlRequest& request, const std::filesystem::path& destination,
         const ProgressHandler& progress = {}, const std::stop_token& stop = {});
 
-    // GET into a sink of the caller's own: the form both calls above build on.
+    // Continues a file that holds the first bytes of the body: asks for the
+    // rest with a range request, appends what a 206 answer brings, and writes
+    // the file anew from a 200 answer (a server that ignores ranges). The
+    // result's size and digest are the whole file's. Without a file, or with
+    // an empty one, this is download(). Throws as download() does, and
+    // UrlError (badServerResponse) for a 206 answer that does not continue
+    // the file where it ends; the file is then left as it was.
+    DownloadResult resumeDownload(const UrlRequest& request, const std::filesystem::path& destination,
+        const ProgressHandler& progress = {}, const std::stop_token& stop = {});
+
+    // GET into a sink of the caller's own: the form the calls above build on.
     void stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop = {});
 
     const Configuration& configuration() const { return m_configuration; }

@@ -63,6 +63,9 @@ fs::path JsonUserDefaults::defaultLocation()
 
 void JsonUserDefaults::load()
 {
+    // A save that a kill cut short left its staging file: the settings file is
+    // the earlier one, whole, and the change it held is gone.
+    removeInterruptedWrites(m_file);
     std::error_code error;
     if (!fs::exists(fs::symlink_status(m_file, error)))
         return;

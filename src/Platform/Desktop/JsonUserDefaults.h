@@ -1,6 +1,7 @@
 // The user defaults kept in one typed JSON file, by default
 // $XDG_CONFIG_HOME/Tessivar/settings.json. Every change replaces the file
-// atomically, so a crash leaves the old settings or the new ones. A file that
+// atomically, so a crash leaves the old settings or the new ones, and the
+// staging file of a save cut short is removed at the next start. A file that
 // cannot be read or understood is set aside under a time-stamped name and
 // never overwritten; the user is told once, and the defaults serve meanwhile.
 //

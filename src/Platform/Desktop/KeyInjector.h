@@ -18,9 +18,10 @@ public:
     virtual bool canInjectKeys() const = 0;
     // The WM_CLASS of the focused top-level window, none when nothing has the focus.
     virtual std::optional<std::string> focusedWindowClass() = 0;
-    // Presses and releases the combination. Blocks for some tens of milliseconds
-    // between the events, so call it off the main thread. False when the keys
-    // could not be sent.
+    // Presses and releases the combination, all of it or none, so that no key
+    // stays down. Blocks for round trips to the display server, and a while longer
+    // when it lent a key, so call it off the main thread. False when the keys could
+    // not be sent.
     virtual bool press(const KeyCombination& combination) = 0;
     // Types the text character by character as key presses, without the pasteboard.
     // Blocks like press(); false when a character could not be typed.

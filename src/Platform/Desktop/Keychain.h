@@ -18,7 +18,8 @@ public:
     // Throws DesktopError(noKeyring) when the keyring cannot be reached,
     // is locked, or does not answer in time.
     virtual void store(std::string_view service, std::string_view account, std::string_view secret) = 0;
-    // The secret, or nothing when there is none. Throws as store does.
+    // The secret, or nothing when there is none. Throws as store does, also
+    // when the secret is there but locked away.
     virtual std::optional<std::string> read(std::string_view service, std::string_view account) = 0;
     // True when a secret was removed. Throws as store does.
     virtual bool remove(std::string_view service, std::string_view account) = 0;

@@ -14,7 +14,7 @@ RecordPermission PulseMicrophonePermission::recordPermission()
 bool PulseMicrophonePermission::requestRecordPermission()
 {
     try {
-        PulseMicrophone::defaultSourceFormat();
+        PulseMicrophone::recordingSourceFormat();
         return true;
     } catch (const DesktopError& error) {
         writeLog(LogLevel::notice, "com.tessivar.core", "Microphone", error.what());

@@ -16,8 +16,9 @@ public:
     virtual bool requestRecordPermission() = 0;
 };
 
-// Granted when the sound server has a default source that answers; undetermined
-// while there is no server or no source, since a source may still appear.
+// Granted when the sound server has a source to record from, a microphone or a
+// monitor the user chose; undetermined while there is no server or no such
+// source, since one may still appear.
 class PulseMicrophonePermission final : public MicrophonePermission {
 public:
     RecordPermission recordPermission() override;

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/Pasteboard.h"
 
+#include <QCoroTask>
+
 namespace platform {
 
 std::optional<std::string> PasteboardContents::text() const
@@ -11,6 +13,11 @@ std::optional<std::string> PasteboardContents::text() const
         }
     }
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<PasteboardContents>> Pasteboard::readContents(Selection selection)
+{
+    co_return contents(selection);
 }
 
 } // namespace platform

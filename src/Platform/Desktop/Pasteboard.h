@@ -4,6 +4,8 @@
 // terminals paste from.
 #pragma once
 
+#include <QCoroFwd>
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,6 +30,11 @@ public:
     virtual ~Pasteboard() = default;
 
     virtual PasteboardContents contents(Selection selection) const = 0;
+    // The same, read without holding up the event loop while another program
+    // answers for what it holds. None when that program does not answer in time,
+    // or holds nothing that can be kept: its contents cannot be saved, so a caller
+    // should leave them alone. This default answers at once with contents().
+    virtual QCoro::Task<std::optional<PasteboardContents>> readContents(Selection selection);
     // Replaces the contents with all of the given formats; empty contents clear it.
     virtual void write(Selection selection, const PasteboardContents& contents) = 0;
     virtual void writeText(Selection selection, const std::string& text) = 0;

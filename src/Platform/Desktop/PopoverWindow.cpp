@@ -1,5 +1,7 @@
 #include "Platform/Desktop/PopoverWindow.h"
 
+#include "Platform/Desktop/DesktopError.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -20,6 +22,17 @@ Qt::WindowFlags flagsOf(PopoverWindow::Style style)
     if (style == PopoverWindow::Style::besideTray)
         return Qt::Popup | Qt::FramelessWindowHint;
     return Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint;
+}
+
+std::unique_ptr<KeyboardFocus> keyboardFocus()
+{
+    if (QGuiApplication::platformName() != "xcb")
+        return nullptr;
+    try {
+        return std::make_unique<KeyboardFocus>();
+    } catch (const DesktopError&) {
+        return nullptr;
+    }
 }
 
 QRect screenAreaFor(QRect anchor)
@@ -64,9 +77,31 @@ private:
     std::function<void()> m_pressed;
 };
 
+// Hears the window close, however it closes: a click outside, Escape, close().
+class PopoverWindow::HideWatcher final : public QObject {
+public:
+    explicit HideWatcher(PopoverWindow& popover)
+        : m_popover(popover)
+    {
+        m_popover.m_window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_popover.giveKeyboardBack();
+        return false;
+    }
+
+private:
+    PopoverWindow& m_popover;
+};
+
 PopoverWindow::PopoverWindow(QWidget* content, Style style, const QString& title)
     : m_window(new QWidget(nullptr, flagsOf(style)))
     , m_style(style)
+    , m_focus(keyboardFocus())
+    , m_hideWatcher(std::make_unique<HideWatcher>(*this))
 {
     m_window->setWindowTitle(title);
     auto* layout = new QVBoxLayout(m_window);
@@ -77,6 +112,7 @@ PopoverWindow::PopoverWindow(QWidget* content, Style style, const QString& title
 
 PopoverWindow::~PopoverWindow()
 {
+    m_hideWatcher.reset();
     m_shortcutFilter.reset();
     delete m_window;
 }
@@ -117,6 +153,8 @@ bool PopoverWindow::isPressOf(const KeyCombination& combination, const QKeyEvent
 
 void PopoverWindow::show(QRect anchor)
 {
+    if (m_focus && !m_window->isVisible())
+        m_cameFrom = m_focus->focusedWindow();
     if (m_style == Style::besideTray)
         m_window->move(position(anchor, m_window->size(), screenAreaFor(anchor)));
     m_window->show();
@@ -132,6 +170,32 @@ void PopoverWindow::close()
 bool PopoverWindow::isShown() const
 {
     return m_window->isVisible();
+}
+
+bool PopoverWindow::holdsKeyboard() const
+{
+    return m_style == Style::besideTray ? m_window->isVisible() : m_window->isActiveWindow();
+}
+
+bool PopoverWindow::hasGivenKeyboardBack() const
+{
+    if (holdsKeyboard() || QGuiApplication::focusWindow())
+        return false;
+    if (!m_focus)
+        return true;
+    const auto focused = m_focus->focusedWindow();
+    return focused && *focused != m_window->winId();
+}
+
+void PopoverWindow::giveKeyboardBack()
+{
+    // Closing a window that held the keyboard leaves it with no one when there
+    // is no window manager to pass it on.
+    if (!m_focus || !m_cameFrom)
+        return;
+    const auto focused = m_focus->focusedWindow();
+    if (!focused || *focused == m_window->winId())
+        m_focus->giveTo(*m_cameFrom);
 }
 
 QPoint PopoverWindow::position(QRect anchor, QSize size, QRect screenArea)

@@ -1,7 +1,9 @@
 // The window that the status item opens. Beside a tray it is a frameless
 // window placed at the icon that closes on a click outside it; without a tray
 // it is an ordinary window with a title, which the user closes as any other.
-// The window owns its content widget.
+// The window owns its content widget. It remembers the window that had the
+// keyboard when it opened and gives the keyboard back to it when it closes,
+// unless another window has taken it.
 #pragma once
 
 #include <QPoint>
@@ -14,6 +16,7 @@
 #include <optional>
 
 #include "Platform/Desktop/KeyCombination.h"
+#include "Platform/Desktop/KeyboardFocus.h"
 
 class QKeyEvent;
 
@@ -33,6 +36,11 @@ public:
     void show(QRect anchor);
     void close();
     bool isShown() const;
+    // Whether key presses, a paste chord among them, would land in the window:
+    // beside a tray while it is open, else while it is the active window.
+    bool holdsKeyboard() const;
+    // Whether the keyboard is with a window of another application again.
+    bool hasGivenKeyboardBack() const;
     Style style() const { return m_style; }
     QWidget* window() const { return m_window; }
 
@@ -54,10 +62,16 @@ public:
 
 private:
     class ShortcutFilter;
+    class HideWatcher;
+
+    void giveKeyboardBack();
 
     QWidget* m_window;
     Style m_style;
     std::unique_ptr<ShortcutFilter> m_shortcutFilter;
+    std::unique_ptr<KeyboardFocus> m_focus; // none without an X display
+    std::optional<KeyboardFocus::Window> m_cameFrom;
+    std::unique_ptr<HideWatcher> m_hideWatcher;
 };
 
 } // namespace platform

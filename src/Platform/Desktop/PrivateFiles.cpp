@@ -11,7 +11,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto ownerOnlyFolder = fs::perms::owner_all;
-constexpr auto ownerOnlyFile = fs::perms::owner_read | fs::perms::owner_write;
 constexpr auto othersAccess = fs::perms::group_all | fs::perms::others_all;
 
 void restrict(const fs::path& path, fs::perms permissions, fs::perm_options change = fs::perm_options::replace)
@@ -48,8 +47,7 @@ void createPrivateDirectories(const fs::path& path)
 
 void writePrivateFileAtomically(const fs::path& path, std::string_view bytes)
 {
-    writeFileAtomically(path, bytes);
-    restrict(path, ownerOnlyFile);
+    writeFileAtomically(path, bytes, FileAccess::ownerOnly);
 }
 
 } // namespace platform

@@ -16,8 +16,9 @@ std::filesystem::path userConfigDirectory();
 // Throws FileError.
 void createPrivateDirectories(const std::filesystem::path& path);
 
-// Replaces path atomically with bytes and leaves it readable by its owner
-// only (0600). Throws FileError; on failure the old file is untouched.
+// Replaces path atomically with bytes, in a file readable by its owner only
+// (0600) from the moment it is created. Throws FileError; on failure the old
+// file is untouched.
 void writePrivateFileAtomically(const std::filesystem::path& path, std::string_view bytes);
 
 } // namespace platform

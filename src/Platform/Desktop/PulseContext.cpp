@@ -2,6 +2,9 @@
 
 #include "Platform/Desktop/DesktopError.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace platform {
 namespace {
 
@@ -13,9 +16,29 @@ void signalLoop(pa_context*, void* loop)
 struct SourceQuery {
     pa_threaded_mainloop* loop;
     std::string defaultName;
-    std::optional<PulseContext::SourceDescription> source;
-    bool done = false;
+    std::vector<PulseContext::SourceDescription> sources;
 };
+
+PulseContext::SourceDescription describe(const pa_source_info& info)
+{
+    const bool unplugged = info.active_port && info.active_port->available == PA_PORT_AVAILABLE_NO;
+    return { info.name, info.description ? info.description : info.name, info.sample_spec, info.channel_map,
+        info.monitor_of_sink != PA_INVALID_INDEX, !unplugged };
+}
+
+const PulseContext::SourceDescription* named(
+    const std::vector<PulseContext::SourceDescription>& sources, const std::string& name)
+{
+    const auto found = std::find_if(sources.begin(), sources.end(),
+        [&name](const PulseContext::SourceDescription& source) { return source.name == name; });
+    return found == sources.end() ? nullptr : &*found;
+}
+
+bool hasMicrophone(const std::vector<PulseContext::SourceDescription>& sources)
+{
+    return std::any_of(sources.begin(), sources.end(),
+        [](const PulseContext::SourceDescription& source) { return !source.isMonitor && source.isAvailable; });
+}
 
 } // namespace
 
@@ -73,9 +96,27 @@ void PulseContext::wait(pa_operation* operation)
     pa_operation_unref(operation);
 }
 
-PulseContext::SourceDescription PulseContext::defaultSource()
+PulseContext::SourceDescription PulseContext::recordingSource()
 {
-    SourceQuery query { m_loop, {}, {}, false };
+    const char* chosen = std::getenv("PULSE_SOURCE");
+    const bool namedByUser = chosen && *chosen;
+    const std::string name = namedByUser ? std::string(chosen) : defaultSourceName();
+    const auto all = sources();
+    const SourceDescription* source = named(all, name);
+    if (!source)
+        throw DesktopError(DesktopError::Kind::noInputSource, "No input source: " + name + " is gone");
+    // The server makes a monitor the default only when no microphone is left: the
+    // dictation would hear the speakers instead, without a word.
+    if (source->isMonitor && !namedByUser && !hasMicrophone(all))
+        throw DesktopError(DesktopError::Kind::noInputSource,
+            "No microphone: connect one, or choose an input in the sound settings. The sound server would record \""
+                + source->description + "\", which hears what the speakers play");
+    return *source;
+}
+
+std::string PulseContext::defaultSourceName()
+{
+    SourceQuery query { m_loop, {}, {} };
     const auto onServer = [](pa_context*, const pa_server_info* info, void* data) {
         auto* query = static_cast<SourceQuery*>(data);
         if (info && info->default_source_name)
@@ -86,16 +127,20 @@ PulseContext::SourceDescription PulseContext::defaultSource()
     if (query.defaultName.empty())
         throw DesktopError(
             DesktopError::Kind::noInputSource, "No input source: the sound server has no default source");
+    return query.defaultName;
+}
+
+std::vector<PulseContext::SourceDescription> PulseContext::sources()
+{
+    SourceQuery query { m_loop, {}, {} };
     const auto onSource = [](pa_context*, const pa_source_info* info, int, void* data) {
         auto* query = static_cast<SourceQuery*>(data);
         if (info)
-            query->source = SourceDescription { info->name, info->sample_spec, info->channel_map };
+            query->sources.push_back(describe(*info));
         pa_threaded_mainloop_signal(query->loop, 0);
     };
-    wait(pa_context_get_source_info_by_name(m_context, query.defaultName.c_str(), onSource, &query));
-    if (!query.source)
-        throw DesktopError(DesktopError::Kind::noInputSource, "No input source: " + query.defaultName + " is gone");
-    return *query.source;
+    wait(pa_context_get_source_info_list(m_context, onSource, &query));
+    return query.sources;
 }
 
 } // namespace platform

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -40,17 +41,28 @@ public:
 
     struct SourceDescription {
         std::string name;
+        std::string description;
         pa_sample_spec sampleSpec;
         pa_channel_map channelMap;
+        // It hears what a sink plays, not a microphone.
+        bool isMonitor = false;
+        // Its port is not known to be unplugged.
+        bool isAvailable = true;
     };
-    // The default input source; throws DesktopError (noInputSource). Call with the lock held.
-    SourceDescription defaultSource();
+    // The source a dictation records from: the one the user named in PULSE_SOURCE,
+    // else the default source. The server falls back to the monitor of the
+    // speakers when no microphone is there; such a default is refused, while a
+    // monitor the user made the default over a microphone is taken. Throws
+    // DesktopError (noInputSource). Call with the lock held.
+    SourceDescription recordingSource();
 
     // Waits for an operation to finish. Call with the lock held.
     void wait(pa_operation* operation);
 
 private:
     bool connect();
+    std::string defaultSourceName();
+    std::vector<SourceDescription> sources();
 
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;

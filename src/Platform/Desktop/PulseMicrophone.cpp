@@ -83,7 +83,7 @@ struct PulseMicrophone::Session {
     MicrophoneFormat open(const Preparation& prepare)
     {
         PulseContext::Lock lock(pulse.loop());
-        const auto source = pulse.defaultSource();
+        const auto source = pulse.recordingSource();
         const pa_sample_spec sampleFormat { PA_SAMPLE_FLOAT32NE, source.sampleSpec.rate, source.sampleSpec.channels };
         // Read callbacks need the lock held here, so the handler is in place before the first block.
         onBlock = prepare({ static_cast<int>(sampleFormat.rate), sampleFormat.channels });
@@ -155,11 +155,11 @@ void PulseMicrophone::stop()
     m_session.reset();
 }
 
-MicrophoneFormat PulseMicrophone::defaultSourceFormat()
+MicrophoneFormat PulseMicrophone::recordingSourceFormat()
 {
     PulseContext pulse("Tessivar");
     PulseContext::Lock lock(pulse.loop());
-    const auto source = pulse.defaultSource();
+    const auto source = pulse.recordingSource();
     return { static_cast<int>(source.sampleSpec.rate), source.sampleSpec.channels };
 }
 

@@ -1,6 +1,8 @@
 // The microphone as a low-latency PulseAudio record stream on the default source
 // (PipeWire serves the same protocol). The stream may not move: when its source
-// disappears the recording ends instead of going on from another device.
+// disappears the recording ends instead of going on from another device. Nor does
+// it record the speakers' monitor that the server falls back to once no
+// microphone is left, unless the user chose it.
 #pragma once
 
 #include "Platform/Desktop/Microphone.h"
@@ -17,8 +19,8 @@ public:
     MicrophoneFormat start(Preparation prepare, EndHandler onEnd) override;
     void stop() override;
 
-    // The default source's own format; throws DesktopError like start().
-    static MicrophoneFormat defaultSourceFormat();
+    // The format of the source start() would record from; throws DesktopError like start().
+    static MicrophoneFormat recordingSourceFormat();
 
     struct Session;
 

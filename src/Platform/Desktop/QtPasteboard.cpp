@@ -1,9 +1,12 @@
 #include "Platform/Desktop/QtPasteboard.h"
 
 #include "Platform/Base/Log.h"
+#include "Platform/Desktop/DesktopError.h"
+#include "Platform/Desktop/X11SelectionReader.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QClipboard>
+#include <QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -117,6 +120,29 @@ void QtPasteboard::write(Selection selection, const PasteboardContents& contents
     reportLostOwnership(selection);
 }
 
+QCoro::Task<std::optional<PasteboardContents>> QtPasteboard::readContents(Selection selection)
+{
+    // What this application holds it knows at once; only another owner is asked.
+    const bool onX11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!onX11 || owns(selection))
+        co_return contents(selection);
+    std::unique_ptr<X11SelectionReader> reader;
+    try {
+        reader = std::make_unique<X11SelectionReader>();
+    } catch (const DesktopError& error) {
+        writeLog(LogLevel::error, "com.tessivar.core", "Pasteboard", error.what());
+        co_return std::nullopt;
+    }
+    auto reading = reader->read(selection);
+    co_return co_await reading;
+}
+
+bool QtPasteboard::owns(Selection selection) const
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return selection == Selection::primary ? clipboard->ownsSelection() : clipboard->ownsClipboard();
+}
+
 void QtPasteboard::writeText(Selection selection, const std::string& text)
 {
     refreshServerTime();
@@ -126,9 +152,7 @@ void QtPasteboard::writeText(Selection selection, const std::string& text)
 
 void QtPasteboard::reportLostOwnership(Selection selection) const
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    const bool owned = selection == Selection::primary ? clipboard->ownsSelection() : clipboard->ownsClipboard();
-    if (!owned && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+    if (!owns(selection) && qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
         writeLog(LogLevel::error, "com.tessivar.core", "Pasteboard",
             "The desktop refused the clipboard to this application");
 }

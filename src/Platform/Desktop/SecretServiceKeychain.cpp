@@ -84,6 +84,32 @@ private:
             : std::string("The keyring is unavailable: ") + (error ? error->message : "the secret was not stored"));
 }
 
+// Whether an item of the service and account is in a locked collection. A
+// look-up skips those (after an unlock prompt that nobody may have
+// answered), so that a locked keyring would look like one without the key.
+bool holdsLockedItem(const std::string& service, const std::string& account, GCancellable* cancellable)
+{
+    GError* raw = nullptr;
+    SecretService* secrets = secret_service_get_sync(SECRET_SERVICE_NONE, cancellable, &raw);
+    ErrorPointer connectError(raw);
+    if (!secrets)
+        throwUnavailable(connectError);
+    GHashTable* attributes
+        = secret_attributes_build(itemSchema(), "service", service.c_str(), "account", account.c_str(), nullptr);
+    raw = nullptr;
+    GList* items = secret_service_search_sync(secrets, itemSchema(), attributes, SECRET_SEARCH_ALL, cancellable, &raw);
+    ErrorPointer searchError(raw);
+    bool locked = false;
+    for (GList* item = items; item != nullptr; item = item->next)
+        locked = locked || secret_item_get_locked(SECRET_ITEM(item->data));
+    g_list_free_full(items, g_object_unref);
+    g_hash_table_unref(attributes);
+    g_object_unref(secrets);
+    if (searchError)
+        throwUnavailable(searchError);
+    return locked;
+}
+
 } // namespace
 
 SecretServiceKeychain::SecretServiceKeychain(std::chrono::milliseconds timeLimit)
@@ -115,8 +141,11 @@ std::optional<std::string> SecretServiceKeychain::read(std::string_view service,
     ErrorPointer error(raw);
     if (error)
         throwUnavailable(error);
-    if (!secret)
+    if (!secret) {
+        if (holdsLockedItem(serviceText, accountText, limit.cancellable()))
+            throw DesktopError(DesktopError::Kind::noKeyring, "The keyring is locked");
         return std::nullopt;
+    }
     std::string result(secret);
     secret_password_free(secret);
     return result;

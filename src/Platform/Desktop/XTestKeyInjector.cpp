@@ -19,9 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Gaps between synthetic events: some programs drop a chord whose events share a moment.
-constexpr auto eventGap = 10ms;
-constexpr auto keyHold = 20ms;
 // How long a lent keycode keeps its keysym after the press, so that the target has
 // translated the press before the keyboard map changes back.
 constexpr auto lentKeyHold = 150ms;
@@ -125,19 +122,7 @@ bool XTestKeyInjector::press(const KeyCombination& combination)
     const auto keycode = keycodeFor(keysym, lent);
     if (!keycode)
         return false;
-    const auto held = heldModifierKeycodes();
-    for (xcb_keycode_t modifier : held)
-        send(XCB_KEY_RELEASE, modifier);
-    for (xcb_keycode_t modifier : chordModifiers)
-        send(XCB_KEY_PRESS, modifier);
-    send(XCB_KEY_PRESS, *keycode);
-    std::this_thread::sleep_for(keyHold);
-    send(XCB_KEY_RELEASE, *keycode);
-    for (auto modifier = chordModifiers.rbegin(); modifier != chordModifiers.rend(); ++modifier)
-        send(XCB_KEY_RELEASE, *modifier);
-    // The user's fingers are still on these keys: the desktop must go on seeing them held.
-    for (xcb_keycode_t modifier : held)
-        send(XCB_KEY_PRESS, modifier);
+    sendTogether(chordEvents(heldModifierKeycodes(), chordModifiers, *keycode));
     if (lent) {
         std::this_thread::sleep_for(lentKeyHold);
         returnLentKey(*lent);
@@ -156,8 +141,7 @@ bool XTestKeyInjector::type(const std::string& text)
     // Every code point becomes the keysym of that character on a lent key, so no
     // layout and no held modifier can change what arrives.
     const auto held = heldModifierKeycodes();
-    for (xcb_keycode_t modifier : held)
-        send(XCB_KEY_RELEASE, modifier);
+    sendTogether(eventsFor(XCB_KEY_RELEASE, held));
     bool typedAll = true;
     std::vector<std::chrono::steady_clock::time_point> lastPress(spares.size());
     size_t turn = 0;
@@ -171,17 +155,37 @@ bool XTestKeyInjector::type(const std::string& text)
         if (turn > spares.size())
             std::this_thread::sleep_until(lastPress[slot] + typedKeyReuse);
         lendKey(spares[slot], keysym);
-        send(XCB_KEY_PRESS, spares[slot]);
-        send(XCB_KEY_RELEASE, spares[slot]);
+        sendTogether({ { XCB_KEY_PRESS, spares[slot] }, { XCB_KEY_RELEASE, spares[slot] } });
         lastPress[slot] = std::chrono::steady_clock::now();
     }
-    for (xcb_keycode_t modifier : held)
-        send(XCB_KEY_PRESS, modifier);
+    sendTogether(eventsFor(XCB_KEY_PRESS, held));
     if (turn > 0)
         std::this_thread::sleep_for(lentKeyHold);
     for (size_t slot = 0; slot < std::min(turn, spares.size()); ++slot)
         returnLentKey(LentKey { spares[slot] });
     return typedAll;
+}
+
+XTestKeyInjector::KeyEvents XTestKeyInjector::eventsFor(uint8_t type, const std::vector<xcb_keycode_t>& keycodes)
+{
+    KeyEvents events;
+    for (xcb_keycode_t keycode : keycodes)
+        events.push_back({ type, keycode });
+    return events;
+}
+
+XTestKeyInjector::KeyEvents XTestKeyInjector::chordEvents(
+    const std::vector<xcb_keycode_t>& held, const std::vector<xcb_keycode_t>& chordModifiers, xcb_keycode_t key)
+{
+    // The user's fingers are still on the held modifiers: they are let go for the
+    // chord, and the desktop must go on seeing them held after it.
+    KeyEvents events = eventsFor(XCB_KEY_RELEASE, held);
+    const auto append = [&events](const KeyEvents& more) { events.insert(events.end(), more.begin(), more.end()); };
+    append(eventsFor(XCB_KEY_PRESS, chordModifiers));
+    append({ { XCB_KEY_PRESS, key }, { XCB_KEY_RELEASE, key } });
+    append(eventsFor(XCB_KEY_RELEASE, { chordModifiers.rbegin(), chordModifiers.rend() }));
+    append(eventsFor(XCB_KEY_PRESS, held));
+    return events;
 }
 
 void XTestKeyInjector::lendKey(xcb_keycode_t keycode, xcb_keysym_t keysym)
@@ -255,13 +259,34 @@ std::vector<xcb_keycode_t> XTestKeyInjector::chordModifierKeycodes(const KeyComb
     return keycodes;
 }
 
-void XTestKeyInjector::send(uint8_t type, xcb_keycode_t keycode)
+void XTestKeyInjector::sendTogether(const KeyEvents& events)
 {
-    // The gap lies between events: the last one of a chord is not followed by a wait.
-    std::this_thread::sleep_until(m_lastEvent + eventGap);
-    xcb_test_fake_input(m_connection.get(), type, keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (events.empty())
+        return;
+    // One write carries every event, and the server acts on them all at once: a
+    // process ended at any moment has sent all of a chord or none of it, and no
+    // key stays down. Gaps between the events cannot be had that way: the server
+    // drops the rest of a connection's requests when it closes, even those it
+    // had been told to delay.
+    for (const KeyEvent& event : events)
+        xcb_test_fake_input(m_connection.get(), event.type, event.keycode, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
-    m_lastEvent = std::chrono::steady_clock::now();
+}
+
+void XTestKeyInjector::releaseKeysLeftHeld()
+{
+    if (!m_hasXTest)
+        return;
+    XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(m_connection.get(), xcb_query_keymap(m_connection.get()), nullptr));
+    if (!keymap)
+        return;
+    std::vector<xcb_keycode_t> down;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keymap->keys[keycode / 8] & (1 << (keycode % 8)))
+            down.push_back(static_cast<xcb_keycode_t>(keycode));
+    }
+    sendTogether(eventsFor(XCB_KEY_RELEASE, down));
 }
 
 void XTestKeyInjector::sync()

@@ -7,7 +7,6 @@
 #include "Platform/Desktop/KeyInjector.h"
 #include "Platform/Desktop/XcbConnection.h"
 
-#include <chrono>
 #include <vector>
 
 namespace platform {
@@ -22,22 +21,36 @@ public:
     bool press(const KeyCombination& combination) override;
     bool type(const std::string& text) override;
 
+    // Lets go of every key that synthetic events still hold down. A run of the
+    // program that was ended in the middle of a chord cannot give its keys back,
+    // and every key the user pressed afterwards would carry them; the next run
+    // calls this once as it starts. Only what synthetic events pressed comes up:
+    // the server ignores the release of a key that another keyboard holds.
+    void releaseKeysLeftHeld();
+
 private:
     struct LentKey {
         xcb_keycode_t keycode;
     };
+    struct KeyEvent {
+        uint8_t type;
+        xcb_keycode_t keycode;
+    };
+    using KeyEvents = std::vector<KeyEvent>;
 
     std::optional<xcb_keycode_t> keycodeFor(xcb_keysym_t keysym, std::optional<LentKey>& lent);
     void returnLentKey(const LentKey& lent);
     void lendKey(xcb_keycode_t keycode, xcb_keysym_t keysym);
     std::vector<xcb_keycode_t> heldModifierKeycodes();
     std::vector<xcb_keycode_t> chordModifierKeycodes(const KeyCombination& combination);
-    void send(uint8_t type, xcb_keycode_t keycode);
+    static KeyEvents eventsFor(uint8_t type, const std::vector<xcb_keycode_t>& keycodes);
+    static KeyEvents chordEvents(
+        const std::vector<xcb_keycode_t>& held, const std::vector<xcb_keycode_t>& chordModifiers, xcb_keycode_t key);
+    void sendTogether(const KeyEvents& events);
     void sync();
 
     XcbConnection m_connection;
     bool m_hasXTest = false;
-    std::chrono::steady_clock::time_point m_lastEvent;
 };
 
 } // namespace platform

@@ -79,7 +79,9 @@ void respondNotFound(const UrlRequest& request, ResponseSink& sink, int status =
 }
 
 // Passes an upstream body on, counting and digesting it; throws as soon as it
-// grows past its size, and at the end when size or digest differ.
+// grows past its size, and at the end when size or digest differ. A partial
+// answer to a range request goes on as one: only its size can be checked
+// here, and the caller checks the digest of the whole file it continues.
 class CheckingSink final : public ResponseSink {
 public:
     CheckingSink(const UrlRequest& request, const UpstreamFile& file, std::string upstreamUrl, ResponseSink& client)
@@ -97,11 +99,9 @@ public:
             respondNotFound(m_request, m_client, upstream.statusCode);
             return;
         }
-        m_client.receiveResponse({ .url = m_request.url,
-            .statusCode = 200,
-            .headers = { { "content-length", std::to_string(m_file.size) } },
-            .mimeType = "application/octet-stream",
-            .expectedContentLength = m_file.size });
+        if (upstream.statusCode == 206)
+            m_start = partialStart(upstream);
+        m_client.receiveResponse(clientResponse());
     }
 
     void receiveBody(std::string_view bytes) override
@@ -109,9 +109,10 @@ public:
         if (!m_succeeded)
             return;
         m_received += bytes.size();
-        if (m_received > m_file.size)
+        if (m_received > length())
             fail(fmt::format("sent more than the {} bytes of {}", m_file.size, m_file.path));
-        m_digest.update(bytes);
+        if (m_start == 0)
+            m_digest.update(bytes);
         m_client.receiveBody(bytes);
     }
 
@@ -119,14 +120,39 @@ public:
     {
         if (!m_succeeded)
             return;
-        if (m_received != m_file.size)
-            fail(fmt::format("sent {} bytes of {}, expected {}", m_received, m_file.path, m_file.size));
+        if (m_received != length())
+            fail(fmt::format("sent {} bytes of {}, expected {}", m_start + m_received, m_file.path, m_file.size));
+        if (m_start > 0)
+            return;
         const std::string digest = m_digest.finish();
         if (m_file.sha256 && digest != *m_file.sha256)
             fail(fmt::format("sent {} with SHA-256 {}, expected {}", m_file.path, digest, *m_file.sha256));
     }
 
 private:
+    std::uint64_t length() const { return m_file.size - m_start; }
+
+    std::uint64_t partialStart(const UrlResponse& upstream) const
+    {
+        const auto start = upstream.rangeStart();
+        if (!start || *start >= m_file.size)
+            fail(fmt::format("answered a range of {} that the file does not have", m_file.path));
+        return *start;
+    }
+
+    UrlResponse clientResponse() const
+    {
+        UrlResponse response { .url = m_request.url,
+            .statusCode = m_start > 0 ? 206 : 200,
+            .headers = { { "content-length", std::to_string(length()) } },
+            .mimeType = "application/octet-stream",
+            .expectedContentLength = length() };
+        if (m_start > 0)
+            response.headers.emplace_back(
+                "content-range", fmt::format("bytes {}-{}/{}", m_start, m_file.size - 1, m_file.size));
+        return response;
+    }
+
     [[noreturn]] void fail(const std::string& detail) const
     {
         throw UrlError(UrlError::Kind::badServerResponse, m_upstreamUrl, "the upstream hub " + detail);
@@ -137,6 +163,7 @@ private:
     std::string m_upstreamUrl;
     ResponseSink& m_client;
     bool m_succeeded = false;
+    std::uint64_t m_start = 0; // the first byte sent: not 0 for a partial answer
     std::uint64_t m_received = 0;
     Sha256 m_digest;
 };
@@ -233,7 +260,11 @@ void DefaultHub::streamUpstream(
     const std::string url = upstreamUrl(file);
     writeLog(LogLevel::info, logSubsystem, logCategory, fmt::format("Streaming {} from {}", file.path, url));
     CheckingSink checking(request, file, url, sink);
-    m_configuration.upstream->stream({ .url = url, .headers = {}, .timeout = request.timeout }, checking, stop);
+    // A caller that continues a file asks for the rest only; the upstream hub may send it, or the whole file.
+    HttpHeaders headers;
+    if (auto range = headerValue(request.headers, "Range"))
+        headers.emplace_back("Range", std::move(*range));
+    m_configuration.upstream->stream({ .url = url, .headers = headers, .timeout = request.timeout }, checking, stop);
     checking.finish();
 }
 
@@ -246,8 +277,7 @@ std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, const std::st
     try {
         return convertedBytes(file, stop).size();
     } catch (const UpstreamStatus& status) {
-        throw UrlError(UrlError::Kind::badServerResponse, upstreamUrl(std::get<ConvertedFile>(file.source).inputs[0]),
-            fmt::format("the upstream hub answered status {}", status.statusCode));
+        throw UrlError::badStatus(upstreamUrl(std::get<ConvertedFile>(file.source).inputs[0]), status.statusCode);
     }
 }
 

@@ -5,7 +5,11 @@
 // memory once made, so a listing's size and the file always agree) and
 // streams large ones from the upstream hub, checking size and SHA-256 on the
 // way: a file that does not match fails after its last byte, before any
-// caller can install it. A repository without an entry answers 404.
+// caller can install it. A range request for a large file, from a caller
+// that continues an interrupted one, is passed upstream: a partial answer
+// goes on as one (its size checked, the caller checking the digest of the
+// whole file), a whole one as it is. A repository without an entry answers
+// 404; an upstream refusal passes on with its status.
 //
 // Thread safety: serves any number of requests at once.
 #pragma once

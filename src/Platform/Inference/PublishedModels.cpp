@@ -1,5 +1,6 @@
 #include "Platform/Inference/PublishedModels.h"
 
+#include <algorithm>
 #include <array>
 
 #include <nlohmann/json.hpp>
@@ -220,6 +221,25 @@ const PublishedFile* PublishedModels::file(std::string_view repositoryName, std:
             return &file;
     }
     return nullptr;
+}
+
+std::vector<UpstreamFile> PublishedModels::upstreamFiles(std::string_view repositoryName) const
+{
+    std::vector<UpstreamFile> files;
+    const auto add = [&](const UpstreamFile& file) {
+        const bool known = std::any_of(files.begin(), files.end(),
+            [&](const UpstreamFile& other) { return other.repository == file.repository && other.path == file.path; });
+        if (!known)
+            files.push_back(file);
+    };
+    const auto* found = repository(repositoryName);
+    for (const auto& file : found ? found->files : std::vector<PublishedFile> {}) {
+        if (const auto* upstream = std::get_if<UpstreamFile>(&file.source))
+            add(*upstream);
+        else if (const auto* converted = std::get_if<ConvertedFile>(&file.source))
+            std::for_each(converted->inputs.begin(), converted->inputs.end(), add);
+    }
+    return files;
 }
 
 std::string manifestBytes(const GeneratedManifest& manifest)

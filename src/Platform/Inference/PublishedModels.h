@@ -67,6 +67,9 @@ public:
 
     const PublishedRepository* repository(std::string_view name) const;
     const PublishedFile* file(std::string_view repository, std::string_view path) const;
+    // The upstream files a repository is made of: those passed through and
+    // the inputs of its conversions, each once, in the table's order.
+    std::vector<UpstreamFile> upstreamFiles(std::string_view repository) const;
     const std::vector<PublishedRepository>& repositories() const { return m_repositories; }
 
 private:

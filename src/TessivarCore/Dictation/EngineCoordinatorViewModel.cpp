@@ -8,6 +8,8 @@
 #include "TessivarCore/Services/Diagnostics.h"
 
 #include <QCoreApplication>
+#include <QCoroSignal>
+#include <QPointer>
 
 namespace tessivar {
 namespace {
@@ -47,6 +49,17 @@ void resumeLater(const std::vector<std::coroutine_handle<>>& waiters)
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }
+
+// Resumes a coroutine after the calls already queued on the application, such as a relayed completion.
+struct AfterQueuedCalls {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept { }
+};
 
 } // namespace
 
@@ -141,6 +154,9 @@ QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
     }
     const auto waiters = std::make_shared<std::vector<std::coroutine_handle<>>>();
     m_preloadWaiters = waiters;
+    // A load that runs has no failure yet: the views show it loading again.
+    engineError = std::nullopt;
+    modelFailure = std::nullopt;
     const std::weak_ptr<bool> alive = m_alive;
     auto loading = loadOrDownload();
     co_await loading;
@@ -199,14 +215,41 @@ QCoro::Task<bool> EngineCoordinatorViewModel::download()
     }
     if (alive.expired())
         co_return false;
+    publishSetupOutcome(failure, "Model download failed: ");
+    co_return !failure;
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::installModelsFrom(std::filesystem::path folder)
+{
+    if (!m_recognition) {
+        engineError = std::string("Speech recognition engine not initialized");
+        co_return;
+    }
+    engineError = std::nullopt;
+    modelFailure = std::nullopt;
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    try {
+        auto installing = m_models->installFromFolder(folder);
+        co_await installing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive.expired())
+        publishSetupOutcome(failure, "Could not use the model folder: ");
+}
+
+void EngineCoordinatorViewModel::publishSetupOutcome(std::exception_ptr failure, std::string_view errorPrefix)
+{
     if (failure) {
-        engineError = "Model download failed: " + describeFailure(failure);
+        modelFailure = ModelSetupFailure::of(failure, ModelSetupFailure::Source::hub);
+        engineError = std::string(errorPrefix) + describeFailure(failure);
         isModelsReady = false;
-        co_return false;
+        return;
     }
     isModelsReady = m_models->isModelsReady();
+    modelFailure = std::nullopt;
     engineError = std::nullopt;
-    co_return true;
 }
 
 QCoro::Task<void> EngineCoordinatorViewModel::announceModelsReady()
@@ -276,6 +319,23 @@ QCoro::Task<void> EngineCoordinatorViewModel::stopRecording()
         auto stopping = callback();
         co_await stopping;
     }
+}
+
+QCoro::Task<void> EngineCoordinatorViewModel::finishRecordings()
+{
+    if (!m_recognition)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    if (m_recognition->isRecording.get()) {
+        auto stopping = stopRecording();
+        co_await stopping;
+        if (alive.expired())
+            co_return;
+    }
+    const QPointer<OrvantaSpeechRecognition> recognition(m_recognition.get());
+    while (recognition && recognition->hasUnfinishedRecordings())
+        co_await qCoro(recognition.data(), &OrvantaSpeechRecognition::recordingsFinished);
+    co_await AfterQueuedCalls {};
 }
 
 void EngineCoordinatorViewModel::setCallbacks(Callback onStartRecording, Callback onStopRecording)

@@ -12,6 +12,7 @@
 #include "Platform/Desktop/Microphone.h"
 #include "TessivarCore/Dictation/ChunkTranscriber.h"
 #include "TessivarCore/Dictation/DictationEngine.h"
+#include "TessivarCore/Dictation/ModelSetupFailure.h"
 #include "TessivarCore/Dictation/OrvantaSpeechRecognition.h"
 #include "TessivarCore/Dictation/RecognitionModelLoader.h"
 #include "TessivarCore/Dictation/SampleConverter.h"
@@ -27,6 +28,7 @@
 #endif
 
 #include <coroutine>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -75,6 +77,8 @@ public:
     Published<std::string> currentTranscript;
     Published<float> audioLevel { 0 };
     Published<std::optional<std::string>> engineError;
+    // Why the last set-up of the models failed, in words; none after a success or while one runs.
+    Published<std::optional<ModelSetupFailure>> modelFailure;
     Published<bool> isModelsReady { false };
     // Offered to observers; nothing reports download progress, so it stays 0.
     Published<double> downloadProgress { 0.0 };
@@ -88,9 +92,15 @@ public:
     // isModelsReady and engineError. A call while a pre-load runs waits for
     // that one and shares its outcome. Never throws.
     QCoro::Task<void> preInitializeAllModels();
+    // Takes the models from a folder that holds the published files; the
+    // outcome is published as a pre-load's is. Never throws.
+    QCoro::Task<void> installModelsFrom(std::filesystem::path folder);
     // Throws EngineCoordinatorError, or the recogniser's own error unchanged.
     QCoro::Task<void> startRecording() override;
     QCoro::Task<void> stopRecording() override;
+    // Stops the recording that runs, if any, and returns once every stopped
+    // recording has been transcribed and its text handed to onTranscriptionComplete.
+    QCoro::Task<void> finishRecordings();
     void setCallbacks(Callback onStartRecording, Callback onStopRecording);
     QCoro::Task<void> switchEngine(SpeechEngineType engine);
 
@@ -104,6 +114,8 @@ private:
     QCoro::Task<void> loadOrDownload();
     QCoro::Task<bool> loadFromCache();
     QCoro::Task<bool> download();
+    // Publishes the end of a set-up: ready, or the failure with its words.
+    void publishSetupOutcome(std::exception_ptr failure, std::string_view errorPrefix);
     QCoro::Task<void> announceModelsReady();
 
     Services m_services;

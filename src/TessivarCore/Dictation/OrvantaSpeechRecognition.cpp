@@ -158,6 +158,9 @@ void OrvantaSpeechRecognition::openMicrophone()
         m_dependencies.microphone->start(prepare, ended);
     } catch (const platform::DesktopError& error) {
         print(std::string("[OrvantaSpeechRecognition] ❌ Microphone unavailable: ") + error.what());
+        // The shortcut starts a recording with no window open: only a notification reaches the user.
+        if (m_dependencies.sendNotification)
+            m_dependencies.sendNotification("Microphone unavailable", error.what(), "microphone-unavailable");
         throw OrvantaError(OrvantaError::Kind::microphoneSetupFailed, error.what());
     }
     print("[OrvantaSpeechRecognition] ✅ Audio engine started successfully");
@@ -231,6 +234,7 @@ void OrvantaSpeechRecognition::stopRecording()
     m_audioLevelTimer.reset();
     m_silenceDetectionTimer.reset();
     ++m_windDowns;
+    ++m_unfinished;
     windDown(m_recording);
 }
 
@@ -253,6 +257,8 @@ QCoro::Task<void> OrvantaSpeechRecognition::windDown(Recording recording)
     --m_windDowns;
     emit recordingHandedOver();
     co_await finalizing;
+    if (self && --m_unfinished == 0)
+        emit recordingsFinished();
 }
 
 void OrvantaSpeechRecognition::cleanupAudioEngine(const Recording& recording)
@@ -277,6 +283,10 @@ QCoro::Task<void> OrvantaSpeechRecognition::finalizeChunkedTranscription(Recordi
     const std::string text = trimmed(result.text);
     if (text.empty()) {
         print("[OrvantaSpeechRecognition] ⚠️ Transcription returned empty text");
+        // Nothing is delivered; without a word the user would wait for text that never comes.
+        if (m_dependencies.sendNotification)
+            m_dependencies.sendNotification(
+                "Nothing transcribed", "No speech was heard in the recording", "empty-transcription");
         co_return;
     }
     transcription = text;

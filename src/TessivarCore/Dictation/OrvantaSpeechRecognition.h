@@ -54,6 +54,8 @@ public:
     QCoro::Task<void> startRecording();
     void stopRecording();
     void cleanup();
+    // Whether a stopped recording is still being drained or transcribed.
+    bool hasUnfinishedRecordings() const { return m_unfinished > 0; }
 
     // The level meter's value for one block: -60 dB to 0 dB mapped onto 0 to 1.
     static float levelOf(double rms);
@@ -61,6 +63,8 @@ public:
 
 signals:
     void recordingHandedOver();
+    // The last stopped recording has been transcribed, and its text, if any, handed on.
+    void recordingsFinished();
 
 private:
     struct Recording {
@@ -85,6 +89,7 @@ private:
     Recording m_recording;
     uint64_t m_generation = 0;
     int m_windDowns = 0;
+    int m_unfinished = 0; // stopped recordings not yet transcribed
     Clock::Timer m_audioLevelTimer;
     Clock::Timer m_silenceDetectionTimer;
 };

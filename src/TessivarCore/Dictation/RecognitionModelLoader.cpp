@@ -1,6 +1,7 @@
 #include "TessivarCore/Dictation/RecognitionModelLoader.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <stdexcept>
@@ -9,6 +10,8 @@
 #include <QCoroFuture>
 #include <fmt/format.h>
 
+#include "Orvanta/Hub/DownloadUtils.h"
+#include "Platform/Inference/PublishedModels.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
@@ -42,6 +45,15 @@ std::uint64_t bytesBelow(const std::filesystem::path& folder)
     return total;
 }
 
+// TESSIVAR_MODELS_DIR, when it names a folder.
+std::optional<std::filesystem::path> modelsFolderFromEnvironment()
+{
+    const char* named = std::getenv("TESSIVAR_MODELS_DIR");
+    if (named == nullptr || *named == '\0')
+        return std::nullopt;
+    return std::filesystem::path(named);
+}
+
 } // namespace
 
 RecognitionModelLoader::Operations RecognitionModelLoader::Operations::real()
@@ -58,6 +70,12 @@ RecognitionModelLoader::Operations RecognitionModelLoader::Operations::real()
         return AsrModels::load(folder, std::nullopt, AsrModelVersion::v3);
     };
     operations.bytesOnDisk = [] { return bytesBelow(modelFolder()); };
+    operations.installFromFolder = [](std::filesystem::path folder, std::stop_token stop) {
+        orvanta::DownloadUtils::installRepoFromFolder(
+            orvanta::Repo::parakeet, folder, modelFolder().parent_path(), platform::PublishedModels::standard(), stop);
+        return AsrModels::load(modelFolder(), std::nullopt, AsrModelVersion::v3);
+    };
+    operations.namedFolder = [] { return modelsFolderFromEnvironment(); };
     operations.makeRecognizer = [](AsrModels models) {
         auto recognizer = std::make_shared<orvanta::AsrManager>(orvanta::ASRConfig::defaults());
         // Dictations come minutes apart: between them the process holds the weights only.
@@ -98,17 +116,31 @@ QCoro::Task<void> RecognitionModelLoader::setupOrvanta(ModelDownloadPolicy polic
 {
     say("Setting up Orvanta ASR...");
     co_await runExclusively([this, policy] {
-        auto outcome = downloadWithRetry(policy);
+        auto outcome = setUp(policy);
         if (outcome) {
-            say("❌ Failed to initialize Orvanta: " + *outcome);
-            say("Error details: " + *outcome);
+            say("❌ Failed to initialize Orvanta: " + outcome->detail);
+            say("Error details: " + outcome->detail);
         }
         return outcome;
     });
 }
 
+QCoro::Task<void> RecognitionModelLoader::installFromFolder(std::filesystem::path folder)
+{
+    if (m_running && !m_running->isFinished()) {
+        QFuture<Outcome> running = *m_running;
+        co_await running;
+    }
+    if (isModelsReady())
+        co_return;
+    // Named, not a temporary of the co_await: g++ 12 destroys such a temporary
+    // that owns memory twice.
+    std::function<Outcome()> job = [this, folder] { return copyFromFolder(folder); };
+    co_await runExclusively(std::move(job));
+}
+
 // Runs a load on the worker; a caller that finds one running awaits that one
-// instead of starting another. Throws the reason of a failure.
+// instead of starting another. Throws ModelSetupError.
 QCoro::Task<void> RecognitionModelLoader::runExclusively(std::function<Outcome()> job)
 {
     if (!m_running || m_running->isFinished())
@@ -117,7 +149,7 @@ QCoro::Task<void> RecognitionModelLoader::runExclusively(std::function<Outcome()
     co_await running;
     const Outcome outcome = running.result();
     if (outcome)
-        throw std::runtime_error(*outcome);
+        throw ModelSetupError(*outcome);
 }
 
 RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
@@ -126,32 +158,56 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::loadFromDisk()
         install(m_operations.loadLocal({}));
         return std::nullopt;
     } catch (...) {
-        auto reason = describeFailure(std::current_exception());
-        say("⚠️ Failed to load cached models: " + reason);
-        return reason;
+        auto failure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub);
+        say("⚠️ Failed to load cached models: " + failure.detail);
+        return failure;
     }
+}
+
+RecognitionModelLoader::Outcome RecognitionModelLoader::setUp(const ModelDownloadPolicy& policy)
+{
+    if (const auto folder = m_operations.namedFolder ? m_operations.namedFolder() : std::nullopt)
+        return copyFromFolder(*folder);
+    return downloadWithRetry(policy);
 }
 
 RecognitionModelLoader::Outcome RecognitionModelLoader::downloadWithRetry(const ModelDownloadPolicy& policy)
 {
     if (policy.maxRetries <= 0)
-        return fmt::format("Failed to download models after {} attempts", policy.maxRetries);
-    std::string lastError;
+        return ModelSetupFailure { ModelSetupFailure::Kind::other,
+            fmt::format("Failed to download models after {} attempts", policy.maxRetries) };
+    ModelSetupFailure lastFailure;
     for (int attempt = 0; attempt < policy.maxRetries; ++attempt) {
         try {
             auto models = attemptWithStallWatch(policy);
             install(std::move(models));
             return std::nullopt;
         } catch (...) {
-            lastError = describeFailure(std::current_exception());
-            say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastError));
+            lastFailure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub);
+            say(fmt::format("Model download failed on attempt {}: {}", attempt + 1, lastFailure.detail));
         }
+        // The download fetched the damaged file twice already.
+        if (lastFailure.kind == ModelSetupFailure::Kind::damaged)
+            break;
         if (attempt < policy.maxRetries - 1) {
             const auto delay = policy.baseDelay * std::pow(2.0, attempt);
             m_clock->sleepFor(std::chrono::duration_cast<std::chrono::nanoseconds>(delay));
         }
     }
-    return lastError;
+    return lastFailure;
+}
+
+RecognitionModelLoader::Outcome RecognitionModelLoader::copyFromFolder(const std::filesystem::path& folder)
+{
+    say("Installing the speech models from " + folder.string());
+    try {
+        install(m_operations.installFromFolder(folder, {}));
+        return std::nullopt;
+    } catch (...) {
+        auto failure = ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::folder);
+        say(fmt::format("Could not use the models in {}: {}", folder.string(), failure.detail));
+        return failure;
+    }
 }
 
 // One download and load, cancelled once the files on disk stop growing for
@@ -178,7 +234,14 @@ orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDown
             stop.request_stop();
         }
     }
-    return result.get();
+    try {
+        return result.get();
+    } catch (...) {
+        if (!stop.stop_requested())
+            throw;
+        throw ModelSetupError(
+            ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub, /*stalled=*/true));
+    }
 }
 
 void RecognitionModelLoader::install(orvanta::AsrModels models)

@@ -1,14 +1,21 @@
 // Puts the recognition models on the machine, loads them, and keeps the
-// recogniser that transcribes every chunk of a dictation. The files are tested
-// and loaded on a worker, never on the main thread, and loads never overlap: a
-// caller that comes while one runs waits for that one.
+// recogniser that transcribes every chunk of a dictation. The models come
+// from the hub, or from a folder on this machine that holds the published
+// files (one the user chooses, or TESSIVAR_MODELS_DIR), checked as a download
+// is. The files are tested and loaded on a worker, never on the main thread,
+// and loads never overlap: a caller that comes while one runs waits for that
+// one. A failure is told as a ModelSetupError, which says what went wrong in
+// words and keeps the detail.
 //
 // A download attempt is abandoned when it makes no progress for its time
 // limit, not when it merely takes long: a slow line still gets its models.
+// Attempts are repeated with pauses, except after a file that arrived damaged
+// twice: fetching it a third time would only cost the user more.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,6 +33,7 @@
 #include "Orvanta/Recognition/AsrModels.h"
 #include "Platform/Base/Clock.h"
 #include "TessivarCore/Dictation/ChunkTranscriber.h"
+#include "TessivarCore/Dictation/ModelSetupFailure.h"
 #include "TessivarCore/SerialWorker.h"
 
 namespace tessivar {
@@ -51,6 +59,12 @@ public:
         std::function<std::uint64_t()> bytesOnDisk;
         // Makes a recogniser ready with the models; throws when it cannot.
         std::function<std::shared_ptr<orvanta::AsrManager>(orvanta::AsrModels)> makeRecognizer;
+        // Checks and copies the published files of a folder into the local
+        // folder, without any network access, then loads.
+        std::function<orvanta::AsrModels(std::filesystem::path, std::stop_token)> installFromFolder;
+        // The folder that the set-up takes the models from instead of the hub; none for the hub.
+        std::function<std::optional<std::filesystem::path>()> namedFolder
+            = [] { return std::optional<std::filesystem::path>(); };
 
         static Operations real();
     };
@@ -67,20 +81,27 @@ public:
     // Throws std::runtime_error with the reason when the models are not in the
     // local folder or do not load. Never touches the network.
     QCoro::Task<void> loadModelsIfAvailable();
-    // Downloads the models when they are missing, with retries, and loads them.
+    // Downloads the models when they are missing, with retries, and loads
+    // them; from the named folder instead, when there is one. Throws
+    // ModelSetupError.
     QCoro::Task<void> setupOrvanta(ModelDownloadPolicy policy = ModelDownloadPolicy());
+    // Takes the models from a folder that holds the published files, once a
+    // load that runs has ended without them. Throws ModelSetupError.
+    QCoro::Task<void> installFromFolder(std::filesystem::path folder);
 
     // Transcribes one chunk with the current recogniser (called by the chunked
     // recording's worker). Throws when there is none or the recognition fails.
     std::string transcribe(std::span<const float> samples) override;
 
 private:
-    // The outcome of a job on the worker: nothing, or the reason it failed.
-    using Outcome = std::optional<std::string>;
+    // The outcome of a job on the worker: nothing, or why it failed.
+    using Outcome = std::optional<ModelSetupFailure>;
 
     QCoro::Task<void> runExclusively(std::function<Outcome()> job);
     Outcome loadFromDisk();
+    Outcome setUp(const ModelDownloadPolicy& policy);
     Outcome downloadWithRetry(const ModelDownloadPolicy& policy);
+    Outcome copyFromFolder(const std::filesystem::path& folder);
     orvanta::AsrModels attemptWithStallWatch(const ModelDownloadPolicy& policy);
     void install(orvanta::AsrModels models);
 

@@ -70,6 +70,8 @@ void MetricsLogger::loadMetrics()
     } catch (const platform::FileError&) {
         // The first save reports it.
     }
+    // A save that a kill cut short left its staging file; the file is the earlier save, whole.
+    platform::removeInterruptedWrites(*m_file);
     std::error_code error;
     if (!fs::exists(*m_file, error))
         return;

@@ -1,6 +1,7 @@
 #include "TessivarCore/History/TranscriptionHistoryStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr std::string_view category = "TranscriptionHistory";
 constexpr std::string_view historyExtension = ".md";
+constexpr auto ownerReadWrite = fs::perms::owner_read | fs::perms::owner_write;
 
 void log(LogLevel level, const std::string& message)
 {
@@ -68,12 +70,33 @@ bool contains(const std::optional<std::string>& field, const std::string& lowere
     return field && lowercase(*field).find(loweredQuery) != std::string::npos;
 }
 
+// The record of a staging file that a kill left, when it is all there. Earlier
+// versions did not name the size in the staging file: theirs wrote a record
+// in one call, so one that reads is taken as whole.
+std::optional<TranscriptionRecord> holdsWholeRecord(const platform::InterruptedWrite& write)
+{
+    if (write.target.extension() != historyExtension || (write.intendedSize && !write.isWhole()))
+        return std::nullopt;
+    const auto bytes = readSmallFile(write.staging);
+    return bytes ? parseHistoryFile(*bytes) : std::nullopt;
+}
+
+std::string saveProblem(const platform::FileError& failure)
+{
+    const std::string reason = failure.kind() == platform::FileError::Kind::writeOutOfSpace
+        ? std::string("the disk is full")
+        : std::string(failure.what());
+    return "Tessivar could not save your dictation to its history (" + reason
+        + "). Its text stays in the recent list until Tessivar quits.";
+}
+
 } // namespace
 
 TranscriptionHistoryStore::TranscriptionHistoryStore(fs::path historyDirectory, Clock clock)
     : m_directory(std::move(historyDirectory))
     , m_clock(std::move(clock))
 {
+    m_worker.submit([this] { settleInterruptedWrites(); });
 }
 
 TranscriptionHistoryStore& TranscriptionHistoryStore::shared()
@@ -87,9 +110,9 @@ fs::path TranscriptionHistoryStore::defaultHistoryDirectory()
     return platform::applicationSupportDirectory() / "Tessivar" / "History";
 }
 
-QFuture<void> TranscriptionHistoryStore::add(TranscriptionRecord record)
+QFuture<std::optional<std::string>> TranscriptionHistoryStore::add(TranscriptionRecord record)
 {
-    return m_worker.submit([this, record = std::move(record)] { writeRecord(record); });
+    return m_worker.submit([this, record = std::move(record)] { return writeRecord(record); });
 }
 
 QFuture<std::vector<TranscriptionRecord>> TranscriptionHistoryStore::getAll()
@@ -138,6 +161,24 @@ QFuture<int> TranscriptionHistoryStore::count()
     });
 }
 
+void TranscriptionHistoryStore::settleInterruptedWrites()
+{
+    for (const auto& write : platform::interruptedWrites(m_directory)) {
+        const auto record = holdsWholeRecord(write);
+        std::error_code error;
+        if (record && !fs::exists(fs::symlink_status(write.target, error))) {
+            fs::permissions(write.staging, ownerReadWrite, error);
+            fs::rename(write.staging, write.target, error);
+            if (!error) {
+                log(LogLevel::info, "[History] Recovered transcription " + shortId(record->id));
+                continue;
+            }
+        }
+        fs::remove(write.staging, error);
+        log(LogLevel::info, "[History] Removed a leftover staging file: " + write.staging.filename().string());
+    }
+}
+
 fs::path TranscriptionHistoryStore::historyDirectory()
 {
     std::error_code error;
@@ -177,13 +218,18 @@ std::vector<TranscriptionHistoryStore::Entry> TranscriptionHistoryStore::readEnt
     return entries;
 }
 
-void TranscriptionHistoryStore::writeRecord(const TranscriptionRecord& record)
+std::optional<std::string> TranscriptionHistoryStore::writeRecord(const TranscriptionRecord& record)
 {
     try {
         platform::writePrivateFileAtomically(historyDirectory() / record.fileName(), renderHistoryFile(record));
         log(LogLevel::info, "[History] Saved transcription " + shortId(record.id));
+        m_lastSaveFailed = false;
+        return std::nullopt;
     } catch (const platform::FileError& failure) {
         log(LogLevel::error, std::string("[History] Failed to save transcription: ") + failure.what());
+        if (std::exchange(m_lastSaveFailed, true))
+            return std::nullopt;
+        return saveProblem(failure);
     }
 }
 

@@ -3,11 +3,17 @@
 // the files. A serialised actor: operations run one at a time on the store's
 // own thread in the order they were called, and their results arrive as
 // QFutures. No operation fails to its caller; failures are logged and the
-// operation returns what it has.
+// operation returns what it has; a record that could not be saved also
+// yields a sentence for the user.
+//
+// A save that a kill cut short is settled when the store starts: a staging
+// file that holds the whole record takes its place in the history, one that
+// does not is removed.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,8 +37,10 @@ public:
     static std::filesystem::path defaultHistoryDirectory();
 
     // Writes the record's file in one atomic replacement; a record with the
-    // same file name is replaced.
-    QFuture<void> add(TranscriptionRecord record);
+    // same file name is replaced. Yields, when the write failed, a sentence
+    // for the user, and only for the first of a run of failures: a full disk
+    // fails every save until room is made, and the user hears of it once.
+    QFuture<std::optional<std::string>> add(TranscriptionRecord record);
     // Every readable record, newest first; equal time stamps keep the
     // folder's order.
     QFuture<std::vector<TranscriptionRecord>> getAll();
@@ -54,10 +62,11 @@ private:
         TranscriptionRecord record;
     };
 
+    void settleInterruptedWrites();
     std::filesystem::path historyDirectory();
     std::vector<std::filesystem::path> historyFiles();
     std::vector<Entry> readEntries();
-    void writeRecord(const TranscriptionRecord& record);
+    std::optional<std::string> writeRecord(const TranscriptionRecord& record);
     std::vector<TranscriptionRecord> allRecords();
     void removeRecord(const Uuid& id);
     int removeOlderThan(int days);
@@ -65,6 +74,7 @@ private:
 
     std::filesystem::path m_directory;
     Clock m_clock;
+    bool m_lastSaveFailed = false; // used on the worker only
     SerialWorker m_worker; // last: its jobs use the members above
 };
 

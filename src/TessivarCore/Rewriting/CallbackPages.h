@@ -1,4 +1,4 @@
-// The two pages that the browser shows at the end of an OpenRouter login.
+// The pages that the browser shows at the end of an OpenRouter login.
 #pragma once
 
 #include <string_view>
@@ -29,25 +29,33 @@ body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify
 </html>
 )";
 
-inline constexpr std::string_view errorPage = R"(<!DOCTYPE html>
+// The page of a failed login, with the line that says what to do; "{}"
+// stands for it.
+inline constexpr std::string_view errorPageLayout = R"(<!DOCTYPE html>
 <html>
 <head>
 <meta charset="utf-8">
 <title>Tessivar - Error</title>
 <style>
-body { margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center;
-  background: #f5f5f5; font-family: system-ui, -apple-system, "Segoe UI", sans-serif; }
-.message { text-align: center; }
-h1 { color: #e74c3c; }
+body {{ margin: 0; min-height: 100vh; display: flex; align-items: center; justify-content: center;
+  background: #f5f5f5; font-family: system-ui, -apple-system, "Segoe UI", sans-serif; }}
+.message {{ text-align: center; }}
+h1 {{ color: #e74c3c; }}
 </style>
 </head>
 <body>
 <div class="message">
 <h1>Authentication Failed</h1>
-<p>Please try again from Tessivar.</p>
+<p>{}</p>
 </div>
 </body>
 </html>
 )";
+
+inline constexpr std::string_view errorAdvice = "Please try again from Tessivar.";
+// A code cut at the end of what the server reads would fail at the exchange.
+inline constexpr std::string_view tooLongAdvice
+    = "The answer from OpenRouter was longer than Tessivar can read, so the login did not go through. "
+      "Please try again from Tessivar.";
 
 } // namespace tessivar

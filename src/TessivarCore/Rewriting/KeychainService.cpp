@@ -44,11 +44,18 @@ QCoro::Task<bool> KeychainService::saveAPIKey(std::string key, std::string provi
 
 QCoro::Task<std::optional<std::string>> KeychainService::getAPIKey(std::string providerId)
 {
-    auto reading = m_worker.submit([keychain = m_keychain, providerId]() -> std::optional<std::string> {
+    auto looking = lookUpAPIKey(std::move(providerId));
+    const auto lookup = co_await looking;
+    co_return lookup.key;
+}
+
+QCoro::Task<APIKeyLookup> KeychainService::lookUpAPIKey(std::string providerId)
+{
+    auto reading = m_worker.submit([keychain = m_keychain, providerId]() -> APIKeyLookup {
         try {
-            return keychain->read(serviceName, account(providerId));
-        } catch (const std::exception&) {
-            return std::nullopt;
+            return { keychain->read(serviceName, account(providerId)), std::nullopt };
+        } catch (const std::exception& error) {
+            return { std::nullopt, error.what() };
         }
     });
     auto result = co_await reading;

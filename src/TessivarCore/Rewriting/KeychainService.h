@@ -24,6 +24,7 @@ public:
 
     QCoro::Task<bool> saveAPIKey(std::string key, std::string providerId) override;
     QCoro::Task<std::optional<std::string>> getAPIKey(std::string providerId) override;
+    QCoro::Task<APIKeyLookup> lookUpAPIKey(std::string providerId) override;
     QCoro::Task<void> deleteAPIKey(std::string providerId) override;
     QCoro::Task<bool> hasAPIKey(std::string providerId) override;
 

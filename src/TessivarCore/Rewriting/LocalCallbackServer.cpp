@@ -142,10 +142,14 @@ void LocalCallbackServer::answer(QTcpSocket& socket, const std::string& request)
 {
     const auto code = isValidUtf8(request) ? extractCode(request) : std::nullopt;
     log(LogLevel::debug, "Received request");
-    const std::string response = code ? successResponse() : errorResponse();
+    // Without its end the request line was cut, and a code in it with it.
+    const bool cut = code && request.find("\r\n") == std::string::npos;
+    if (cut)
+        log(LogLevel::error, "Refused a request line longer than the server reads");
+    const std::string response = cut ? tooLongResponse() : code ? successResponse() : errorResponse();
     socket.write(response.data(), static_cast<qint64>(response.size()));
     socket.disconnectFromHost();
-    if (!code)
+    if (!code || cut)
         return;
     log(LogLevel::info, "Extracted authorization code");
     // Handed over from the event loop, so that the owner may stop the server
@@ -189,7 +193,12 @@ std::string LocalCallbackServer::successResponse()
 
 std::string LocalCallbackServer::errorResponse()
 {
-    return httpAnswer("400 Bad Request", errorPage);
+    return httpAnswer("400 Bad Request", fmt::format(errorPageLayout, errorAdvice));
+}
+
+std::string LocalCallbackServer::tooLongResponse()
+{
+    return httpAnswer("414 URI Too Long", fmt::format(errorPageLayout, tooLongAdvice));
 }
 
 } // namespace tessivar

@@ -4,7 +4,9 @@
 // listens on the loopback interface only (127.0.0.1 and ::1), serves any
 // number of connections side by side, and judges each request by its first
 // 4096 bytes: no request, however long, odd or slow, can stop it serving the
-// next one. Main thread; nothing here blocks.
+// next one. A code whose request line does not end within them is refused
+// with a page that says so, since the code would be cut. Main thread;
+// nothing here blocks.
 #pragma once
 
 #include <chrono>
@@ -54,6 +56,7 @@ public:
     static std::optional<std::string> extractCode(std::string_view request);
     static std::string successResponse();
     static std::string errorResponse();
+    static std::string tooLongResponse();
 
 private:
     void listenOn(const char* address, bool required);

@@ -1,6 +1,7 @@
 #include "TessivarCore/Rewriting/OpenRouterModelCache.h"
 
 #include <array>
+#include <cmath>
 
 #include <fmt/chrono.h>
 #include <fmt/format.h>
@@ -47,11 +48,23 @@ double referenceSeconds(platform::Clock::WallTime time)
     return std::chrono::duration<double>(time.time_since_epoch() - referenceDateFromUnixEpoch).count();
 }
 
-platform::Clock::WallTime fromReferenceSeconds(double seconds)
+// The stored time, unless it lies beyond what the wall clock holds (a few
+// centuries either side of 1970) or nearly so: no fetch wrote such a time.
+std::optional<platform::Clock::WallTime> fromReferenceSeconds(double seconds)
 {
+    constexpr double furthestSeconds = 5e9; // some 158 years either side of 2001
+    if (!(std::fabs(seconds) <= furthestSeconds))
+        return std::nullopt;
     const auto sinceReference
         = std::chrono::duration_cast<platform::Clock::WallTime::duration>(std::chrono::duration<double>(seconds));
     return platform::Clock::WallTime(referenceDateFromUnixEpoch + sinceReference);
+}
+
+std::string fetchTimeText(std::optional<platform::Clock::WallTime> time)
+{
+    if (!time)
+        return "unreadable";
+    return fmt::format("{:%Y-%m-%d %H:%M:%S} +0000", std::chrono::floor<std::chrono::seconds>(*time));
 }
 
 OpenRouterModelCache::Fetch fetchFromService()
@@ -130,7 +143,10 @@ bool OpenRouterModelCache::needsRefresh() const
 {
     if (!lastFetched.get())
         return true;
-    return m_clock->wallNow() - **lastFetched > cacheDuration;
+    // A fetch in the future is a clock that was set back, or a copy from
+    // elsewhere: counted fresh, it would stay so until that time comes.
+    const auto age = m_clock->wallNow() - **lastFetched;
+    return age > cacheDuration || age < decltype(age)::zero();
 }
 
 std::optional<OpenRouterModel> OpenRouterModelCache::model(std::string_view id) const
@@ -208,10 +224,10 @@ void OpenRouterModelCache::loadFromDisk()
             loaded.push_back(openRouterModelFromJson(element));
         const auto fetchedAt = fromReferenceSeconds(lastFetchedValue.get<double>());
         models = std::move(loaded);
+        // Without a time it can hold, the copy serves until the first refresh.
         lastFetched = fetchedAt;
         log(LogLevel::info,
-            fmt::format("Loaded {} models from cache (fetched: {:%Y-%m-%d %H:%M:%S} +0000)", models->size(),
-                std::chrono::floor<std::chrono::seconds>(fetchedAt)));
+            fmt::format("Loaded {} models from cache (fetched: {})", models->size(), fetchTimeText(fetchedAt)));
     } catch (const std::exception&) {
         log(LogLevel::debug, "No cached models found");
     }

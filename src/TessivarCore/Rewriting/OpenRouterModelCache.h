@@ -55,7 +55,8 @@ public:
     // recommendations' order.
     std::vector<OpenRouterModel> recommendedFreeModels() const;
     std::vector<OpenRouterModel> recommendedPaidModels() const;
-    // Never fetched, or fetched more than an hour ago.
+    // Never fetched, fetched more than an hour ago, or at a time that is
+    // unreadable or still to come.
     bool needsRefresh() const;
     std::optional<OpenRouterModel> model(std::string_view id) const;
 

@@ -22,10 +22,11 @@ void log(LogLevel level, std::string_view message)
 } // namespace
 
 OpenRouterProvider::OpenRouterProvider(KeychainServiceProtocol& keychain, OpenRouterModelCache& catalogue,
-    std::shared_ptr<OpenRouterNetworkService> network)
+    std::shared_ptr<OpenRouterNetworkService> network, Notice notice)
     : m_keychain(keychain)
     , m_catalogue(catalogue)
     , m_network(std::move(network))
+    , m_notice(std::move(notice))
 {
 }
 
@@ -36,17 +37,19 @@ OpenRouterProvider::~OpenRouterProvider()
 
 QCoro::Task<bool> OpenRouterProvider::isAvailable()
 {
-    auto asking = m_keychain.hasAPIKey(keychainProviderId);
-    auto result = co_await asking;
-    co_return result;
+    auto asking = getStatus();
+    const auto status = co_await asking;
+    co_return status.isAvailable();
 }
 
 QCoro::Task<AIProviderStatus> OpenRouterProvider::getStatus()
 {
-    auto asking = m_keychain.hasAPIKey(keychainProviderId);
-    const bool hasKey = co_await asking;
-    co_return hasKey ? AIProviderStatus::available()
-                     : AIProviderStatus::notConfigured("Connect your OpenRouter account");
+    auto looking = m_keychain.lookUpAPIKey(keychainProviderId);
+    const auto lookup = co_await looking;
+    if (lookup.keyringProblem)
+        co_return AIProviderStatus::unavailable(std::string(keyringUnavailableReason));
+    co_return lookup.key ? AIProviderStatus::available()
+                         : AIProviderStatus::notConfigured("Connect your OpenRouter account");
 }
 
 QCoro::Task<std::string> OpenRouterProvider::rewriteText(
@@ -54,8 +57,13 @@ QCoro::Task<std::string> OpenRouterProvider::rewriteText(
 {
     const auto alive = m_alive;
     auto network = m_network;
-    auto reading = m_keychain.getAPIKey(keychainProviderId);
-    const auto apiKey = co_await reading;
+    auto reading = m_keychain.lookUpAPIKey(keychainProviderId);
+    const auto lookup = co_await reading;
+    if (lookup.keyringProblem) {
+        log(LogLevel::error, "The keyring could not be asked: " + *lookup.keyringProblem);
+        throw AIProviderError(AIProviderError::Kind::providerUnavailable, std::string(keyringUnavailableReason));
+    }
+    const auto& apiKey = lookup.key;
     if (!apiKey) {
         log(LogLevel::error, "No API key configured");
         throw AIProviderError(AIProviderError::Kind::notConfigured);
@@ -85,6 +93,11 @@ QCoro::Task<std::string> OpenRouterProvider::resolveModelId(std::optional<std::s
                 co_return *requested;
         }
         log(LogLevel::error, "Requested model '" + *requested + "' not found, falling back");
+        std::string fallback = fallbackModel();
+        if (m_notice)
+            m_notice("The model " + *requested + " is not in OpenRouter's list of models, so " + fallback
+                + " rewrote this dictation. Choose another model in Settings.");
+        co_return fallback;
     }
     co_return fallbackModel();
 }

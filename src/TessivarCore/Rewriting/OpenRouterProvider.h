@@ -1,11 +1,12 @@
 // Rewrites text through the OpenRouter chat-completion service: takes the
 // user's API key from the keychain store, settles which model to ask (a free
-// fallback when the chosen one is not in the catalogue) and hands the request
-// to the HTTP service, whose answer it returns unchanged. Main thread; the
-// keyring and the network are only awaited.
+// fallback when the chosen one is not in the catalogue, which the user is
+// told of) and hands the request to the HTTP service, whose answer it returns
+// unchanged. Main thread; the keyring and the network are only awaited.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "TessivarCore/Rewriting/AIProviderProtocol.h"
@@ -19,6 +20,10 @@ class OpenRouterNetworkService;
 class OpenRouterProvider final : public AIProviderProtocol {
 public:
     static constexpr std::string_view defaultFreeModel = "meta-llama/llama-3.2-3b-instruct:free";
+    // Why there is no rewrite while the key is out of reach.
+    static constexpr std::string_view keyringUnavailableReason
+        = "The keyring is locked or unavailable, so Tessivar cannot read your OpenRouter key. "
+          "Unlock the keyring and try again.";
     static constexpr std::array<std::string_view, 5> fallbackModels {
         "meta-llama/llama-3.2-3b-instruct:free",
         "meta-llama/llama-3.3-8b-instruct:free",
@@ -27,13 +32,19 @@ public:
         "mistralai/mistral-7b-instruct:free",
     };
 
-    // The keychain and the catalogue must outlive the provider.
+    // A sentence for the user, on the main thread.
+    using Notice = std::function<void(std::string message)>;
+
+    // The keychain and the catalogue must outlive the provider. The notice
+    // hears when a requested model is replaced by a fallback.
     OpenRouterProvider(KeychainServiceProtocol& keychain, OpenRouterModelCache& catalogue,
-        std::shared_ptr<OpenRouterNetworkService> network);
+        std::shared_ptr<OpenRouterNetworkService> network, Notice notice = nullptr);
     ~OpenRouterProvider() override;
 
     std::string providerId() const override { return "openrouter"; }
     std::string displayName() const override { return "OpenRouter"; }
+    // Available with a key; not configured without one; unavailable while
+    // the keyring cannot be asked.
     QCoro::Task<bool> isAvailable() override;
     QCoro::Task<AIProviderStatus> getStatus() override;
     QCoro::Task<std::string> rewriteText(
@@ -49,6 +60,7 @@ private:
     KeychainServiceProtocol& m_keychain;
     OpenRouterModelCache& m_catalogue;
     std::shared_ptr<OpenRouterNetworkService> m_network;
+    Notice m_notice;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -26,6 +26,8 @@ constexpr std::string_view category = "PersonasEngine";
 constexpr std::string_view fallbackTitle = "Persona not applied";
 constexpr std::string_view fallbackIdentifier = "persona-fallback";
 constexpr std::string_view openRouterProviderId = "openrouter";
+constexpr std::string_view modelMissingTitle = "Persona model unavailable";
+constexpr std::string_view modelMissingIdentifier = "persona-model-missing";
 
 void log(LogLevel level, std::string_view message)
 {
@@ -57,6 +59,15 @@ QCoro::Task<bool> isAvailable(std::shared_ptr<AIProviderProtocol> provider)
     co_return result;
 }
 
+QCoro::Task<AIProviderStatus> statusOf(std::shared_ptr<AIProviderProtocol> provider)
+{
+    if (!provider)
+        co_return AIProviderStatus::notConfigured("No provider");
+    auto checking = provider->getStatus();
+    auto result = co_await checking;
+    co_return result;
+}
+
 } // namespace
 
 PersonasEngine::Dependencies PersonasEngine::Dependencies::real()
@@ -64,8 +75,11 @@ PersonasEngine::Dependencies PersonasEngine::Dependencies::real()
     Dependencies dependencies;
     dependencies.notifications = &NotificationManager::shared();
     dependencies.sounds = &SoundManager::shared();
-    dependencies.openRouter = std::make_shared<OpenRouterProvider>(
-        KeychainService::shared(), OpenRouterModelCache::shared(), std::make_shared<OpenRouterNetworkService>());
+    dependencies.openRouter = std::make_shared<OpenRouterProvider>(KeychainService::shared(),
+        OpenRouterModelCache::shared(), std::make_shared<OpenRouterNetworkService>(), [](std::string message) {
+            NotificationManager::shared().sendNotification(
+                std::string(modelMissingTitle), std::move(message), std::string(modelMissingIdentifier));
+        });
     dependencies.onDevice = std::make_shared<AppleIntelligenceProvider>();
     return dependencies;
 }
@@ -148,13 +162,16 @@ QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
 {
     const auto alive = m_alive;
     auto provider = m_dependencies.openRouter;
-    auto checking = isAvailable(provider);
-    const bool available = co_await checking;
+    auto checking = statusOf(provider);
+    const AIProviderStatus status = co_await checking;
     if (!*alive)
         co_return text;
-    if (!available) {
+    if (!status.isAvailable()) {
         log(LogLevel::error, "OpenRouter not configured");
-        const std::string body = "OpenRouter not connected. Please connect in Settings.";
+        // A key behind a locked keyring is no reason to connect again.
+        const std::string body = status.kind == AIProviderStatus::Kind::notConfigured
+            ? std::string("OpenRouter not connected. Please connect in Settings.")
+            : status.statusMessage();
         fallBack(PersonasError(PersonasError::Kind::inferenceFailed, body), settings.soundFeedback, body);
         co_return text;
     }

@@ -59,4 +59,10 @@ void MenuBarHelper::openOnboarding()
         controller->openOnboardingWindow();
 }
 
+void MenuBarHelper::openModelSetup()
+{
+    if (auto* controller = delegate())
+        controller->openModelSetup();
+}
+
 } // namespace tessivar

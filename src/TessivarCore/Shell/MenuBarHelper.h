@@ -16,11 +16,12 @@ public:
     // Null unregisters.
     static void setDelegate(MenuBarPopoverController* controller);
 
-    // Logs whether it could; the other three are silent without a delegate.
+    // Logs whether it could; the others are silent without a delegate.
     static void openMenuBar();
     static void closeMenuBar();
     static void openSettings();
     static void openOnboarding();
+    static void openModelSetup();
 };
 
 } // namespace tessivar

@@ -24,6 +24,7 @@
 
 #include <QBoxLayout>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -178,6 +179,14 @@ QWidget* MenuBarView::buildLoadingRow()
     m_loadingText->setWordWrap(true);
     row->addWidget(m_loadingText, 1);
     m_loadingText->setMinimumHeight(m_fixButton->sizeHint().height());
+    m_modelRetryButton = new SecondaryButton("Retry", SecondaryButton::plain(Tone::brand, 11));
+    m_modelRetryButton->setAccessibleName(productText("Retry setting up the speech model"));
+    connect(m_modelRetryButton, &QPushButton::clicked, this, [this] { m_engine.preInitializeAllModels(); });
+    row->addWidget(m_modelRetryButton);
+    m_modelFixButton = new SecondaryButton("Fix", SecondaryButton::plain(Tone::brand, 11));
+    m_modelFixButton->setAccessibleName(productText("Set up the speech model"));
+    connect(m_modelFixButton, &QPushButton::clicked, this, [] { MenuBarHelper::openModelSetup(); });
+    row->addWidget(m_modelFixButton);
     return insetBanner(m_loadingRow, this);
 }
 
@@ -218,6 +227,7 @@ QWidget* MenuBarView::buildTranscriptList()
     m_rowsLayout->setSpacing(4);
     m_rowsLayout->addStretch();
     m_scrollArea->setWidget(list);
+    connect(m_scrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { followPointerLater(); });
     return m_scrollArea;
 }
 
@@ -261,6 +271,7 @@ void MenuBarView::observe()
     }));
     m_subscriptions.push_back(m_engine.isModelsReady.observe([this](bool) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.engineError.observe([this](const auto&) { scheduleRefresh(); }));
+    m_subscriptions.push_back(m_engine.modelFailure.observe([this](const auto&) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_engine.audioLevel.observe([this](float level) { m_levelMeter->setLevel(level); }));
     m_subscriptions.push_back(m_permissions.microphoneStatus.observe([this](auto) { scheduleRefresh(); }));
     m_subscriptions.push_back(m_permissions.accessibilityStatus.observe([this](auto) { scheduleRefresh(); }));
@@ -285,8 +296,8 @@ void MenuBarView::refresh()
 void MenuBarView::refreshHeader()
 {
     const bool recording = m_engine.isRecording;
-    const PopoverCues cues = popoverCues(
-        { recording, m_engine.isModelsReady, m_permissions.criticalPermissionsGranted(), m_engine.engineError.get() });
+    const PopoverCues cues = popoverCues({ recording, m_engine.isModelsReady,
+        m_permissions.criticalPermissionsGranted(), m_engine.engineError.get(), m_engine.modelFailure.get() });
     m_statusIcon->setSymbol(recording ? "mic.circle.fill" : "mic.circle");
     m_statusIcon->setTone(recording ? Tone::red : Tone::secondary);
     m_statusLine->setProductText(cues.statusText);
@@ -296,10 +307,12 @@ void MenuBarView::refreshHeader()
     m_loadingRow->parentWidget()->setVisible(cues.showsLoadingRow);
     m_loadingSpinner->setVisible(!cues.modelErrorText);
     m_loadingWarning->setVisible(cues.modelErrorText.has_value());
+    m_modelRetryButton->setVisible(cues.modelErrorText.has_value());
+    m_modelFixButton->setVisible(cues.modelErrorText.has_value());
     m_loadingRow->setLook(
         bannerLook(cues.modelErrorText ? Tone::orange : Tone::brand, cues.modelErrorText ? 0.1 : 0.08));
     if (cues.modelErrorText)
-        m_loadingText->setVerbatimText(*cues.modelErrorText);
+        m_loadingText->setProductText(*cues.modelErrorText);
     else
         m_loadingText->setProductText("Loading speech models...");
     m_recordButton->setRecording(recording);
@@ -325,8 +338,9 @@ void MenuBarView::refreshTranscripts()
         } else {
             const Uuid id = item.id;
             row = new TranscriptRow(item, m_appState, m_services.pasteboard,
-                { [this, id](bool entered) { setHoveredTranscript(entered ? std::optional(id) : std::nullopt); },
+                { [this, id](bool entered) { rowHoverChanged(id, entered); },
                     [this, text = item.text] { copy(text); } });
+            row->installEventFilter(this);
         }
         m_rowsLayout->insertWidget(static_cast<int>(index), row);
         row->setHovered(m_hoveredTranscript == item.id);
@@ -339,11 +353,74 @@ void MenuBarView::refreshTranscripts()
         m_hoveredTranscript.reset();
 }
 
+// The highlight is on the row under the pointer. A row's enter or leave is the
+// cue to look where the pointer is, for rows also move under a pointer at rest
+// (one expands, the list scrolls, a dictation arrives) without Qt telling them,
+// and showing a row's copy button makes Qt send crossings of its own.
+void MenuBarView::rowHoverChanged(const Uuid& id, bool entered)
+{
+    // A crossing without the pointer over the list (sent by a test or an
+    // accessibility tool) is taken at its word.
+    if (isPointerOverList())
+        setHoveredTranscript(transcriptUnderPointer());
+    else
+        setHoveredTranscript(entered ? std::optional(id) : std::nullopt);
+}
+
 void MenuBarView::setHoveredTranscript(const std::optional<Uuid>& id)
 {
     m_hoveredTranscript = id;
+    // Crossings sent while the highlight moves are answered once it has moved.
+    if (m_movingHighlight) {
+        followPointerLater();
+        return;
+    }
+    m_movingHighlight = true;
     for (auto& [rowId, row] : m_rows)
         row->setHovered(id == rowId);
+    m_movingHighlight = false;
+}
+
+void MenuBarView::followPointerLater()
+{
+    if (m_followPending)
+        return;
+    m_followPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followPending = false;
+            setHoveredTranscript(isPointerOverList() ? transcriptUnderPointer() : m_hoveredTranscript);
+        },
+        Qt::QueuedConnection);
+}
+
+// Qt follows the pointer across the list's view, which stays in its place.
+bool MenuBarView::isPointerOverList() const
+{
+    return isVisible() && m_scrollArea->viewport()->underMouse();
+}
+
+std::optional<Uuid> MenuBarView::transcriptUnderPointer() const
+{
+    const QPoint pointer = QCursor::pos();
+    const QWidget* viewport = m_scrollArea->viewport();
+    if (!viewport->rect().contains(viewport->mapFromGlobal(pointer)))
+        return std::nullopt;
+    for (const auto& [id, row] : m_rows) {
+        const QWidget* surface = row->rowSurface();
+        if (surface->rect().contains(surface->mapFromGlobal(pointer)))
+            return id;
+    }
+    return std::nullopt;
+}
+
+bool MenuBarView::eventFilter(QObject* watched, QEvent* event)
+{
+    // A row that moves or changes its height may have moved under the pointer.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        followPointerLater();
+    return QWidget::eventFilter(watched, event);
 }
 
 void MenuBarView::copy(const std::string& text)
@@ -379,6 +456,7 @@ void MenuBarView::showEvent(QShowEvent* event)
     const auto now = m_services.now();
     for (auto& [id, row] : m_rows)
         row->refreshTime(now);
+    followPointerLater();
     initializeAppState();
 }
 
@@ -430,6 +508,11 @@ void MenuBarView::quit()
 QString MenuBarView::statusText() const
 {
     return m_statusLine->text();
+}
+
+QString MenuBarView::modelRowText() const
+{
+    return m_loadingText->text();
 }
 
 std::vector<TranscriptRow*> MenuBarView::transcriptRows() const

@@ -68,6 +68,10 @@ public:
     ModernRecordingButton* recordButton() const { return m_recordButton; }
     std::vector<TranscriptRow*> transcriptRows() const;
     SecondaryButton* fixButton() const { return m_fixButton; }
+    // The model row's, shown when the models failed.
+    SecondaryButton* modelRetryButton() const { return m_modelRetryButton; }
+    SecondaryButton* modelFixButton() const { return m_modelFixButton; }
+    QString modelRowText() const;
     SecondaryButton* clearButton() const { return m_clearButton; }
     SecondaryButton* settingsButton() const { return m_settingsButton; }
     SecondaryButton* quitButton() const { return m_quitButton; }
@@ -82,6 +86,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* buildHeader();
@@ -99,7 +104,11 @@ private:
     void recordingChanged(bool recording);
     void startPulseAnimation();
     void stopPulseAnimation();
+    void rowHoverChanged(const Uuid& id, bool entered);
     void setHoveredTranscript(const std::optional<Uuid>& id);
+    void followPointerLater();
+    bool isPointerOverList() const;
+    std::optional<Uuid> transcriptUnderPointer() const;
     void copy(const std::string& text);
     QCoro::Task<void> record();
     void quit();
@@ -110,6 +119,8 @@ private:
     Services m_services;
 
     std::optional<Uuid> m_hoveredTranscript;
+    bool m_movingHighlight = false;
+    bool m_followPending = false;
     QVariantAnimation m_pulse;
     bool m_refreshPending = false;
     Clock::Timer m_quitTimer;
@@ -123,6 +134,8 @@ private:
     Spinner* m_loadingSpinner = nullptr;
     SymbolLabel* m_loadingWarning = nullptr;
     TextLabel* m_loadingText = nullptr;
+    SecondaryButton* m_modelRetryButton = nullptr;
+    SecondaryButton* m_modelFixButton = nullptr;
     SecondaryButton* m_clearButton = nullptr;
     TextLabel* m_emptyState = nullptr;
     QStackedWidget* m_recentContent = nullptr;

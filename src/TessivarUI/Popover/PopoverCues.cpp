@@ -9,8 +9,10 @@ std::string_view statusTextOf(const PopoverState& state)
         return "Transcribing...";
     if (state.isModelsReady)
         return "Ready to transcribe";
-    // A load that failed is over: the model row tells why.
-    if (state.criticalPermissionsGranted && !state.engineError)
+    // A load that failed is over, and nothing can be transcribed: the model row tells why.
+    if (state.engineError)
+        return "Speech model unavailable";
+    if (state.criticalPermissionsGranted)
         return "Loading models...";
     return "Ready to transcribe";
 }
@@ -26,7 +28,7 @@ PopoverCues popoverCues(const PopoverState& state)
     cues.showsLoadingRow = state.criticalPermissionsGranted && !state.isModelsReady && !state.isRecording;
     // A failed load is over: the row tells why instead of spinning for ever.
     if (cues.showsLoadingRow && state.engineError)
-        cues.modelErrorText = state.engineError;
+        cues.modelErrorText = std::string(state.modelFailure.value_or(ModelSetupFailure {}).headline());
     return cues;
 }
 

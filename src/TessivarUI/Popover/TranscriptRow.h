@@ -48,6 +48,7 @@ public:
     void toggleExpanded();
 
     QWidget* rowSurface() const { return m_surface; }
+    SymbolLabel* chevron() const { return m_chevron; }
     SecondaryButton* copyButton() const { return m_copyButton; }
     SecondaryButton* originalCopyButton() const { return m_originalCopyButton; }
 

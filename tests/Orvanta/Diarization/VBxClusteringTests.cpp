@@ -155,6 +155,17 @@ void expectNear(const Rows& actual, const Rows& expected, double tolerance)
             EXPECT_NEAR(actual[row][column], expected[row][column], tolerance) << row << ", " << column;
 }
 
+// The same partition as the truth, whatever the speakers' numbers.
+void expectSamePartition(const VBxOutput& output, const std::vector<int>& truth)
+{
+    ASSERT_EQ(output.hardClusters.size(), 1u);
+    const auto& found = output.hardClusters[0];
+    ASSERT_EQ(found.size(), truth.size());
+    for (std::size_t first = 0; first < found.size(); ++first)
+        for (std::size_t second = first + 1; second < found.size(); ++second)
+            ASSERT_EQ(found[first] == found[second], truth[first] == truth[second]) << first << ", " << second;
+}
+
 TEST(VBxClustering, AgreesWithThePlainFormulasAndItsBoundNeverFalls)
 {
     struct Case {
@@ -204,14 +215,30 @@ TEST(VBxClustering, FindsTheSpeakersWhenTheWarmStartHasThemWrong)
         labels.push_back(data.labels[frame] == 0 && frame % 4 != 0 ? 0 : data.labels[frame] == 2 ? 2 : 1);
     for (std::size_t frame = 60; frame < 90; frame += 2)
         labels[frame] = 1;
-    const auto output = clustering(std::vector<double>(128, 1.0)).refine(data.frames, labels);
-    ASSERT_EQ(output.hardClusters.size(), 1u);
-    const auto& found = output.hardClusters[0];
-    // The same partition as the truth, whatever the speakers' numbers.
-    for (std::size_t first = 0; first < found.size(); ++first)
-        for (std::size_t second = first + 1; second < found.size(); ++second)
-            EXPECT_EQ(found[first] == found[second], data.labels[first] == data.labels[second])
-                << first << ", " << second;
+    expectSamePartition(clustering(std::vector<double>(128, 1.0)).refine(data.frames, labels), data.labels);
+}
+
+TEST(VBxClustering, LabelsWithGapsKeepEverySpeakerApart)
+{
+    const auto data = speakers(3, 20, 128, 1.0, 11);
+    struct Case {
+        const char* name;
+        std::vector<int> numbers; // the label given to each true speaker
+    };
+    const Case cases[] = {
+        { "gaps", { 0, 2, 5 } },
+        { "from 1", { 1, 2, 3 } },
+        { "descending, with a negative", { 7, 4, -1 } },
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.name);
+        std::vector<int> labels;
+        for (const int speaker : data.labels)
+            labels.push_back(item.numbers[static_cast<std::size_t>(speaker)]);
+        const auto output = clustering(std::vector<double>(128, 1.0)).refine(data.frames, labels);
+        EXPECT_EQ(output.numClusters, 3);
+        expectSamePartition(output, data.labels);
+    }
 }
 
 TEST(VBxClustering, WarmStartsFollowTheLabels)
@@ -223,8 +250,11 @@ TEST(VBxClustering, WarmStartsFollowTheLabels)
         Rows warmStart; // one-hot rows, all zero for a row without label
     };
     const Case cases[] = {
-        { "labels beyond the last speaker", { 0, 5, 5 }, 2, { { 1, 0 }, { 0, 1 }, { 0, 1 } } },
-        { "negative labels", { -3, 0, 1 }, 3, { { 1, 0, 0 }, { 1, 0, 0 }, { 0, 1, 0 } } },
+        // Labels are renumbered densely in ascending order, so no two share a speaker.
+        { "a gap after the first label", { 0, 5, 5 }, 2, { { 1, 0 }, { 0, 1 }, { 0, 1 } } },
+        { "gaps between every label", { 0, 2, 5 }, 3, { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } } },
+        { "labels from 1", { 2, 1, 3 }, 3, { { 0, 1, 0 }, { 1, 0, 0 }, { 0, 0, 1 } } },
+        { "negative labels", { -3, 0, 1 }, 3, { { 1, 0, 0 }, { 0, 1, 0 }, { 0, 0, 1 } } },
         { "fewer labels than rows", { 1, 0 }, 2, { { 0, 1 }, { 1, 0 }, { 0, 0 } } },
     };
     const Rows frames { { 0.3, -1.2 }, { 2.0, 0.4 }, { -0.7, 0.9 } };

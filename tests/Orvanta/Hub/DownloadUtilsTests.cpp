@@ -6,6 +6,7 @@
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Sha256.h"
 #include "Platform/Base/UrlError.h"
+#include "Platform/Inference/PublishedModels.h"
 #include "Support/LimitedDisk.h"
 #include "Support/LogRecorder.h"
 
@@ -32,6 +33,17 @@ template <typename Error, typename Call> Error thrownBy(Call call)
         return error;
     }
     throw std::runtime_error("the call did not throw the expected error");
+}
+
+// The Range header of each request after the first ones, none where it had none.
+std::vector<std::optional<std::string>> rangesAskedSince(
+    const testing_support::LoopbackHubServer& server, size_t firstRequests)
+{
+    std::vector<std::optional<std::string>> ranges;
+    const auto requests = server.requests();
+    for (size_t index = firstRequests; index < requests.size(); ++index)
+        ranges.push_back(requests[index].header("Range"));
+    return ranges;
 }
 
 TEST_F(HubTest, RepositoryIsListedDownloadedLoadedAndPredicts)
@@ -61,19 +73,31 @@ TEST_F(HubTest, RepositoryIsListedDownloadedLoadedAndPredicts)
     EXPECT_EQ(server.requestCount("/resolve/"), fetched);
 }
 
-TEST_F(HubTest, DamagedFolderIsPurgedAndFetchedAgainOnce)
+TEST_F(HubTest, DamagedFolderIsRepairedOnceKeepingTheFilesThatMatch)
 {
     serveRecognitionRepository();
-    fs::create_directories(repositoryFolder() / "Preprocessor.mlmodelc");
+    const std::string graph = platform::readFile(HUB_TEST_GRAPH);
+    for (const char* bundle : { "Encoder.mlmodelc", "Decoder.mlmodelc" })
+        server.declareLfs(testing_support::parakeetFolder + "/" + bundle + "/add.onnx", platform::Sha256::of(graph));
+    for (const char* bundle : { "Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc" })
+        fs::create_directories(repositoryFolder() / bundle);
+    platform::writeFileAtomically(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx", graph);
+    std::string damaged = graph;
+    damaged[damaged.size() / 2] ^= 0x20;
+    platform::writeFileAtomically(repositoryFolder() / "Decoder.mlmodelc" / "add.onnx", damaged);
     LogRecorder log;
 
     utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
 
     EXPECT_TRUE(log.contains(
         platform::LogLevel::error, "First load failed: Missing coremldata.bin in model: Preprocessor.mlmodelc"));
-    EXPECT_TRUE(log.contains("Deleting cache and re-downloading\u2026"));
+    EXPECT_TRUE(log.contains(
+        "Checking parakeet-tdt-0.6b-v3-coreml against the hub and fetching what is missing or damaged\u2026"));
     EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
-    EXPECT_TRUE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx"));
+    EXPECT_EQ(server.requestCount("Encoder.mlmodelc/add.onnx"), 0u) << "a file whose digest matches stays";
+    EXPECT_EQ(server.requestCount("Decoder.mlmodelc/add.onnx"), 1u) << "a damaged one is fetched again";
+    EXPECT_EQ(platform::readFile(repositoryFolder() / "Decoder.mlmodelc" / "add.onnx"), graph);
+    EXPECT_TRUE(fs::exists(repositoryFolder() / "JointDecision.mlmodelc" / "add.onnx"));
 }
 
 TEST_F(HubTest, NameThatNoRequirementCoversFailsAfterExactlyOneRetry)
@@ -166,6 +190,134 @@ TEST_F(HubTest, BrokenTransfersInstallNothingAndLeaveNoHalfFile)
     EXPECT_TRUE(log.contains(platform::LogLevel::error,
         "Download failed: Downloaded file size mismatch for "
         "Encoder.mlmodelc/graph.onnx: got 524288, expected 524289"));
+}
+
+TEST_F(HubTest, ACutOffFileIsContinuedWhereTheHubHonoursRangesAndStartedAnewWhereItDoesNot)
+{
+    std::string body(512 * 1024, '\0');
+    for (size_t index = 0; index < body.size(); ++index)
+        body[index] = static_cast<char>(index * 7 % 251);
+    serve("Encoder.mlmodelc/graph.onnx", body);
+    const std::string url = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/graph.onnx";
+    struct Case {
+        const char* name;
+        bool hubIgnoresRanges;
+        std::optional<int> cutAnswers; // none: every answer stops after 200 KB
+        std::vector<std::optional<std::string>> rangesAsked;
+    };
+    const std::vector<Case> cases {
+        { "a hub that honours ranges", false, std::nullopt, { std::nullopt, "bytes=204800-", "bytes=409600-" } },
+        { "a hub that sends the whole file again", true, 1, { std::nullopt, "bytes=204800-" } },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        testing_support::TemporaryDirectory folder;
+        const fs::path destination = folder / "graph.onnx";
+        server.cutAfter(url, 200 * 1024, item.cutAnswers);
+        if (item.hubIgnoresRanges)
+            server.ignoreRanges(url);
+        const size_t asked = server.requests().size();
+        int cutOff = 0;
+        for (int call = 0; call < 5 && !fs::exists(destination); ++call) {
+            try {
+                utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
+                    DownloadUtils::DownloadConfig::defaults(), {}, platform::Sha256::of(body));
+            } catch (const UrlError& error) {
+                EXPECT_EQ(error.kind(), UrlError::Kind::networkConnectionLost);
+                ++cutOff;
+            }
+        }
+        EXPECT_EQ(platform::readFile(destination), body);
+        EXPECT_FALSE(fs::exists(destination.string() + ".download"));
+        EXPECT_EQ(cutOff + 1, static_cast<int>(item.rangesAsked.size()));
+        EXPECT_EQ(rangesAskedSince(server, asked), item.rangesAsked);
+    }
+}
+
+TEST_F(HubTest, AFileThatDoesNotMatchIsFetchedOnceMoreFromItsFirstByteThenRefused)
+{
+    const std::string body(300 * 1024, 'm');
+    serve("Encoder.mlmodelc/graph.onnx", body);
+    struct Case {
+        const char* name;
+        std::string staged; // left by an earlier transfer
+        std::string digest;
+        std::vector<std::optional<std::string>> rangesAsked;
+        bool installed;
+    };
+    const std::vector<Case> cases {
+        { "damaged bytes held from before", std::string(100 * 1024, 'x'), platform::Sha256::of(body),
+            { "bytes=102400-", std::nullopt }, true },
+        { "a hub that sends another file", "", std::string(64, '0'), { std::nullopt, std::nullopt }, false },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        testing_support::TemporaryDirectory folder;
+        const fs::path destination = folder / "graph.onnx";
+        if (!item.staged.empty())
+            platform::writeFileAtomically(destination.string() + ".download", item.staged);
+        const size_t asked = server.requests().size();
+        LogRecorder log;
+        const auto download = [&] {
+            utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
+                DownloadUtils::DownloadConfig::defaults(), {}, item.digest);
+        };
+        if (item.installed)
+            download();
+        else
+            EXPECT_EQ(thrownBy<DownloadError>(download).kind(), DownloadError::Kind::digestMismatch);
+        EXPECT_EQ(fs::exists(destination), item.installed);
+        EXPECT_FALSE(fs::exists(destination.string() + ".download"));
+        EXPECT_EQ(log.count("fetching it once more from its first byte"), 1u);
+        EXPECT_EQ(rangesAskedSince(server, asked), item.rangesAsked);
+    }
+}
+
+TEST_F(HubTest, ARepositoryCutOffKeepsEveryFinishedFileAndContinuesThePartialOne)
+{
+    serveRecognitionRepository();
+    const std::string graph = platform::readFile(HUB_TEST_GRAPH);
+    const std::string graphPath = testing_support::parakeetFolder + "/Encoder.mlmodelc/add.onnx";
+    server.declareLfs(graphPath, platform::Sha256::of(graph));
+    const std::string graphUrl = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
+    server.cutAfter(graphUrl, graph.size() / 2, 1);
+    LogRecorder log;
+
+    EXPECT_EQ(
+        thrownBy<UrlError>([&] { utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits); }).kind(),
+        UrlError::Kind::networkConnectionLost);
+    EXPECT_FALSE(log.contains("First load failed"));
+    const auto fetchedOnce = server.requests();
+    const auto loaded = utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
+
+    EXPECT_EQ(loaded.size(), 4u);
+    EXPECT_TRUE(log.contains("Continuing the interrupted download of parakeet-tdt-0.6b-v3-coreml"));
+    EXPECT_FALSE(fs::exists(repositoryFolder() / DownloadUtils::incompleteMarker));
+    for (const auto& request : fetchedOnce) {
+        if (request.path.find("/resolve/") == std::string::npos || request.path == graphUrl)
+            continue;
+        EXPECT_EQ(server.exactRequestCount(request.path), 1u) << request.path << " was fetched again";
+    }
+    const auto requests = server.requests();
+    const auto last = std::find_if(
+        requests.rbegin(), requests.rend(), [&](const auto& request) { return request.path == graphUrl; });
+    ASSERT_NE(last, requests.rend());
+    EXPECT_EQ(last->header("Range"), "bytes=" + std::to_string(graph.size() / 2) + "-");
+    EXPECT_EQ(server.exactRequestCount(graphUrl), 2u);
+}
+
+TEST_F(HubTest, ADigestMismatchEndsTheLoadAfterTwoTransfersWithoutARepair)
+{
+    serveRecognitionRepository();
+    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/add.onnx", std::string(64, 'e'));
+    LogRecorder log;
+    EXPECT_EQ(thrownBy<DownloadError>([&] {
+        utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
+    }).kind(),
+        DownloadError::Kind::digestMismatch);
+    EXPECT_EQ(server.requestCount("Encoder.mlmodelc/add.onnx"), 2u);
+    EXPECT_EQ(server.exactRequestCount(rootListing), 1u);
+    EXPECT_FALSE(log.contains("First load failed"));
 }
 
 TEST_F(HubTest, GoodTransferReplacesStagingAndOlderFileByOneRename)
@@ -301,6 +453,72 @@ TEST_F(HubTest, LargeFileSizesAndDigestsComeFromTheListing)
     server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", platform::Sha256::of(graph));
     utils.downloadRepo(Repo::parakeet, models);
     EXPECT_EQ(platform::readFile(repositoryFolder() / "Encoder.mlmodelc" / "graph.onnx"), graph);
+}
+
+TEST_F(HubTest, AFolderThatHoldsThePublishedFilesIsInstalledCheckedAsADownloadIs)
+{
+    using Conversion = platform::ConvertedFile::Conversion;
+    const std::string graph = platform::readFile(HUB_TEST_GRAPH);
+    const std::string tokens = "<unk> 0\n<blk> 1\n";
+    const auto published = [](std::string path, const std::string& bytes) {
+        return platform::UpstreamFile { platform::UpstreamFile::Kind::model, "publisher/export", "rev1",
+            std::move(path), bytes.size(), platform::Sha256::of(bytes) };
+    };
+    const platform::PublishedModels table({ { testing_support::parakeetFolder,
+        {
+            { "Encoder.mlmodelc/coremldata.bin", platform::GeneratedManifest { "plain", "encoder.int8.onnx" } },
+            { "Encoder.mlmodelc/encoder.int8.onnx", published("encoder.int8.onnx", graph) },
+            { "parakeet_vocab.json",
+                platform::ConvertedFile { Conversion::parakeetVocabulary, { published("tokens.txt", tokens) } } },
+        } } });
+    std::string damaged = graph;
+    damaged[damaged.size() / 2] ^= 0x20;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::optional<std::string> refusal; // a part of the error
+    };
+    const std::vector<Case> cases {
+        { "the files in the folder", { { "encoder.int8.onnx", graph }, { "tokens.txt", tokens } }, std::nullopt },
+        { "the files one folder below", { { "export/encoder.int8.onnx", graph }, { "export/tokens.txt", tokens } },
+            std::nullopt },
+        { "a file missing", { { "encoder.int8.onnx", graph } }, "holds no tokens.txt" },
+        { "a file of another size", { { "encoder.int8.onnx", graph + "x" }, { "tokens.txt", tokens } },
+            "but the published encoder.int8.onnx has " + std::to_string(graph.size()) },
+        { "a file with other contents", { { "encoder.int8.onnx", damaged }, { "tokens.txt", tokens } },
+            "Downloaded file digest mismatch for Encoder.mlmodelc/encoder.int8.onnx" },
+        { "no folder at all", {}, "is not a folder" },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        testing_support::TemporaryDirectory folder;
+        testing_support::TemporaryDirectory caseModels;
+        for (const auto& [path, bytes] : item.files) {
+            fs::create_directories((folder / path).parent_path());
+            platform::writeFileAtomically(folder / path, bytes);
+        }
+        const fs::path source = item.files.empty() ? folder / "nothing" : folder.path();
+        std::optional<std::string> refusal;
+        try {
+            DownloadUtils::installRepoFromFolder(Repo::parakeet, source, caseModels.path(), table);
+        } catch (const std::exception& error) {
+            refusal = error.what();
+        }
+        const fs::path repository = caseModels / "parakeet-tdt-0.6b-v3-coreml";
+        if (item.refusal) {
+            ASSERT_TRUE(refusal);
+            EXPECT_NE(refusal->find(*item.refusal), std::string::npos) << *refusal;
+            EXPECT_FALSE(fs::exists(repository / "Encoder.mlmodelc" / "encoder.int8.onnx"));
+            continue;
+        }
+        ASSERT_FALSE(refusal) << *refusal;
+        EXPECT_EQ(platform::readFile(repository / "Encoder.mlmodelc" / "encoder.int8.onnx"), graph);
+        EXPECT_TRUE(fs::exists(repository / "Encoder.mlmodelc" / "coremldata.bin"));
+        EXPECT_EQ(nlohmann::json::parse(platform::readFile(repository / "parakeet_vocab.json")),
+            (nlohmann::json { { "0", "<unk>" }, { "1", "<blk>" } }));
+        EXPECT_FALSE(fs::exists(repository / DownloadUtils::incompleteMarker));
+    }
+    EXPECT_TRUE(server.requests().empty()) << "nothing asks the network";
 }
 
 TEST_F(HubTest, OfflineDiarizerBundlesLandInTheirSubfolder)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "Platform/Base/FileError.h"
@@ -45,6 +47,74 @@ TEST(Files, AtomicWriteReplacesAndLeavesNoStagingFile)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path()))
         ++entries;
     EXPECT_EQ(entries, 1u);
+}
+
+mode_t modeOf(const std::filesystem::path& path)
+{
+    struct stat status { };
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 0777;
+}
+
+// A private file is its owner's alone whatever the creation mask; a file for
+// everyone gets what the mask allows.
+TEST(Files, AccessOfAWrittenFileDoesNotHangOnTheCreationMask)
+{
+    struct Case {
+        mode_t mask;
+        platform::FileAccess access;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        { 0022, platform::FileAccess::ownerOnly, 0600 },
+        { 0000, platform::FileAccess::ownerOnly, 0600 },
+        { 0277, platform::FileAccess::ownerOnly, 0600 },
+        { 0022, platform::FileAccess::everyone, 0644 },
+        { 0077, platform::FileAccess::everyone, 0600 },
+    };
+    TemporaryDirectory folder;
+    for (const auto& example : cases) {
+        SCOPED_TRACE(
+            std::to_string(example.mask) + (example.access == platform::FileAccess::ownerOnly ? " private" : ""));
+        const mode_t saved = ::umask(example.mask);
+        platform::writeFileAtomically(folder / "file", "bytes", example.access);
+        ::umask(saved);
+        EXPECT_EQ(modeOf(folder / "file"), example.mode);
+    }
+}
+
+TEST(Files, InterruptedWritesTellTheirTargetAndWhetherTheyAreWhole)
+{
+    TemporaryDirectory folder;
+    const auto target = folder / "settings.json";
+    struct Case {
+        std::filesystem::path staging;
+        std::optional<std::uintmax_t> intendedSize;
+        bool whole;
+    };
+    const Case cases[] = {
+        { platform::stagingSibling(target, 5), 5, true },
+        { platform::stagingSibling(target, 9), 9, false },
+        { folder / "settings.json.tmp-7-5df53742", std::nullopt, false },
+    };
+    for (const auto& example : cases)
+        platform::writeFileAtomically(example.staging, "12345");
+    platform::writeFileAtomically(folder / "other.json", "x");
+
+    const auto writes = platform::interruptedWrites(folder.path());
+    ASSERT_EQ(writes.size(), std::size(cases));
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.staging.filename().string());
+        const auto write = std::find_if(
+            writes.begin(), writes.end(), [&](const auto& found) { return found.staging == example.staging; });
+        ASSERT_NE(write, writes.end());
+        EXPECT_EQ(write->target, target);
+        EXPECT_EQ(write->intendedSize, example.intendedSize);
+        EXPECT_EQ(write->isWhole(), example.whole);
+    }
+    platform::removeInterruptedWrites(target);
+    EXPECT_TRUE(platform::interruptedWrites(folder.path()).empty());
+    EXPECT_TRUE(std::filesystem::exists(folder / "other.json"));
 }
 
 TEST(Files, ErrorsNameTheFailure)

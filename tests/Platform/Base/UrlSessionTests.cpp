@@ -93,6 +93,62 @@ TEST_F(UrlSessionTest, DownloadOfAnUnsuccessfulStatusCreatesNoFile)
     EXPECT_FALSE(std::filesystem::exists(folder / "gone.bin"));
 }
 
+TEST_F(UrlSessionTest, ResumeContinuesTheHeldBytesWhereTheServerHonoursRangesElseStartsAnew)
+{
+    std::string body(700 * 1024 + 3, '\0');
+    for (size_t index = 0; index < body.size(); ++index)
+        body[index] = static_cast<char>('a' + index % 23);
+    server.putFile("owner/repo/big.bin", body);
+    const std::string path = "/owner/repo/resolve/main/big.bin";
+    struct Case {
+        const char* name;
+        std::string held; // in the file before
+        bool serverIgnoresRanges;
+        std::optional<std::string> rangeAsked;
+        std::uint64_t resumedFrom;
+    };
+    const Case cases[] = {
+        { "no file", "", false, std::nullopt, 0 },
+        { "the first bytes", body.substr(0, 300 * 1024), false, "bytes=307200-", 300 * 1024 },
+        { "all but one byte", body.substr(0, body.size() - 1), false, "bytes=716802-", body.size() - 1 },
+        { "a server that ignores ranges", body.substr(0, 300 * 1024), true, "bytes=307200-", 0 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        testing_support::TemporaryDirectory caseFolder;
+        const auto file = caseFolder / "big.bin";
+        if (!item.held.empty())
+            platform::writeFileAtomically(file, item.held);
+        if (item.serverIgnoresRanges)
+            server.ignoreRanges(path);
+        std::vector<double> fractions;
+        const size_t asked = server.requests().size();
+
+        const auto result = session.resumeDownload(
+            { .url = url(path) }, file, [&](double fraction) { fractions.push_back(fraction); });
+
+        EXPECT_EQ(result.resumedFrom, item.resumedFrom);
+        EXPECT_EQ(result.byteCount, body.size());
+        EXPECT_EQ(result.sha256, platform::Sha256::of(body));
+        EXPECT_EQ(platform::readFile(file), body);
+        ASSERT_EQ(server.requests().size(), asked + 1);
+        EXPECT_EQ(server.requests().back().header("Range"), item.rangeAsked);
+        ASSERT_FALSE(fractions.empty());
+        EXPECT_GE(fractions.front(), static_cast<double>(item.resumedFrom) / static_cast<double>(body.size()) - 0.001);
+        EXPECT_EQ(fractions.back(), 1.0);
+    }
+}
+
+TEST_F(UrlSessionTest, APartialAnswerThatDoesNotContinueTheFileIsRefused)
+{
+    server.answer("/partial", { .status = 206, .body = "0123456789", .contentType = "text/plain" });
+    platform::writeFileAtomically(folder / "held.bin", "held bytes");
+    EXPECT_THROW(session.resumeDownload({ .url = url("/partial") }, folder / "held.bin"), UrlError);
+    EXPECT_EQ(platform::readFile(folder / "held.bin"), "held bytes");
+    EXPECT_THROW(session.download({ .url = url("/partial") }, folder / "fresh.bin"), UrlError);
+    EXPECT_FALSE(std::filesystem::exists(folder / "fresh.bin"));
+}
+
 TEST_F(UrlSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
 {
     testing_support::TemporaryDirectory otherServed;

@@ -3,6 +3,7 @@
 #include "Platform/Desktop/PasteChord.h"
 #include "Platform/Desktop/SettingsLinks.h"
 #include "Platform/Desktop/Wording.h"
+#include "Platform/Desktop/X11SelectionReader.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -44,6 +45,32 @@ TEST(KeyCombination, NamesModifiersInOrderBeforeTheKey)
         (KeyCombination { "space", modifiers({ Modifier::alt, Modifier::control }) }.description()), "Ctrl+Alt+Space");
     EXPECT_EQ(
         (KeyCombination { "v", modifiers({ Modifier::shift, Modifier::control }) }.description()), "Ctrl+Shift+V");
+}
+
+TEST(SelectionTargets, KeepTheDataOnceAndLeaveOutRequestsAndResources)
+{
+    const auto kept = [](std::string target, std::string format, bool latin1 = false) {
+        return SelectionTarget { std::move(target), std::move(format),
+            latin1 ? SelectionTarget::Encoding::latin1 : SelectionTarget::Encoding::asIs };
+    };
+    const std::pair<std::vector<std::string>, std::vector<SelectionTarget>> cases[] = {
+        // What a GTK editor offers for copied text.
+        { { "TIMESTAMP", "TARGETS", "MULTIPLE", "SAVE_TARGETS", "UTF8_STRING", "COMPOUND_TEXT", "TEXT", "STRING",
+              "text/plain;charset=utf-8", "text/plain" },
+            { kept("UTF8_STRING", "text/plain"), kept("text/plain;charset=utf-8", "text/plain;charset=utf-8") } },
+        // An old program with Latin-1 text alone.
+        { { "TARGETS", "STRING" }, { kept("STRING", "text/plain", true) } },
+        { { "text/plain" }, { kept("text/plain", "text/plain") } },
+        // A browser's rich copy, and an image that is a server resource besides.
+        { { "TARGETS", "text/html", "image/png", "PIXMAP", "UTF8_STRING", "text/html" },
+            { kept("UTF8_STRING", "text/plain"), kept("text/html", "text/html"), kept("image/png", "image/png") } },
+        { { "TARGETS", "TIMESTAMP", "PIXMAP", "BITMAP" }, {} },
+        { {}, {} },
+    };
+    for (const auto& [offered, expected] : cases) {
+        SCOPED_TRACE(offered.empty() ? "" : offered.back());
+        EXPECT_EQ(targetsWorthReading(offered), expected);
+    }
 }
 
 TEST(PasteChord, TerminalsGetTheirOwnChord)

@@ -1,14 +1,22 @@
 // The desktop services on the test desktop: the front application through the
 // window manager, notifications shown by a real notification daemon, the
-// feedback sounds played through the sound server, and the keyboard map that
-// synthetic key presses borrow from.
+// feedback sounds played through the sound server, the keyboard map that
+// synthetic key presses borrow from and the keys they leave, the clipboard of
+// another program, and the source the microphone records from.
 #include "Platform/Desktop/DBusNotifications.h"
+#include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/EwmhWorkspace.h"
+#include "Platform/Desktop/MicrophonePermission.h"
+#include "Platform/Desktop/PulseMicrophone.h"
 #include "Platform/Desktop/PulseSounds.h"
+#include "Platform/Desktop/QtPasteboard.h"
+#include "Platform/Desktop/X11SelectionReader.h"
 #include "Platform/Desktop/XTestKeyInjector.h"
 #include "Platform/Desktop/XcbConnection.h"
 #include "Support/DesktopSession.h"
 #include "Support/LogRecorder.h"
+#include "Support/ScopedEnvironment.h"
+#include "Support/SilentClipboardOwner.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarCore/Services/NotificationManager.h"
 
@@ -18,6 +26,9 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include <atomic>
+#include <functional>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -143,6 +154,184 @@ TEST_F(KeysOnTheDesktop, GiveTheLentKeyBackWhenTheChordCannotBePressed)
     platform::XTestKeyInjector keys;
     EXPECT_FALSE(keys.press({ "Cyrillic_ve", platform::modifiers({ platform::Modifier::super }) }));
     EXPECT_FALSE(connection.keyboardMap().keycodeOf(XKB_KEY_Cyrillic_ve)) << "the user's map keeps our key";
+}
+
+std::vector<xcb_keycode_t> heldKeys(const platform::XcbConnection& connection)
+{
+    platform::XcbReply<xcb_query_keymap_reply_t> keymap(
+        xcb_query_keymap_reply(connection.get(), xcb_query_keymap(connection.get()), nullptr));
+    std::vector<xcb_keycode_t> held;
+    for (int keycode = 0; keycode < 256; ++keycode) {
+        if (keymap && (keymap->keys[keycode / 8] & (1 << (keycode % 8))))
+            held.push_back(static_cast<xcb_keycode_t>(keycode));
+    }
+    return held;
+}
+
+// The program is killed while it presses the paste chord, again and again and
+// at different points of it; once it starts again, no key is left down.
+TEST_F(KeysOnTheDesktop, AStartAfterAKillInTheMiddleOfTheChordLeavesNoKeyDown)
+{
+    constexpr int kills = 20;
+    for (int kill = 0; kill < kills; ++kill) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        QProcess presser;
+        presser.start(TESSIVAR_PASTE_CHORD_PRESSER, {});
+        // Killed at once after some chord, in the middle of the next.
+        const int chords = kill % 5 + 1;
+        int pressed = 0;
+        ASSERT_TRUE(spinUntil([&] {
+            pressed += static_cast<int>(presser.readAllStandardOutput().count('\n'));
+            return pressed >= chords;
+        }));
+        presser.kill();
+        presser.waitForFinished();
+        platform::XTestKeyInjector().releaseKeysLeftHeld();
+        EXPECT_TRUE(heldKeys(connection).empty());
+    }
+}
+
+// Keys that a run ended before its chord was out left down: the next start lets go of them.
+TEST_F(KeysOnTheDesktop, AStartLetsGoOfTheKeysAKilledRunLeftDown)
+{
+    for (const QString keys : { "ctrl+v", "shift+Insert", "ctrl+shift+v", "alt+ctrl" }) {
+        SCOPED_TRACE(keys.toStdString());
+        run("xdotool", { "keydown", keys });
+        ASSERT_FALSE(heldKeys(connection).empty());
+        platform::XTestKeyInjector().releaseKeysLeftHeld();
+        EXPECT_TRUE(heldKeys(connection).empty());
+    }
+}
+
+class ClipboardOnTheDesktop : public DesktopTest {
+protected:
+    std::optional<platform::PasteboardContents> readClipboard(std::optional<bool>& readerDoneWhenCalled)
+    {
+        platform::X11SelectionReader reader;
+        auto reading = reader.read(platform::Selection::clipboard);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { readerDoneWhenCalled = reading.isReady(); }, Qt::QueuedConnection);
+        return QCoro::waitFor(reading);
+    }
+
+    using Formats = std::map<std::string, std::string>;
+    static Formats formatsOf(const platform::PasteboardContents& contents)
+    {
+        return { contents.items.begin(), contents.items.end() };
+    }
+};
+
+// This application's own clipboard, read as another program reads it: every
+// format, a large one in pieces, while the event loop answers.
+TEST_F(ClipboardOnTheDesktop, ReadsEveryFormatOfAnOwnerThatAnswers)
+{
+    // More than one request carries (16 MB), so the owner hands it over in pieces.
+    std::string large(20 << 20, '\0');
+    for (size_t index = 0; index < large.size(); ++index)
+        large[index] = static_cast<char>(index * 7 % 251);
+    const Formats written {
+        { "text/plain", "Grüße, мир" },
+        { "text/html", "<b>Grüße</b>" },
+        { "application/x-tessivar-test", large },
+    };
+    platform::QtPasteboard pasteboard;
+    pasteboard.write(platform::Selection::clipboard, { { written.begin(), written.end() } });
+    std::optional<bool> readerDone;
+    const auto read = readClipboard(readerDone);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(formatsOf(*read), written);
+    EXPECT_EQ(readerDone, false);
+}
+
+TEST_F(ClipboardOnTheDesktop, GivesUpOnAnOwnerThatDoesNotAnswerWithoutHoldingTheEventLoop)
+{
+    SilentClipboardOwner owner;
+    std::optional<bool> readerDone;
+    EXPECT_EQ(readClipboard(readerDone), std::nullopt);
+    EXPECT_EQ(readerDone, false) << "a queued call ran while the reader waited";
+    EXPECT_TRUE(owner.ownsClipboard());
+
+    platform::QtPasteboard pasteboard;
+    EXPECT_EQ(QCoro::waitFor(pasteboard.readContents(platform::Selection::clipboard)), std::nullopt);
+}
+
+class MicrophoneSourceOnTheDesktop : public DesktopTest {
+protected:
+    // The name of the source the dictation's stream reads from; empty when none runs.
+    static std::string recordedSource()
+    {
+        std::map<std::string, std::string> names;
+        std::istringstream sources(run("pactl", { "list", "short", "sources" }).output);
+        for (std::string line; std::getline(sources, line);) {
+            std::istringstream fields(line);
+            std::string index, name;
+            fields >> index >> name;
+            names[index] = name;
+        }
+        // Other streams read sources too (the test desktop's microphone reads the room).
+        std::istringstream outputs(run("pactl", { "list", "source-outputs" }).output);
+        std::string source;
+        for (std::string line; std::getline(outputs, line);) {
+            if (const size_t at = line.find("Source: "); at != std::string::npos)
+                source = line.substr(at + 8);
+            if (line.find("media.name = \"Dictation\"") != std::string::npos)
+                return names[source];
+        }
+        return {};
+    }
+
+    static void unloadTheMicrophone()
+    {
+        std::istringstream modules(run("pactl", { "list", "short", "modules" }).output);
+        for (std::string line; std::getline(modules, line);) {
+            if (line.find("module-remap-source") != std::string::npos)
+                run("pactl", { "unload-module", QString::fromStdString(line.substr(0, line.find('\t'))) });
+        }
+    }
+};
+
+// The speakers' monitor is recorded only when the user chose it; the one the
+// server falls back to without a microphone is refused in words.
+TEST_F(MicrophoneSourceOnTheDesktop, RecordsAMonitorOnlyWhenTheUserChoseIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ScopedEnvironment&)> arrange;
+        const char* recorded; // none: refused
+    };
+    const Case cases[] {
+        { "the microphone", [](ScopedEnvironment&) {}, "mic" },
+        { "a monitor made the default over the microphone",
+            [](ScopedEnvironment&) {
+                run("pactl", { "set-default-source", "room.monitor" });
+            },
+            "room.monitor" },
+        { "the monitor the server fell back to", [](ScopedEnvironment&) { unloadTheMicrophone(); }, nullptr },
+        { "a monitor named by the user",
+            [](ScopedEnvironment& environment) { environment.set("PULSE_SOURCE", "speakers.monitor"); },
+            "speakers.monitor" },
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        ScopedEnvironment environment;
+        testCase.arrange(environment);
+        platform::PulseMicrophone microphone;
+        platform::PulseMicrophonePermission permission;
+        const auto prepare = [](platform::MicrophoneFormat) { return [](std::span<const float>) {}; };
+        if (!testCase.recorded) {
+            try {
+                microphone.start(prepare, [](const std::string&) {});
+                ADD_FAILURE() << "recorded " << recordedSource();
+            } catch (const platform::DesktopError& error) {
+                EXPECT_EQ(std::string(error.what()).rfind("No microphone: connect one", 0), 0u) << error.what();
+            }
+            EXPECT_NE(permission.recordPermission(), platform::RecordPermission::granted);
+            continue;
+        }
+        microphone.start(prepare, [](const std::string&) {});
+        EXPECT_EQ(recordedSource(), testCase.recorded);
+        EXPECT_EQ(permission.recordPermission(), platform::RecordPermission::granted);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -8,8 +9,10 @@
 
 #include "Platform/Base/Files.h"
 #include "Platform/Desktop/JsonUserDefaults.h"
+#include "Platform/Desktop/UserDefaultsFile.h"
 #include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
+#include "Support/SaveKiller.h"
 #include "Support/ScopedFilesystemUser.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -186,6 +189,42 @@ TEST(JsonUserDefaults, DamagedFileThatCannotBeSetAsideIsNeverWritten)
     fs::permissions(folder.path(), fs::perms::owner_all);
     EXPECT_EQ(platform::readFile(file), "garbage");
     EXPECT_TRUE(setAsideFiles(folder.path()).empty());
+}
+
+// Killed while it saves, the settings are the old ones or the new ones, whole
+// and their owner's alone from the first byte; the next start leaves no
+// staging file behind.
+TEST(JsonUserDefaults, AKillWhileSavingLeavesWholePrivateSettings)
+{
+    using testing_support::SaveKiller;
+    using Moment = SaveKiller::Moment;
+    constexpr std::size_t noteSize = 512 * 1024;
+    const auto noteOf = [](int number) { return std::string(noteSize, static_cast<char>('a' + number % 26)); };
+    TemporaryDirectory folder;
+    const auto file = folder / "settings.json";
+    const auto stagedSize = platform::UserDefaultsFile::encode({ { "note", noteOf(0) } }).size();
+    const SaveKiller killer(folder.path(), stagedSize);
+    const auto save = [&](int number) { JsonUserDefaults(file).set("note", noteOf(number)); };
+
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const Moment moment = std::array { Moment::atStart, Moment::whileStaging, Moment::onceStaged }[round % 3];
+        ASSERT_TRUE(killer.killDuring(round, moment, save));
+        for (const auto& staging : SaveKiller::stagingFiles(folder.path()))
+            EXPECT_EQ(modeOf(staging), 0600u) << staging;
+        if (fs::exists(file)) {
+            EXPECT_EQ(modeOf(file), 0600u);
+        }
+
+        JsonUserDefaults restarted(file);
+        EXPECT_FALSE(restarted.loadProblem());
+        const auto note = restarted.string("note");
+        if (note) {
+            EXPECT_EQ(note->size(), noteSize);
+            EXPECT_EQ(note->find_first_not_of(note->front()), std::string::npos) << "one save, whole";
+        }
+        EXPECT_TRUE(SaveKiller::stagingFiles(folder.path()).empty());
+    }
 }
 
 TEST(UserDefaults, TypedReadings)

@@ -127,6 +127,42 @@ TEST_F(DefaultHubTest, UpstreamFileThatDoesNotMatchFailsAfterItsLastByte)
     EXPECT_THROW(get("/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx"), UrlError);
 }
 
+TEST_F(DefaultHubTest, ARangeRequestGoesUpstreamAndAPartialAnswerComesBackAsOne)
+{
+    const std::string graphUrl = std::string(origin) + "/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx";
+    const std::string upstreamPath = "/up/model/resolve/rev1/graph.onnx";
+    struct Case {
+        const char* name;
+        bool upstreamIgnoresRanges;
+        std::uint64_t resumedFrom;
+    };
+    const Case cases[] = {
+        { "an upstream hub that honours ranges", false, 100 * 1024 },
+        { "one that sends the whole file", true, 0 },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        if (item.upstreamIgnoresRanges)
+            upstream.ignoreRanges(upstreamPath);
+        testing_support::TemporaryDirectory folder;
+        platform::writeFileAtomically(folder / "graph.onnx", graph.substr(0, 100 * 1024));
+
+        const auto result = session.resumeDownload({ .url = graphUrl }, folder / "graph.onnx");
+
+        EXPECT_EQ(upstream.requests().back().header("Range"), "bytes=102400-");
+        EXPECT_EQ(result.response.statusCode, item.resumedFrom > 0 ? 206 : 200);
+        EXPECT_EQ(result.resumedFrom, item.resumedFrom);
+        EXPECT_EQ(result.sha256, platform::Sha256::of(graph));
+        EXPECT_EQ(platform::readFile(folder / "graph.onnx"), graph);
+    }
+
+    // A file that has grown upstream fails as soon as it outgrows its published size.
+    upstream.putFile("up/model/graph.onnx", graph + "more");
+    testing_support::TemporaryDirectory folder;
+    platform::writeFileAtomically(folder / "graph.onnx", graph.substr(0, 100 * 1024));
+    EXPECT_THROW(session.resumeDownload({ .url = graphUrl }, folder / "graph.onnx"), UrlError);
+}
+
 TEST_F(DefaultHubTest, LexiconFallsBackToTheBuiltInOneWhenTheDatasetIsMissing)
 {
     const auto lexicon = Json::parse(get("/" + repository + "/resolve/main/lexicon.json").body);

@@ -3,6 +3,7 @@
 // clocks that the tests move.
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 
+#include "Platform/Base/UrlError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/EventLoop.h"
 #include "Support/FakeLoginItem.h"
@@ -148,6 +149,12 @@ protected:
     ScriptedModels models;
     std::unique_ptr<EngineCoordinatorViewModel> coordinator = makeCoordinator();
 };
+
+QCoro::Task<void> noteWhenDone(QCoro::Task<void> task, bool& done)
+{
+    co_await std::move(task);
+    done = true;
+}
 
 struct StartCase {
     const char* name;
@@ -325,6 +332,48 @@ TEST_F(EngineCoordinatorTest, APreloadAskedForWhileOneRunsWaitsForItAndSharesIts
     }
 }
 
+TEST_F(EngineCoordinatorTest, AFailedSetUpIsToldInWordsUntilTheNextAndAFolderCanStandInForTheHub)
+{
+    const auto refusal = platform::UrlError::badStatus(
+        "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403);
+    models.downloadFails = true;
+    models.downloadError = std::make_exception_ptr(refusal);
+    coordinator = makeCoordinator();
+    preload();
+    ASSERT_TRUE(coordinator->modelFailure.get());
+    EXPECT_EQ(coordinator->modelFailure.get()->kind, tessivar::ModelSetupFailure::Kind::hubRefused);
+    EXPECT_EQ(coordinator->engineError.get(), std::string("Model download failed: ") + refusal.what());
+    EXPECT_EQ(coordinator->modelFailure.get()->detail, refusal.what());
+
+    models.holdDownloads = true;
+    int finished = 0;
+    auto preloadCounted = [&]() -> QCoro::Task<void> {
+        co_await coordinator->preInitializeAllModels();
+        ++finished;
+    };
+    auto again = preloadCounted();
+    EXPECT_FALSE(coordinator->modelFailure.get()) << "a set-up that runs has not failed";
+    EXPECT_FALSE(coordinator->engineError.get());
+    models.holdDownloads = false;
+    models.releasedDownloads.release();
+    ASSERT_TRUE(settleUntil([&] { return finished == 1; }));
+    EXPECT_TRUE(coordinator->modelFailure.get());
+
+    QCoro::waitFor(coordinator->installModelsFrom("/media/usb/empty"));
+    ASSERT_TRUE(coordinator->modelFailure.get());
+    EXPECT_EQ(coordinator->modelFailure.get()->kind, tessivar::ModelSetupFailure::Kind::folderUnusable);
+    EXPECT_EQ(coordinator->engineError.get(),
+        "Could not use the model folder: The folder /media/usb/empty holds no encoder.int8.onnx");
+    EXPECT_FALSE(coordinator->isModelsReady.get());
+
+    models.folderHoldsModels = true;
+    QCoro::waitFor(coordinator->installModelsFrom("/media/usb/parakeet"));
+    EXPECT_TRUE(coordinator->isModelsReady.get());
+    EXPECT_FALSE(coordinator->modelFailure.get());
+    EXPECT_FALSE(coordinator->engineError.get());
+    EXPECT_EQ(models.folderCopies, 2);
+}
+
 TEST_F(EngineCoordinatorTest, ATranscriptionWithoutACallbackIsDropped)
 {
     models.filesPresent = true;
@@ -372,6 +421,44 @@ TEST_F(EngineCoordinatorTest, StopThenStartAtOnceLosesNothingAndDeliversInOrder)
     EXPECT_NEAR(static_cast<double>(heard[0]), 47 * 1024 / 3.0, 2);
     EXPECT_NEAR(static_cast<double>(heard[1]), 94 * 1024 / 3.0, 2);
     EXPECT_EQ(playedSounds->played, (Sounds { "Purr", "Pop", "Purr", "Pop" }));
+}
+
+TEST_F(EngineCoordinatorTest, FinishingStopsTheRecordingAndReturnsOnceEveryTextIsHandedOn)
+{
+    struct Case {
+        const char* name;
+        bool recording; // else the user stopped it and its transcription still runs
+        std::string heard;
+    };
+    const Case cases[] = {
+        { "a recording that runs", true, "five seconds of words" },
+        { "one stopped but not yet transcribed", false, "stopped just before" },
+        { "a recording of silence", true, "" },
+    };
+    models.filesPresent = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transcriber = std::make_shared<FakeTranscriber>();
+        transcriber->texts = { c.heard };
+        transcriber->holdEachCall = true;
+        coordinator = makeCoordinator();
+        preload();
+        std::vector<std::string> delivered;
+        coordinator->onTranscriptionComplete = [&](const std::string& text, double) { delivered.push_back(text); };
+        start();
+        speak(5 * 47);
+        if (!c.recording)
+            QCoro::waitFor(coordinator->stopRecording());
+        bool finished = false;
+        auto finishing = noteWhenDone(coordinator->finishRecordings(), finished);
+        finishStop();
+        EXPECT_FALSE(coordinator->isRecording.get());
+        EXPECT_FALSE(finished) << "the transcription still runs";
+        transcriber->released.release();
+        ASSERT_TRUE(settleUntil([&] { return finished; }));
+        EXPECT_EQ(delivered, c.heard.empty() ? std::vector<std::string> {} : std::vector { c.heard })
+            << "handed on before finishing returns";
+    }
 }
 
 TEST_F(EngineCoordinatorTest, PartsWithoutAMetricsLogStillDeliver)

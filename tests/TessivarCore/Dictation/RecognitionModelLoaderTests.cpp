@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
+#include "Orvanta/Hub/DownloadError.h"
+#include "Platform/Base/FileError.h"
+#include "Platform/Base/UrlError.h"
 #include "Support/ManualPlatformClock.h"
 #include "TessivarCore/Dictation/RecognitionModelLoader.h"
 
@@ -22,6 +25,9 @@ struct ScriptedModels {
     int failingAttempts = 0;
     bool recognizerFails = false;
     std::function<void(std::stop_token)> download = [](std::stop_token) {};
+    std::function<void(const std::filesystem::path&)> copyFolder = [](const std::filesystem::path&) {};
+    std::optional<std::filesystem::path> namedFolder;
+    std::vector<std::filesystem::path> copiedFolders;
     std::atomic<int> downloads { 0 };
     std::atomic<int> localLoads { 0 };
     std::atomic<std::uint64_t> bytes { 0 };
@@ -49,6 +55,12 @@ struct ScriptedModels {
                 throw std::runtime_error("the recogniser could not prime its decoder");
             return std::make_shared<orvanta::AsrManager>();
         };
+        operations.installFromFolder = [this](std::filesystem::path folder, std::stop_token) {
+            copiedFolders.push_back(folder);
+            copyFolder(folder);
+            return orvanta::AsrModels {};
+        };
+        operations.namedFolder = [this] { return namedFolder; };
         return operations;
     }
 };
@@ -76,6 +88,22 @@ protected:
     }
 
     std::optional<std::string> run(QCoro::Task<void> task) { return QCoro::waitFor(outcome(std::move(task))); }
+
+    // The failure a loader operation ended with, as the views read it.
+    static QCoro::Task<std::optional<tessivar::ModelSetupFailure>> failureOf(QCoro::Task<void> task)
+    {
+        try {
+            co_await task;
+        } catch (const tessivar::ModelSetupError& error) {
+            co_return error.failure();
+        }
+        co_return std::nullopt;
+    }
+
+    std::optional<tessivar::ModelSetupFailure> failure(QCoro::Task<void> task)
+    {
+        return QCoro::waitFor(failureOf(std::move(task)));
+    }
 
     std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
     ScriptedModels models;
@@ -186,6 +214,114 @@ TEST_F(ModelLoading, ASecondCallerAwaitsTheRunningLoad)
     EXPECT_EQ(run(std::move(first)), std::nullopt);
     EXPECT_EQ(run(std::move(second)), std::nullopt);
     EXPECT_EQ(models.downloads, 1);
+}
+
+TEST_F(ModelLoading, AFileThatArrivedDamagedTwiceIsNotDownloadedAgain)
+{
+    models.failingAttempts = 3;
+    models.download = [](std::stop_token) {
+        throw orvanta::DownloadError(
+            orvanta::DownloadError::Kind::digestMismatch, "Encoder.mlmodelc/encoder.int8.onnx", "digest mismatch");
+    };
+    RecognitionModelLoader loader(models.operations(), clock);
+    const auto failed = failure(loader.setupOrvanta(fastPolicy));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->kind, tessivar::ModelSetupFailure::Kind::damaged);
+    EXPECT_EQ(failed->detail, "digest mismatch");
+    EXPECT_EQ(models.downloads, 1);
+    EXPECT_EQ(clock->now().time_since_epoch(), 0s) << "no pause before an attempt that is not made";
+}
+
+TEST_F(ModelLoading, FailuresAreToldByWhatWentWrong)
+{
+    using Kind = tessivar::ModelSetupFailure::Kind;
+    using Source = tessivar::ModelSetupFailure::Source;
+    using platform::UrlError;
+    const std::string url = "https://huggingface.co/csukuangfj/x/resolve/2bda32ec/tokens.txt";
+    struct Case {
+        const char* name;
+        std::exception_ptr error;
+        Source source;
+        bool stalled;
+        Kind kind;
+    };
+    const std::vector<Case> cases {
+        { "refused", std::make_exception_ptr(UrlError::badStatus(url, 403)), Source::hub, false, Kind::hubRefused },
+        { "not signed in", std::make_exception_ptr(UrlError::badStatus(url, 401)), Source::hub, false,
+            Kind::hubRefused },
+        { "not there", std::make_exception_ptr(UrlError::badStatus(url, 404)), Source::hub, false, Kind::hubMissing },
+        { "rate limited", std::make_exception_ptr(UrlError::badStatus(url, 429)), Source::hub, false, Kind::hubBusy },
+        { "a server error", std::make_exception_ptr(UrlError::badStatus(url, 502)), Source::hub, false, Kind::hubBusy },
+        { "offline", std::make_exception_ptr(UrlError(UrlError::Kind::cannotFindHost, url)), Source::hub, false,
+            Kind::offline },
+        { "cut off", std::make_exception_ptr(UrlError(UrlError::Kind::networkConnectionLost, url)), Source::hub, false,
+            Kind::offline },
+        { "stalled", std::make_exception_ptr(UrlError(UrlError::Kind::cancelled, url)), Source::hub, true,
+            Kind::stalled },
+        { "damaged",
+            std::make_exception_ptr(orvanta::DownloadError(orvanta::DownloadError::Kind::sizeMismatch, "a", "b")),
+            Source::hub, false, Kind::damaged },
+        { "a full disk",
+            std::make_exception_ptr(platform::FileError(platform::FileError::Kind::writeOutOfSpace, "/m", "full")),
+            Source::hub, false, Kind::diskFull },
+        { "anything else", std::make_exception_ptr(std::runtime_error("odd")), Source::hub, false, Kind::other },
+        { "a folder without the file", std::make_exception_ptr(UrlError::badStatus(url, 404)), Source::folder, false,
+            Kind::folderUnusable },
+        { "a full disk while copying",
+            std::make_exception_ptr(platform::FileError(platform::FileError::Kind::writeOutOfSpace, "/m", "full")),
+            Source::folder, false, Kind::diskFull },
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name);
+        const auto told = tessivar::ModelSetupFailure::of(item.error, item.source, item.stalled);
+        EXPECT_EQ(told.kind, item.kind);
+        EXPECT_FALSE(told.headline().empty());
+        EXPECT_FALSE(told.advice().empty());
+        EXPECT_EQ(told.headline().find("http"), std::string_view::npos) << "the words name no address";
+        EXPECT_FALSE(told.detail.empty());
+    }
+}
+
+TEST_F(ModelLoading, ANamedFolderIsUsedInsteadOfTheHubAndItsFailureSaysSo)
+{
+    models.namedFolder = "/media/usb/parakeet";
+    RecognitionModelLoader loader(models.operations(), clock);
+    EXPECT_EQ(run(loader.setupOrvanta(fastPolicy)), std::nullopt);
+    EXPECT_EQ(models.copiedFolders, (std::vector<std::filesystem::path> { "/media/usb/parakeet" }));
+    EXPECT_EQ(models.downloads, 0);
+    EXPECT_TRUE(loader.isModelsReady());
+
+    ScriptedModels lacking;
+    lacking.namedFolder = "/media/usb/empty";
+    lacking.copyFolder = [](const std::filesystem::path& folder) {
+        throw platform::FileError(platform::FileError::Kind::noSuchFile, folder / "encoder.int8.onnx",
+            "The folder holds no encoder.int8.onnx");
+    };
+    RecognitionModelLoader unusable(lacking.operations(), clock);
+    const auto failed = failure(unusable.setupOrvanta(fastPolicy));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->kind, tessivar::ModelSetupFailure::Kind::folderUnusable);
+    EXPECT_EQ(failed->detail, "The folder holds no encoder.int8.onnx");
+    EXPECT_EQ(lacking.downloads, 0) << "a folder the user named is never replaced by the network";
+}
+
+TEST_F(ModelLoading, AChosenFolderIsCopiedOnceTheRunningDownloadHasFailed)
+{
+    std::atomic<bool> release { false };
+    models.failingAttempts = 1;
+    models.download = [&](std::stop_token) {
+        while (!release)
+            std::this_thread::sleep_for(1ms);
+    };
+    models.bytes = 1;
+    RecognitionModelLoader loader(models.operations(), clock);
+    auto downloading = loader.setupOrvanta({ 1, 2s, 120s });
+    auto copying = loader.installFromFolder("/home/user/models");
+    release = true;
+    EXPECT_TRUE(failure(std::move(downloading)));
+    EXPECT_EQ(failure(std::move(copying)), std::nullopt);
+    EXPECT_EQ(models.copiedFolders, (std::vector<std::filesystem::path> { "/home/user/models" }));
+    EXPECT_TRUE(loader.isModelsReady());
 }
 
 } // namespace

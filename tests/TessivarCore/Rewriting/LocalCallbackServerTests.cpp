@@ -142,15 +142,42 @@ TEST_F(LocalCallbackServerTest, KeepsServingWhateverAClientSendsOrWithholds)
     EXPECT_TRUE(ask(server.port(), binary).starts_with("HTTP/1.1 400 Bad Request\r\n"));
     EXPECT_TRUE(ask(server.port(), "GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 400"));
     const std::string oversized = "GET /callback?code=" + std::string(100'000, 'x') + " HTTP/1.1\r\n\r\n";
-    EXPECT_TRUE(ask(server.port(), oversized).starts_with("HTTP/1.1 200 OK")) << "judged by its first 4096 bytes";
+    EXPECT_TRUE(ask(server.port(), oversized).starts_with("HTTP/1.1 414")) << "its code would be cut";
     const std::string endless = std::string(100'000, 'G');
     EXPECT_TRUE(ask(server.port(), endless).starts_with("HTTP/1.1 400"));
 
     EXPECT_TRUE(ask(server.port(), "GET /callback?code=after HTTP/1.1\r\n\r\n").starts_with("HTTP/1.1 200 OK"));
-    spinUntil([&] { return codes.size() == 2; }, std::chrono::seconds(5));
-    ASSERT_EQ(codes.size(), 2u);
-    EXPECT_EQ(codes[0].size(), 4096 - std::string("GET /callback?code=").size());
-    EXPECT_EQ(codes[1], "after");
+    spinUntil([&] { return !codes.empty(); }, std::chrono::seconds(5));
+    EXPECT_EQ(codes, std::vector<std::string> { "after" });
+}
+
+// A code is taken only from a request line that ends within the bytes the
+// server reads; one that goes on would be cut, and is refused in words.
+TEST_F(LocalCallbackServerTest, RefusesACodeLongerThanItReads)
+{
+    const std::string start = "GET /callback?code=", end = " HTTP/1.1\r\n";
+    const std::size_t longest = LocalCallbackServer::maximumRequestBytes - start.size() - end.size();
+    const std::pair<std::size_t, bool> cases[] = { { longest, true }, { longest + 1, false }, { 20'000, false } };
+    for (const auto& [length, taken] : cases) {
+        SCOPED_TRACE(length);
+        codes.clear();
+        const std::string code(length, 'c');
+        const std::string answer = ask(server.port(), start + code + end + "Host: localhost\r\n\r\n");
+        if (taken) {
+            EXPECT_EQ(answer, LocalCallbackServer::successResponse());
+            spinUntil([&] { return !codes.empty(); }, std::chrono::seconds(5));
+            EXPECT_EQ(codes, std::vector<std::string> { code });
+            continue;
+        }
+        EXPECT_EQ(answer, LocalCallbackServer::tooLongResponse());
+        EXPECT_NE(answer.find("longer than Tessivar can read"), std::string::npos);
+        EXPECT_EQ(answer.find("Connected"), std::string::npos);
+        // The answer went out before any hand-over would.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(codes.empty());
+    }
+    EXPECT_TRUE(
+        log.contains(platform::LogLevel::error, "[Server] Refused a request line longer than the server reads"));
 }
 
 TEST_F(LocalCallbackServerTest, ListensOnTheLoopbackInterfaceOnly)

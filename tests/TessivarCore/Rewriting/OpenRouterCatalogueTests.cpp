@@ -4,6 +4,7 @@
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Support/AwaitTask.h"
 #include "Support/FakeKeychain.h"
@@ -42,6 +43,18 @@ std::vector<std::string> idsOf(const std::vector<OpenRouterModel>& models)
     for (const auto& entry : models)
         ids.push_back(entry.id);
     return ids;
+}
+
+// The provider's error when a rewrite fails, nothing when it succeeds.
+std::optional<tessivar::AIProviderError> rewriteFailure(OpenRouterProvider& provider)
+{
+    const auto outcome = testing_support::awaitTask(provider.rewriteText("words", "Tidy it.", std::nullopt));
+    try {
+        outcome.valueOrThrow();
+    } catch (const tessivar::AIProviderError& error) {
+        return error;
+    }
+    return std::nullopt;
 }
 
 // A catalogue whose fetches the test answers and counts.
@@ -145,6 +158,34 @@ TEST_F(CatalogueTest, ReadsAStoredCopyThatIsNotItsFormAsNone)
     EXPECT_TRUE(makeCache()->needsRefresh());
 }
 
+// A stored time that the clock cannot hold, or one ahead of now, would keep
+// the stored catalogue for good: its models are kept, but it is fetched anew.
+TEST_F(CatalogueTest, RefreshesAStoredCopyWhoseTimeIsUnreadableOrAhead)
+{
+    // The test clock's now, in the stored form: seconds since 2001-01-01 UTC.
+    constexpr double now = 1'767'000'000.0 - 978'307'200.0;
+    const std::pair<const char*, double> cases[] = {
+        { "far beyond the clock", 1e300 },
+        { "far before the clock", -1e300 },
+        { "just beyond the clock", 9.2e9 },
+        { "a day ahead", now + 86400 },
+        { "a second ahead", now + 1 },
+    };
+    for (const auto& [name, lastFetched] : cases) {
+        SCOPED_TRACE(name);
+        const nlohmann::json stored { { "models", { tessivar::toJson(model("openai/gpt-4o", false)) } },
+            { "lastFetched", lastFetched } };
+        defaults.set(OpenRouterModelCache::cacheKey, platform::DefaultsData { stored.dump() });
+        auto cache = makeCache();
+        EXPECT_EQ(idsOf(cache->models.get()), std::vector<std::string> { "openai/gpt-4o" });
+        EXPECT_TRUE(cache->needsRefresh());
+        fetches = 0;
+        QCoro::waitFor(cache->refreshIfNeeded());
+        EXPECT_EQ(fetches, 1);
+        EXPECT_FALSE(cache->needsRefresh());
+    }
+}
+
 TEST_F(CatalogueTest, ARefreshDuringAnotherReturnsAtOnce)
 {
     auto cache = makeCache();
@@ -166,7 +207,8 @@ protected:
 
     std::string resolve(OpenRouterModelCache& cache, std::optional<std::string> requested)
     {
-        OpenRouterProvider provider(keychain, cache, std::make_shared<tessivar::OpenRouterNetworkService>());
+        OpenRouterProvider provider(keychain, cache, std::make_shared<tessivar::OpenRouterNetworkService>(),
+            [this](std::string notice) { notices.push_back(std::move(notice)); });
         return QCoro::waitFor(provider.resolveModelId(std::move(requested)));
     }
 
@@ -174,8 +216,11 @@ protected:
     testing_support::ScopedEnvironment environment;
     std::shared_ptr<testing_support::FakeKeychain> platformKeychain = std::make_shared<testing_support::FakeKeychain>();
     tessivar::KeychainService keychain { platformKeychain };
+    std::vector<std::string> notices; // what the user was told
 };
 
+// A requested model that the catalogue does not list, even after a refresh,
+// is replaced by a fallback, and the user is told which.
 TEST_F(ProviderTest, ResolvesTheModelAndRefreshesOnlyForAMissingRequest)
 {
     struct Case {
@@ -185,21 +230,22 @@ TEST_F(ProviderTest, ResolvesTheModelAndRefreshesOnlyForAMissingRequest)
         std::optional<std::string> requested;
         std::string resolved;
         int fetches;
+        bool told;
     };
     const Case cases[] = {
         { "nothing asked, nothing known", {}, { model("openai/gpt-4o", false) }, true, std::nullopt,
-            "meta-llama/llama-3.2-3b-instruct:free", 0 },
+            "meta-llama/llama-3.2-3b-instruct:free", 0, false },
         { "asked and listed, though stale", { model("openai/gpt-4o", false) }, {}, true, "openai/gpt-4o",
-            "openai/gpt-4o", 0 },
+            "openai/gpt-4o", 0, false },
         { "asked, listed after a refresh", {}, { model("openai/gpt-4o", false) }, true, "openai/gpt-4o",
-            "openai/gpt-4o", 1 },
+            "openai/gpt-4o", 1, false },
         { "asked, still missing", {}, { model("mistralai/mistral-7b-instruct:free") }, true, "gone/model",
-            "mistralai/mistral-7b-instruct:free", 1 },
+            "mistralai/mistral-7b-instruct:free", 1, true },
         { "asked, missing from a fresh catalogue",
             { model("mistralai/mistral-7b-instruct:free"), model("qwen/qwen-2.5-7b-instruct:free") }, {}, false,
-            "gone/model", "qwen/qwen-2.5-7b-instruct:free", 0 },
+            "gone/model", "qwen/qwen-2.5-7b-instruct:free", 0, true },
         { "no fallback listed", { model("openai/gpt-4o", false), model("z/first-free"), model("a/second-free") }, {},
-            false, "gone/model", "z/first-free", 0 },
+            false, "gone/model", "z/first-free", 0, true },
     };
     for (const auto& example : cases) {
         SCOPED_TRACE(example.name);
@@ -212,8 +258,15 @@ TEST_F(ProviderTest, ResolvesTheModelAndRefreshesOnlyForAMissingRequest)
             clock->advance(std::chrono::hours(2));
         catalogue = example.fetched;
         fetches = 0;
+        notices.clear();
         EXPECT_EQ(resolve(*cache, example.requested), example.resolved);
         EXPECT_EQ(fetches, example.fetches);
+        ASSERT_EQ(notices.size(), example.told ? 1u : 0u);
+        if (example.told) {
+            EXPECT_EQ(notices[0],
+                "The model gone/model is not in OpenRouter's list of models, so " + example.resolved
+                    + " rewrote this dictation. Choose another model in Settings.");
+        }
     }
     EXPECT_TRUE(log.contains(
         platform::LogLevel::error, "[OpenRouterProvider] Requested model 'gone/model' not found, falling back"));
@@ -235,14 +288,27 @@ TEST_F(ProviderTest, SendsTheStoredKeyAndRefusesWithoutOne)
     EXPECT_FALSE(QCoro::waitFor(provider.isAvailable()));
     EXPECT_EQ(QCoro::waitFor(provider.getStatus()),
         tessivar::AIProviderStatus::notConfigured("Connect your OpenRouter account"));
-    const auto outcome = testing_support::awaitTask(provider.rewriteText("words", "Tidy it.", std::nullopt));
-    ASSERT_FALSE(outcome.succeeded());
-    try {
-        outcome.valueOrThrow();
-    } catch (const tessivar::AIProviderError& error) {
-        EXPECT_EQ(error.kind(), tessivar::AIProviderError::Kind::notConfigured);
-    }
+    const auto failure = rewriteFailure(provider);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), tessivar::AIProviderError::Kind::notConfigured);
     EXPECT_EQ(service.requestsTo("/api/v1/chat/completions").size(), 1u) << "nothing sent without a key";
+}
+
+// A key behind a locked or stopped keyring is not taken for no key.
+TEST_F(ProviderTest, SaysSoWhenTheKeyringCannotBeAsked)
+{
+    auto cache = makeCache();
+    OpenRouterProvider provider(keychain, *cache, std::make_shared<tessivar::OpenRouterNetworkService>());
+    platformKeychain->setState(testing_support::FakeKeychain::State::unavailable);
+    const auto unavailable
+        = tessivar::AIProviderStatus::unavailable(std::string(OpenRouterProvider::keyringUnavailableReason));
+    EXPECT_EQ(QCoro::waitFor(provider.getStatus()), unavailable);
+    EXPECT_FALSE(QCoro::waitFor(provider.isAvailable()));
+    const auto failure = rewriteFailure(provider);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->kind(), tessivar::AIProviderError::Kind::providerUnavailable);
+    EXPECT_EQ(failure->message(), OpenRouterProvider::keyringUnavailableReason);
+    EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
+#include "TessivarCore/Rewriting/OpenRouterProvider.h"
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarCore/State/AppState.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using tessivar::AIProviderError;
+using tessivar::AIProviderStatus;
 using tessivar::Persona;
 using tessivar::PersonasEngine;
 using tessivar::PersonasError;
@@ -154,7 +156,7 @@ TEST_F(PersonasEngineTest, OnlyTheExactOpenRouterIdentifierSelectsOpenRouter)
 struct FallbackCase {
     std::string name;
     std::string providerId;
-    bool available = true;
+    AIProviderStatus status = AIProviderStatus::available();
     std::exception_ptr failure;
     std::string answer = "rewritten";
     std::string lastError;
@@ -165,24 +167,28 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
 {
     const auto failing = [](auto error) { return std::make_exception_ptr(error); };
     const std::string invalid = "Invalid response from AI provider.";
+    const auto ready = AIProviderStatus::available();
+    const std::string keyring(tessivar::OpenRouterProvider::keyringUnavailableReason);
     const FallbackCase cases[] = {
-        { "on-device model missing", "apple-intelligence", false, {}, "",
+        { "on-device model missing", "apple-intelligence", AIProviderStatus::unavailable("no model server"), {}, "",
             "Apple Intelligence is not available on this system.",
             "Apple Intelligence is not available on this system." },
-        { "on-device model threw", "apple-intelligence", true, failing(std::runtime_error("context too long")), "",
+        { "on-device model threw", "apple-intelligence", ready, failing(std::runtime_error("context too long")), "",
             "Persona processing failed: context too long",
             "Persona processing failed: context too long. Used raw transcription." },
-        { "on-device answer empty", "apple-intelligence", true, {}, " \n ", "Persona processing failed: " + invalid,
+        { "on-device answer empty", "apple-intelligence", ready, {}, " \n ", "Persona processing failed: " + invalid,
             "Persona processing failed: Invalid response from AI provider. Used raw transcription." },
-        { "not connected", "openrouter", false, {}, "",
+        { "not connected", "openrouter", AIProviderStatus::notConfigured("Connect your OpenRouter account"), {}, "",
             "Persona processing failed: OpenRouter not connected. Please connect in Settings.",
             "OpenRouter not connected. Please connect in Settings." },
-        { "rate limited", "openrouter", true, failing(AIProviderError::rateLimited(std::nullopt)), "",
+        { "keyring locked", "openrouter", AIProviderStatus::unavailable(keyring), {}, "",
+            "Persona processing failed: " + keyring, keyring },
+        { "rate limited", "openrouter", ready, failing(AIProviderError::rateLimited(std::nullopt)), "",
             "Persona processing failed: Rate limited. Please try again later.",
             "Rate limited. Please try again later." },
-        { "answer only quotation marks", "openrouter", true, {}, "\"\"", "Persona processing failed: " + invalid,
+        { "answer only quotation marks", "openrouter", ready, {}, "\"\"", "Persona processing failed: " + invalid,
             invalid },
-        { "transport failed", "openrouter", true, failing(std::runtime_error("connection refused")), "",
+        { "transport failed", "openrouter", ready, failing(std::runtime_error("connection refused")), "",
             "Persona processing failed: connection refused",
             "OpenRouter processing failed: connection refused. Used raw transcription." },
     };
@@ -191,7 +197,7 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
         for (const auto& example : cases) {
             SCOPED_TRACE(example.name + (soundFeedback ? " with sound" : " without sound"));
             auto& provider = example.providerId == "openrouter" ? openRouter : onDevice;
-            provider->available = example.available;
+            provider->status = example.status;
             provider->failure = example.failure;
             provider->answer = example.answer;
             state.selectedAIProviderId = example.providerId;
@@ -209,7 +215,7 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
             EXPECT_EQ(
                 played->played, soundFeedback ? std::vector<std::string> { "Basso" } : std::vector<std::string> {});
             EXPECT_FALSE(engine->isProcessing.get());
-            provider->available = true;
+            provider->status = AIProviderStatus::available();
             provider->failure = nullptr;
             provider->answer = "rewritten";
         }

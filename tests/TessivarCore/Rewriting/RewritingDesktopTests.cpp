@@ -4,6 +4,9 @@
 // rewrite sent with it.
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDBusInterface>
+#include <QDBusMetaType>
+#include <QDBusReply>
 #include <QDirIterator>
 #include <QProcess>
 #include <QTcpServer>
@@ -151,6 +154,24 @@ TEST_F(RewritingDesktopTest, LogsInKeepsTheKeyInTheKeyringAndRewritesWithIt)
     EXPECT_EQ(rewrite(), dictated) << "no key, no rewrite";
     ASSERT_EQ(posted->posted.size(), 1u);
     EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
+}
+
+// With the keyring locked the key is out of reach, not gone: the rewrite
+// says so, instead of asking the user to connect again.
+TEST_F(RewritingDesktopTest, ALockedKeyringIsNotTakenForAMissingKey)
+{
+    ASSERT_TRUE(QCoro::waitFor(keychain.saveAPIKey("sk-kept", "openrouter")));
+    QDBusInterface secrets("org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service");
+    const QDBusReply<QDBusObjectPath> collection = secrets.call("ReadAlias", QString("default"));
+    ASSERT_TRUE(collection.isValid()) << collection.error().message().toStdString();
+    const QDBusMessage locked
+        = secrets.call("Lock", QVariant::fromValue(QList<QDBusObjectPath> { collection.value() }));
+    ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
+
+    EXPECT_EQ(rewrite(), dictated);
+    ASSERT_EQ(posted->posted.size(), 1u);
+    EXPECT_EQ(posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
+    EXPECT_FALSE(lastBearer()) << "nothing sent";
 }
 
 TEST_F(RewritingDesktopTest, KeepsOneKeyringItemPerProviderExactlyAsGiven)

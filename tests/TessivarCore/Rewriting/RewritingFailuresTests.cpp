@@ -151,7 +151,7 @@ TEST_F(RewritingFailuresTest, EachFailureDeliversTheRawTextWithItsNotice)
         { "cut at the token limit", "openrouter", [&] { service.answer(chatPath, answer("The meeting is", "length")); },
             "Invalid response from AI provider." },
         { "no keyring", "openrouter", [&] { platformKeychain->setState(FakeKeychain::State::unavailable); },
-            "OpenRouter not connected. Please connect in Settings." },
+            "The keyring is locked or unavailable" },
         { "no local server", "apple-intelligence",
             [&] { environment.set(tessivar::LocalLanguageModel::urlVariable, "http://127.0.0.1:9/v1"); },
             "Apple Intelligence is not available on this system." },

@@ -121,7 +121,7 @@ TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
     ASSERT_EQ(posted->posted.size(), 1u);
-    EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
+    EXPECT_EQ(posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
     EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
 }
 

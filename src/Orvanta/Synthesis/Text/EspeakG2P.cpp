@@ -5,6 +5,7 @@
 #include <espeak-ng/speak_lib.h>
 #include <fmt/format.h>
 
+#include "Orvanta/Synthesis/Text/EspeakInput.h"
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
 #include "Platform/Base/Log.h"
 
@@ -135,16 +136,18 @@ std::optional<std::vector<std::string>> EspeakG2P::phonemize(std::string_view wo
 {
     std::lock_guard lock(m_mutex);
     initializeIfNeeded(std::string(espeakVoice));
-    const std::string text(word);
-    const char* phonemes = m_library.textToPhonemes(text.c_str());
-    if (phonemes == nullptr) {
-        m_logger.warning("espeak_TextToPhonemes returned nil for word: " + platform::privateText(word));
-        return std::nullopt;
+    // One call per run of one script, leaving out what the library cannot read.
+    std::string phonemes;
+    for (const std::string& run : EspeakInput::readableRuns(word)) {
+        const char* converted = m_library.textToPhonemes(run.c_str());
+        if (converted == nullptr)
+            m_logger.warning("espeak_TextToPhonemes returned nil for word: " + platform::privateText(word));
+        else
+            phonemes += converted;
     }
-    const std::string_view result(phonemes);
-    if (result.empty())
+    if (phonemes.empty())
         return std::nullopt;
-    return ipaPieces(result);
+    return ipaPieces(phonemes);
 }
 
 fs::path EspeakG2P::ensureResourcesAvailable()

@@ -69,8 +69,9 @@ public:
     EspeakG2P& operator=(const EspeakG2P&) = delete;
 
     // The word's IPA: one string per scalar when espeak-ng gives one piece,
-    // else its white-space separated pieces. Nothing when espeak-ng gives no
-    // phonemes. Throws EspeakG2PError when the data is missing, the library
+    // else its white-space separated pieces. Only what the library can read of
+    // the word reaches it, one run of a script at a time (EspeakInput), and
+    // the runs' readings are joined. Nothing when espeak-ng gives no phonemes. Throws EspeakG2PError when the data is missing, the library
     // cannot start or the voice cannot be selected.
     std::optional<std::vector<std::string>> phonemize(std::string_view word, std::string_view espeakVoice);
 

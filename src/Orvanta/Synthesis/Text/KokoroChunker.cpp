@@ -11,6 +11,7 @@
 #include "Orvanta/Foundation/AppLogger.h"
 #include "Orvanta/Synthesis/Text/KokoroChunkerWords.h"
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
+#include "Orvanta/Synthesis/Text/TextWords.h"
 #include "Orvanta/Synthesis/TtsConstants.h"
 #include "Platform/Base/Log.h"
 
@@ -45,11 +46,25 @@ struct Resolution {
     int wordIndex = 0;
     size_t overrideIndex = 0;
 
-    int tokenCount(std::string_view text, int capacity) const
+    SegmentCount count(std::string_view text, int capacity) const
     {
-        return tokenCountForSegment(text, lexicon, caseSensitiveLexicon, allowed, capacity);
+        return countSegment(text, lexicon, caseSensitiveLexicon, allowed, capacity);
     }
 };
+
+// A sentence, clause or merge of them, counted once: a merge adds the counts
+// of its parts, which is what counting the joined text gives, since a join
+// never runs two words into one.
+struct Segment {
+    std::string text;
+    SegmentCount count;
+    TextWords::Edges edges;
+};
+
+Segment segmentOf(std::string_view text, const Resolution& resolution, int capacity)
+{
+    return { std::string(text), resolution.count(text, capacity), TextWords::edgesOf(text) };
+}
 
 bool joinsWithoutSpace(std::string_view piece)
 {
@@ -70,6 +85,21 @@ std::string appendSegment(std::string text, std::string_view piece)
         text += ' ';
     text += trimmedPiece;
     return text;
+}
+
+// The same join of two trimmed segments, but where the piece would continue
+// the text's last word ("no.'" and "'Yes"): those keep a space between them,
+// so that the words are the ones the text had.
+void appendSegment(Segment& segment, const Segment& piece)
+{
+    if (piece.text.empty())
+        return;
+    if (!segment.text.empty()
+        && (!joinsWithoutSpace(piece.text) || (segment.edges.endsInWord && piece.edges.continuesWordBefore)))
+        segment.text += ' ';
+    segment.text += piece.text;
+    segment.count = segment.count.then(piece.count);
+    segment.edges.endsInWord = piece.edges.endsInWord;
 }
 
 bool isLineBreak(std::string_view character)
@@ -148,55 +178,69 @@ template <typename Visit> void forEachBreak(bool sentences, std::string_view tex
     utext_close(utext);
 }
 
+// Sentence ends where the sentence rules put them, moved back to the start of
+// a word that they would cut ("ended.'|Cause": the apostrophe begins the
+// word), or dropped when that word began the sentence.
+std::vector<size_t> sentenceEnds(std::string_view text)
+{
+    std::vector<size_t> ends;
+    const auto words = TextWords::split(text);
+    auto word = words.begin();
+    forEachBreak(true, text, [&](size_t, size_t end, int32_t) {
+        while (word != words.end() && word->offset + word->length <= end)
+            ++word;
+        if (word != words.end() && word->isWord && word->offset < end && end < text.size())
+            end = word->offset;
+        if (end > (ends.empty() ? 0 : ends.back()))
+            ends.push_back(end);
+    });
+    if (ends.empty() || ends.back() != text.size())
+        ends.push_back(text.size());
+    return ends;
+}
+
 std::vector<std::string> splitIntoSentences(std::string_view text)
 {
     std::vector<std::string> sentences;
-    forEachBreak(true, text, [&](size_t start, size_t end, int32_t) {
-        const std::string_view sentence = TextCharacters::trimmed(text.substr(start, end - start));
-        if (!sentence.empty())
+    size_t start = 0;
+    for (const size_t end : sentenceEnds(text)) {
+        if (const std::string_view sentence = TextCharacters::trimmed(text.substr(start, end - start));
+            !sentence.empty())
             sentences.emplace_back(sentence);
-    });
+        start = end;
+    }
     if (sentences.empty())
         sentences.emplace_back(text);
     return sentences;
 }
 
-std::vector<std::string> mergeShortSentences(
+std::vector<Segment> mergeShortSentences(
     const std::vector<std::string>& sentences, const Resolution& resolution, const Budget& budget)
 {
-    std::vector<std::string> merged;
-    std::string buffer;
-    int bufferCount = 0;
+    std::vector<Segment> merged;
+    Segment buffer;
     bool didMerge = false;
     auto flushBuffer = [&] {
-        if (const std::string_view kept = TextCharacters::trimmed(buffer); !kept.empty())
-            merged.emplace_back(kept);
-        buffer.clear();
-        bufferCount = 0;
+        if (!buffer.text.empty())
+            merged.push_back(std::move(buffer));
+        buffer = Segment();
     };
     for (const auto& sentence : sentences) {
         const std::string_view trimmedSentence = TextCharacters::trimmed(sentence);
         if (trimmedSentence.empty())
             continue;
-        const int count = resolution.tokenCount(trimmedSentence, budget.capacity);
-        if (count > budget.mergeThreshold) {
+        Segment counted = segmentOf(trimmedSentence, resolution, budget.capacity);
+        if (counted.count.tokens > budget.mergeThreshold) {
             flushBuffer();
-            merged.emplace_back(trimmedSentence);
-        } else if (buffer.empty()) {
-            buffer = trimmedSentence;
-            bufferCount = count;
+            merged.push_back(std::move(counted));
+        } else if (buffer.text.empty()) {
+            buffer = std::move(counted);
+        } else if (buffer.count.then(counted.count).tokens <= budget.mergeThreshold) {
+            appendSegment(buffer, counted);
+            didMerge = true;
         } else {
-            std::string candidate = appendSegment(buffer, trimmedSentence);
-            const int candidateCount = resolution.tokenCount(candidate, budget.capacity);
-            if (candidateCount <= budget.mergeThreshold) {
-                buffer = std::move(candidate);
-                bufferCount = candidateCount;
-                didMerge = true;
-            } else {
-                flushBuffer();
-                buffer = trimmedSentence;
-                bufferCount = count;
-            }
+            flushBuffer();
+            buffer = std::move(counted);
         }
     }
     flushBuffer();
@@ -240,29 +284,28 @@ std::vector<std::string> splitByPunctuation(std::string_view text)
     return fragments;
 }
 
-std::vector<std::string> reassembleFragments(
+std::vector<Segment> reassembleFragments(
     const std::vector<std::string>& fragments, const Resolution& resolution, int capacity)
 {
-    std::vector<std::string> segments;
-    std::string current;
+    std::vector<Segment> segments;
+    Segment current;
     auto flushCurrent = [&] {
-        if (const std::string_view kept = TextCharacters::trimmed(current); !kept.empty())
-            segments.emplace_back(kept);
-        current.clear();
+        if (!current.text.empty())
+            segments.push_back(std::move(current));
+        current = Segment();
     };
     for (const auto& fragment : fragments) {
         const std::string_view trimmedFragment = TextCharacters::trimmed(fragment);
         if (trimmedFragment.empty())
             continue;
-        std::string candidate
-            = current.empty() ? std::string(trimmedFragment) : appendSegment(current, trimmedFragment);
-        if (resolution.tokenCount(candidate, capacity) > capacity && !current.empty()) {
+        Segment counted = segmentOf(trimmedFragment, resolution, capacity);
+        if (!current.text.empty() && current.count.then(counted.count).tokens > capacity) {
             flushCurrent();
-            current = trimmedFragment;
-            if (resolution.tokenCount(current, capacity) > capacity)
+            if (counted.count.tokens > capacity)
                 return {};
+            current = std::move(counted);
         } else {
-            current = std::move(candidate);
+            appendSegment(current, counted);
         }
     }
     flushCurrent();
@@ -392,7 +435,7 @@ std::vector<TextChunk> buildChunks(std::string_view segment, Resolution& resolut
 
 // Sentences, merged while short, and any merged segment over capacity cut
 // after its clause punctuation where that brings the pieces within it.
-std::vector<std::string> segmentsOf(std::string_view text, const Resolution& resolution, const Budget& budget)
+std::vector<Segment> segmentsOf(std::string_view text, const Resolution& resolution, const Budget& budget)
 {
     std::vector<std::string> sentences;
     for (auto& sentence : splitIntoSentences(collapseNewlines(text))) {
@@ -403,16 +446,14 @@ std::vector<std::string> segmentsOf(std::string_view text, const Resolution& res
         logger().info("Kokoro chunker produced no segments after refinement");
         return {};
     }
-    std::vector<std::string> merged = mergeShortSentences(sentences, resolution, budget);
-    if (merged.empty())
-        merged = sentences;
-    std::vector<std::string> segments;
+    std::vector<Segment> merged = mergeShortSentences(sentences, resolution, budget);
+    std::vector<Segment> segments;
     for (size_t index = 0; index < merged.size(); ++index) {
-        if (resolution.tokenCount(merged[index], budget.capacity) <= budget.capacity) {
+        if (merged[index].count.tokens <= budget.capacity) {
             segments.push_back(std::move(merged[index]));
             continue;
         }
-        auto pieces = reassembleFragments(splitByPunctuation(merged[index]), resolution, budget.capacity);
+        auto pieces = reassembleFragments(splitByPunctuation(merged[index].text), resolution, budget.capacity);
         if (pieces.empty()) {
             logger().error(fmt::format(
                 "segmentsByPeriodsSplit[{}]: no punctuation-based split within capacity; deferring to chunk builder",
@@ -456,7 +497,7 @@ std::vector<TextChunk> chunk(std::string_view text, const PhonemeLexicon& wordTo
 
     std::vector<TextChunk> chunks;
     for (const auto& segment : segmentsOf(trimmedText, resolution, budget)) {
-        auto built = buildChunks(segment, resolution, capacity);
+        auto built = buildChunks(segment.text, resolution, capacity);
         std::move(built.begin(), built.end(), std::back_inserter(chunks));
     }
     reportUnusedOverrides(resolution);

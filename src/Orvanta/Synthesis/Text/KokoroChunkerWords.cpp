@@ -7,19 +7,12 @@
 #include "Orvanta/Synthesis/Text/NumberSpelling.h"
 #include "Orvanta/Synthesis/Text/PhonemeMapper.h"
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
+#include "Orvanta/Synthesis/Text/TextWords.h"
 
 namespace orvanta::KokoroChunker {
 namespace {
 
 constexpr std::string_view espeakVoice = "en-us";
-
-bool isApostrophe(std::string_view character)
-{
-    if (character.size() == 1)
-        return character[0] == '\'';
-    static const std::set<std::string_view> apostrophes { "'", "\u2019", "\u02BC", "\u201B", "\u2035", "\u2032" };
-    return apostrophes.contains(character);
-}
 
 std::vector<std::string> filtered(const std::vector<std::string>& tokens, const PhonemeSet& allowed)
 {
@@ -82,30 +75,24 @@ std::optional<std::vector<std::string>> spelledNumberTokens(
 
 bool isWordCharacter(std::string_view character)
 {
-    return TextCharacters::isLetter(character) || TextCharacters::isNumber(character) || isApostrophe(character)
-        || TextCharacters::isEmoji(character);
+    return TextWords::isWordCharacter(character);
 }
 
 std::vector<AtomToken> tokenizeAtoms(std::string_view text)
 {
     std::vector<AtomToken> atoms;
-    std::string word;
-    auto flushWord = [&] {
-        if (!word.empty())
-            atoms.push_back({ std::move(word), AtomKind::word });
-        word.clear();
-    };
-    for (std::string_view character : TextCharacters::characters(text)) {
-        if (TextCharacters::isWhiteSpace(character)) {
-            flushWord();
-        } else if (isWordCharacter(character)) {
-            word += isApostrophe(character) ? std::string_view("'") : character;
-        } else {
-            flushWord();
-            atoms.push_back({ std::string(character), AtomKind::punctuation });
+    for (const TextWords::Piece& piece : TextWords::split(text)) {
+        const std::string_view written = text.substr(piece.offset, piece.length);
+        if (!piece.isWord) {
+            atoms.push_back({ std::string(written), AtomKind::punctuation });
+            continue;
         }
+        std::string word;
+        word.reserve(written.size());
+        for (std::string_view character : TextCharacters::characters(written))
+            word += TextWords::isApostrophe(character) ? std::string_view("'") : character;
+        atoms.push_back({ std::move(word), AtomKind::word });
     }
-    flushWord();
     return atoms;
 }
 
@@ -230,15 +217,27 @@ std::vector<std::string> resolveOverride(const TtsPhoneticOverride& phoneticOver
 int tokenCountForSegment(std::string_view text, const PhonemeLexicon& lexicon,
     const PhonemeLexicon& caseSensitiveLexicon, const PhonemeSet& allowed, int capacity)
 {
+    return countSegment(text, lexicon, caseSensitiveLexicon, allowed, capacity).tokens;
+}
+
+SegmentCount SegmentCount::then(const SegmentCount& next) const
+{
+    const bool spaceBetween = last == Atom::word && next.first == Atom::word;
+    return { tokens + next.tokens + (spaceBetween ? 1 : 0), first == Atom::none ? next.first : first,
+        next.last == Atom::none ? last : next.last };
+}
+
+SegmentCount countSegment(std::string_view text, const PhonemeLexicon& lexicon,
+    const PhonemeLexicon& caseSensitiveLexicon, const PhonemeSet& allowed, int capacity)
+{
     std::set<std::string> missing;
-    int count = 0;
-    bool afterWord = false;
+    SegmentCount count;
     for (const auto& atom : tokenizeAtoms(text)) {
+        SegmentCount added;
         if (atom.kind == AtomKind::punctuation) {
             if (!allowed.contains(atom.text))
                 continue;
-            count += 1;
-            afterWord = false;
+            added = { 1, SegmentCount::Atom::punctuation, SegmentCount::Atom::punctuation };
         } else {
             const std::string normalized = normalize(atom.text);
             if (normalized.empty())
@@ -246,10 +245,10 @@ int tokenCountForSegment(std::string_view text, const PhonemeLexicon& lexicon,
             const auto tokens = resolvePhonemes(atom.text, normalized, lexicon, caseSensitiveLexicon, allowed, missing);
             if (!tokens)
                 continue;
-            count += static_cast<int>(tokens->size()) + (afterWord ? 1 : 0);
-            afterWord = true;
+            added = { static_cast<int>(tokens->size()), SegmentCount::Atom::word, SegmentCount::Atom::word };
         }
-        if (count > capacity)
+        count = count.then(added);
+        if (count.tokens > capacity)
             return count;
     }
     return count;

@@ -57,4 +57,23 @@ std::vector<std::string> resolveOverride(const TtsPhoneticOverride& phoneticOver
 int tokenCountForSegment(std::string_view text, const PhonemeLexicon& lexicon,
     const PhonemeLexicon& caseSensitiveLexicon, const PhonemeSet& allowed, int capacity);
 
+// A token count with what it needs to be joined to the count of the text
+// after it: whether the first and the last atom that took tokens were words,
+// between which a space token comes.
+struct SegmentCount {
+    enum class Atom { none, word, punctuation };
+    int tokens = 0;
+    Atom first = Atom::none;
+    Atom last = Atom::none;
+
+    // The count of this text followed by next, when no word runs across the
+    // join. Past a capacity, only the knowledge that it is past stays true.
+    SegmentCount then(const SegmentCount& next) const;
+};
+
+// tokenCountForSegment with the atoms at either end; past capacity, the ends
+// are not looked for.
+SegmentCount countSegment(std::string_view text, const PhonemeLexicon& lexicon,
+    const PhonemeLexicon& caseSensitiveLexicon, const PhonemeSet& allowed, int capacity);
+
 } // namespace orvanta::KokoroChunker

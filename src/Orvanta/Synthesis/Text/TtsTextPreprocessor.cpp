@@ -79,22 +79,46 @@ icu::UnicodeString trimmed(const icu::UnicodeString& text)
     return icu::UnicodeString(text, start, end - start);
 }
 
+// The end of the text between "(" and a ")" once the white space before the
+// ")" is left out. Aliases that share a ")" share it, so it is found once.
+class AliasEnd {
+public:
+    explicit AliasEnd(const icu::UnicodeString& text)
+        : m_text(text)
+    {
+    }
+
+    int32_t before(int32_t closeParenthesis)
+    {
+        if (closeParenthesis != m_closeParenthesis) {
+            m_closeParenthesis = closeParenthesis;
+            m_end = closeParenthesis;
+            while (m_end > 0 && u_isUWhiteSpace(m_text.char32At(m_end - 1)))
+                m_end -= U16_LENGTH(m_text.char32At(m_end - 1));
+        }
+        return m_end;
+    }
+
+private:
+    const icu::UnicodeString& m_text;
+    int32_t m_closeParenthesis = -1;
+    int32_t m_end = -1;
+};
+
 // The alias of the text between "(" and ")", trimmed; nothing when there is
 // none or it is too long.
-std::optional<icu::UnicodeString> aliasBetween(const icu::UnicodeString& text, int32_t start, int32_t end)
+std::optional<icu::UnicodeString> aliasBetween(const icu::UnicodeString& text, int32_t start, int32_t end, int32_t last)
 {
     if (end <= start)
         return std::nullopt;
     int32_t first = start;
-    int32_t last = end;
-    while (first < last && u_isUWhiteSpace(text.char32At(first)))
+    while (first < end && u_isUWhiteSpace(text.char32At(first)))
         first += U16_LENGTH(text.char32At(first));
-    while (last > first && u_isUWhiteSpace(text.char32At(last - 1)))
-        last -= U16_LENGTH(text.char32At(last - 1));
-    if (first == last)
+    if (first >= last)
         // Only white space: the pattern's alias is its first character.
         return trimmed(icu::UnicodeString(text, start, U16_LENGTH(text.char32At(start))));
-    if (text.countChar32(first, last - first) > maximumAlias)
+    // Counted no further than the limit: a far ")" costs no more than a near one.
+    if (text.moveIndex32(first, maximumAlias) < last)
         return std::nullopt;
     return trimmed(icu::UnicodeString(text, first, last - first));
 }
@@ -153,6 +177,7 @@ icu::UnicodeString processAliasReplacement(const icu::UnicodeString& text)
     icu::UnicodeString result;
     int32_t copied = 0;
     int32_t closeParenthesis = -1;
+    AliasEnd aliasEnd(text);
     for (int32_t open = text.indexOf(u'['); open >= 0; open = text.indexOf(u'[', open + 1)) {
         int32_t close = open + 1;
         while (close < text.length() && text.charAt(close) != u'[' && text.charAt(close) != u']')
@@ -167,7 +192,7 @@ icu::UnicodeString processAliasReplacement(const icu::UnicodeString& text)
             closeParenthesis = text.indexOf(u')', close + 2);
         if (closeParenthesis < 0)
             break;
-        const auto alias = aliasBetween(text, close + 2, closeParenthesis);
+        const auto alias = aliasBetween(text, close + 2, closeParenthesis, aliasEnd.before(closeParenthesis));
         if (!alias)
             continue;
         if (!(alias->length() >= 2 && alias->startsWith(u"/") && alias->endsWith(u"/"))) {

@@ -1,51 +1,48 @@
 // The last pass: inline pronunciations, "[word](/phonemes/)", leave the text
 // as their word and come out as overrides that name the word by its running
-// index among the words of the result.
-#include <set>
-
+// index among the words of the result, as the chunker reads it.
 #include "Orvanta/Synthesis/Text/TextCharacters.h"
+#include "Orvanta/Synthesis/Text/TextWords.h"
 #include "Orvanta/Synthesis/Text/TtsTextPreprocessorPasses.h"
+#include "Orvanta/Synthesis/TtsConstants.h"
 
 namespace orvanta::TtsTextPreprocessorPasses {
 namespace {
 
 using Characters = std::vector<std::string_view>;
 
-// Counts the words of the output as its characters go by.
-class WordAccumulator {
+// The text the pass writes, with its words counted as the chunker will count
+// them: by the same rule, and once input cleaning has taken the brackets,
+// braces and parentheses out, so "doctor(s)" is the one word "doctors".
+class Output {
 public:
-    static bool isEmoji(std::string_view character) { return TextCharacters::isEmoji(character); }
+    explicit Output(size_t capacity) { m_text.reserve(capacity); }
 
-    int wordIndex() const { return m_wordIndex; }
-
-    // A markup's word starts a word of its own.
-    void endWord()
+    void append(std::string_view character)
     {
-        if (m_inWord)
-            ++m_wordIndex;
-        m_inWord = false;
+        if (!TtsConstants::isDelimiterCharacter(character)) {
+            if (m_separateNextWord && m_words.inWord() && TextWords::continuesWord(character)) {
+                m_text += ' ';
+                m_words.add(" ");
+            }
+            m_separateNextWord = false;
+            m_words.add(character);
+        }
+        m_text += character;
     }
 
-    void classify(std::string_view character)
-    {
-        if (isWordCharacter(character))
-            m_inWord = true;
-        else if (m_inWord && TextCharacters::isCombiningMarks(character))
-            return;
-        else
-            endWord();
-    }
+    // A word character next would start a word of its own rather than
+    // continue the one before: an inline pronunciation glued to a word
+    // ("foo[bar](/b/)", "[bar](/b/)baz") names its own word alone.
+    void separateNextWord() { m_separateNextWord = true; }
+
+    int words() const { return m_words.words(); }
+    std::string take() { return std::move(m_text); }
 
 private:
-    static bool isWordCharacter(std::string_view character)
-    {
-        static const std::set<std::string_view> apostrophes { "'", "\u2019", "\u02BC", "\u201B", "\u2035", "\u2032" };
-        return TextCharacters::isLetter(character) || TextCharacters::isNumber(character)
-            || apostrophes.contains(character) || isEmoji(character);
-    }
-
-    int m_wordIndex = 0;
-    bool m_inWord = false;
+    std::string m_text;
+    TextWords::Splitter m_words;
+    bool m_separateNextWord = false;
 };
 
 bool isTrimmableCharacter(std::string_view character)
@@ -147,6 +144,11 @@ std::optional<PhoneticSpan> parsePhoneticSpan(const Characters& characters, size
     }
     if (close + 2 >= characters.size() || characters[close + 1] != "(")
         return std::nullopt;
+    // Before the text between the parentheses is read: markup without a word
+    // is passed over at once, however far its ")" lies.
+    std::string word = TextCharacters::nfc(TextCharacters::trimmed(joined(characters, open + 1, close)));
+    if (word.empty())
+        return std::nullopt;
     const size_t parenthesis = closes.firstFrom(close + 2);
     if (parenthesis == CloseFinder::npos)
         return std::nullopt;
@@ -169,8 +171,7 @@ std::optional<PhoneticSpan> parsePhoneticSpan(const Characters& characters, size
     auto [tokens, scalarTokens] = tokenizePhonemeString(raw);
     if (tokens.empty() && scalarTokens.empty())
         return std::nullopt;
-    return PhoneticSpan { joined(characters, open + 1, close), raw, std::move(tokens), std::move(scalarTokens),
-        parenthesis + 1 };
+    return PhoneticSpan { std::move(word), raw, std::move(tokens), std::move(scalarTokens), parenthesis + 1 };
 }
 
 } // namespace
@@ -181,30 +182,27 @@ PhoneticReplacement processPhoneticReplacement(std::string_view text)
         return { std::string(text), {} };
     const Characters characters = TextCharacters::characters(text);
     CloseFinder closes(characters);
-    WordAccumulator words;
-    PhoneticReplacement result;
-    result.text.reserve(text.size());
+    Output output(text.size());
+    std::vector<TtsPhoneticOverride> overrides;
     for (size_t index = 0; index < characters.size();) {
-        if (characters[index] == "[") {
-            auto span = parsePhoneticSpan(characters, index, closes);
-            std::string word = span ? TextCharacters::nfc(TextCharacters::trimmed(span->word)) : std::string();
-            if (!word.empty()) {
-                words.endWord();
-                result.overrides.push_back({ words.wordIndex(), std::move(span->tokens), std::move(span->scalarTokens),
-                    std::move(span->raw), word });
-                for (std::string_view character : TextCharacters::characters(word)) {
-                    words.classify(character);
-                    result.text += character;
-                }
-                index = span->nextIndex;
-                continue;
-            }
+        auto span = characters[index] == "[" ? parsePhoneticSpan(characters, index, closes) : std::nullopt;
+        if (!span) {
+            output.append(characters[index]);
+            ++index;
+            continue;
         }
-        words.classify(characters[index]);
-        result.text += characters[index];
-        ++index;
+        const int wordsBefore = output.words();
+        output.separateNextWord();
+        for (std::string_view character : TextCharacters::characters(span->word))
+            output.append(character);
+        output.separateNextWord();
+        // A word of punctuation alone names no word; its override would fall on the next.
+        if (output.words() > wordsBefore)
+            overrides.push_back({ wordsBefore, std::move(span->tokens), std::move(span->scalarTokens),
+                std::move(span->raw), std::move(span->word) });
+        index = span->nextIndex;
     }
-    return result;
+    return { output.take(), std::move(overrides) };
 }
 
 } // namespace orvanta::TtsTextPreprocessorPasses

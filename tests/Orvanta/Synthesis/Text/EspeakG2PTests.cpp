@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "Orvanta/Synthesis/Text/EspeakG2P.h"
+#include "Orvanta/Synthesis/Text/EspeakInput.h"
+#include "Orvanta/Synthesis/Text/TextCharacters.h"
 #include "Support/LogRecorder.h"
 #include "Support/TemporaryDirectory.h"
 
@@ -151,6 +153,80 @@ TEST(EspeakG2PTest, MissingDataIsNamedBeforeAnyLibraryCall)
     }
     EXPECT_EQ(counted.initializations, 0);
     EXPECT_TRUE(fs::exists(EspeakG2P::ensureResourcesAvailable() / "voices"));
+}
+
+// The library with every word it is handed recorded.
+struct RecordingLibrary {
+    CountedLibrary counted;
+    std::vector<std::string> words;
+
+    EspeakG2P::Library library()
+    {
+        EspeakG2P::Library recording = counted.library();
+        recording.textToPhonemes = [this, real = recording.textToPhonemes](const char* word) {
+            words.emplace_back(word);
+            return real(word);
+        };
+        return recording;
+    }
+};
+
+TEST(EspeakG2PTest, HandsTheLibraryOnlyWhatItCanRead)
+{
+    RecordingLibrary recording;
+    EspeakG2P converter(recording.library());
+    const struct {
+        const char* name;
+        const char* word;
+        Tokens handed;
+    } cases[] = {
+        { "an English word", "don't", { "don't" } },
+        { "Latin with digits and accents", "caf\u00E9s42", { "caf\u00E9s42" } },
+        { "a modern Hangul syllable of Jamo", "\u1100\u1161", { "\u1100\u1161" } },
+        { "an archaic vowel of Hangul Jamo", "\u1100\u1180", { "\u1100" } },
+        { "archaic Jamo alone", "\u1180\u11FF", {} },
+        { "a Bengali digit", "\u09E7", { "1" } },
+        { "Bengali digits after a letter", "\u0995\u09E7\u09E8", { "\u0995", "12" } },
+        { "Devanagari, which it reads", "\u0915\u093E\u0967", { "\u0915\u093E\u0967" } },
+        { "the okina of Hawaiian", "hawai\u02BBi", { "hawaii" } },
+        { "two scripts in one word", "\u0561\u0562\u0915", { "\u0561\u0562", "\u0915" } },
+        { "a digit and apostrophe before a letter of another script", "6'\u0A5E", { "6'", "\u0A5E" } },
+        { "a script's mark after a Latin letter", "a\u093C\u091F", { "a", "\u091F" } },
+        { "a mark of no script of its own stays with its letter", "\u0915\u0301", { "\u0915\u0301" } },
+        { "a mark that begins the word", "\u0301a", { "a" } },
+        { "Georgian capitals", "\u10D0\u10B8", { "\u10D0" } },
+    };
+    for (const auto& [name, word, handed] : cases) {
+        SCOPED_TRACE(name);
+        recording.words.clear();
+        const auto phonemes = converter.phonemize(word, "en-us");
+        EXPECT_EQ(recording.words, handed);
+        if (handed.empty()) {
+            EXPECT_EQ(phonemes, std::nullopt);
+        }
+    }
+    // The runs' readings make one word: "\u09E7" reads as "1" does.
+    EXPECT_EQ(converter.phonemize("\u09E7", "en-us"), converter.phonemize("1", "en-us"));
+}
+
+// Under valgrind (a test of its own when it is installed), the library reads
+// no memory that it has freed, whatever a word holds.
+TEST(EspeakG2PTest, WordsOfAnyCharactersLeaveTheLibraryWhole)
+{
+    EspeakG2P converter(EspeakG2P::Library::real());
+    std::vector<std::string> words { "\u0561\u0915", "\u05D0\u0531", "\u0430\u0905", "\u10D0\u2D18", "\u0D15\u0CBD",
+        "\u0B95\u0BD0", "\u0A15\u0AC0", "\u0951\u0940", "6'\u0A5E", "\u1780\u10D0" };
+    for (char32_t scalar = 1; scalar < 0x3000; ++scalar) {
+        if (scalar >= 0xD800 && scalar <= 0xDFFF)
+            continue;
+        if (orvanta::EspeakInput::isUnreadable(scalar) || (scalar >= 0x0530 && scalar < 0x0E00)
+            || (scalar >= 0x10A0 && scalar < 0x1200)) {
+            words.push_back(orvanta::TextCharacters::utf8(scalar));
+            words.push_back("a" + orvanta::TextCharacters::utf8(scalar));
+        }
+    }
+    for (const auto& word : words)
+        EXPECT_NO_THROW(converter.phonemize(word, "en-us")) << word;
 }
 
 TEST(EspeakG2PTest, KeepsTheWordOutOfTheJournal)

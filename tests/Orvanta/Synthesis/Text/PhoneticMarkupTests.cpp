@@ -24,7 +24,13 @@ TEST(PhoneticMarkupTest, MarkupBecomesItsWordAndAnOverrideOfThatWord)
         { "[sushi](/s u \u0283 i/)", "sushi", 0, "sushi", "s u \u0283 i", { "s", "u", "\u0283", "i" }, 7 },
         { "[hello]( /h\u0259\u02C8lo\u028A/ )", "hello", 0, "hello", "h\u0259\u02C8lo\u028A",
             { "h\u0259\u02C8lo\u028A" }, 6 },
-        { "foo[bar](/b/)", "foobar", 1, "bar", "b", { "b" }, 1 },
+        // Markup glued to a word is kept apart from it, so that it names its own word.
+        { "foo[bar](/b/)", "foo bar", 1, "bar", "b", { "b" }, 1 },
+        { "[bar](/b/)baz", "bar baz", 0, "bar", "b", { "b" }, 1 },
+        { "x)[bar](/b/)(s)", "x) bar( s)", 1, "bar", "b", { "b" }, 1 },
+        // Input cleaning takes out brackets, braces and parentheses: "doctor(s)" is one word.
+        { "Ask the doctor(s) about [foo](/k/) baz.", "Ask the doctor(s) about foo baz.", 4, "foo", "k", { "k" }, 1 },
+        { "{a}[b](/k/)", "{a} b", 1, "b", "k", { "k" }, 1 },
         { "Visit [New York](/nu j\u0254rk/) today", "Visit New York today", 1, "New York", "nu j\u0254rk",
             { "nu", "j\u0254rk" }, 7 },
         { "don't [read](/r\u025Bd/)", "don't read", 1, "read", "r\u025Bd", { "r\u025Bd" }, 3 },
@@ -61,6 +67,16 @@ TEST(PhoneticMarkupTest, OverridesCountEveryWordBeforeThem)
     for (const auto& found : result.phoneticOverrides)
         indices.push_back(found.wordIndex);
     EXPECT_EQ(indices, (std::vector<int> { 2, 4, 7 }));
+}
+
+TEST(PhoneticMarkupTest, MarkupWithoutAWordNamesNoWord)
+{
+    // Its override would fall on the next word.
+    for (const char* text : { "[...](/k/) word", "[(](/k/) word", "[\u2014](/k/)word" }) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(preprocessDetailed(text).phoneticOverrides.empty());
+    }
+    EXPECT_EQ(preprocessDetailed("[...](/k/) word").text, "... word");
 }
 
 TEST(PhoneticMarkupTest, MalformedMarkupStaysAsWritten)

@@ -155,6 +155,16 @@ TEST(TtsTextPreprocessorTest, AliasesReplaceTheirWord)
         { "[word]( )", "" },
         { "[word](/)", "/" },
         { "[word] (alias)", "[word] (alias)" },
+        { "[a](  b c  ) d", "b c d" },
+        { "[a]([b](c) d", "[b](c d" },
+        { "[a](b [c](d)", "b [c](d" },
+    });
+    // An alias holds at most 512 characters, counted without the white space around it.
+    const std::string longest(512, 'x');
+    expectReadings({
+        { ("[a]( " + longest + "  )").c_str(), longest.c_str() },
+        { ("[a](" + longest + "x)").c_str(), ("[a](" + longest + "x)").c_str() },
+        { ("[a](b [c](" + longest + ")").c_str(), ("[a](b " + longest).c_str() },
     });
     const auto phonetic = preprocessDetailed("[tomato](/t\u0259\u02C8me\u026Ato\u028A/)");
     EXPECT_EQ(phonetic.text, "tomato");
