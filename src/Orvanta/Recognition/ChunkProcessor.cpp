@@ -124,17 +124,38 @@ ChunkProcessor::Tokens ChunkProcessor::tokensOf(
     return tokens;
 }
 
-std::vector<std::int64_t> ChunkProcessor::windowStarts() const
+std::int64_t ChunkProcessor::quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last)
 {
-    // The last window ends with the audio and is as long as the others: a
-    // short one hears its words with too little around them. It starts on an
-    // encoder frame, as they all do, so that its frames are the audio's.
+    // A frame's loudness is that of the three around it: a start inside a
+    // pause, not in a dip between two sounds.
+    const auto count = static_cast<std::int64_t>(frameLevels.size());
+    const auto loudness = [&](std::int64_t frame) {
+        float sum = 0;
+        for (auto at = std::max<std::int64_t>(0, frame - 1); at <= std::min(count - 1, frame + 1); ++at)
+            sum += frameLevels[static_cast<std::size_t>(at)];
+        return sum;
+    };
+    auto quietest = last;
+    for (auto frame = last; frame >= first; --frame) {
+        if (frame < count && loudness(frame) < loudness(quietest))
+            quietest = frame;
+    }
+    return quietest;
+}
+
+std::vector<std::int64_t> ChunkProcessor::windowStarts(std::span<const float> frameLevels) const
+{
+    // A window that starts inside speech can leave the network deaf to all
+    // of its first seconds: each starts at the quietest frame of the few
+    // seconds before it must, so that it begins in a pause when there is one.
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
     const auto frame = ASRConstants::samplesPerEncoderFrame;
+    const auto searchFrames = static_cast<std::int64_t>(startSearchSeconds / frameDuration());
     std::vector<std::int64_t> starts { 0 };
     while (starts.back() + windowSamples < total) {
-        const auto lastStart = (total - windowSamples + frame - 1) / frame * frame;
-        starts.push_back(std::min(starts.back() + strideSamples(), lastStart));
+        const auto latest = (starts.back() + strideSamples()) / frame;
+        const auto earliest = std::max(starts.back() / frame + 1, latest - searchFrames);
+        starts.push_back(quietestFrame(frameLevels, earliest, latest) * frame);
     }
     return starts;
 }
@@ -152,7 +173,7 @@ ChunkProcessor::Tokens ChunkProcessor::decodeWindows(AsrManager& manager, std::s
         auto encoded = manager.encodeWindow(next.samples, next.options, stopToken);
         return Encoded { std::move(next), std::move(encoded) };
     };
-    const auto starts = windowStarts();
+    const auto starts = windowStarts(frameLevels());
     auto state = TdtDecoderState::makeOrStop();
     Tokens merged;
     std::int64_t previousEnd = 0;

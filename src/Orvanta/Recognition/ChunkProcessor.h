@@ -20,10 +20,10 @@ struct TdtHypothesis;
 
 class ChunkProcessor {
 public:
-    // A window that starts inside speech sometimes makes the encoder hear
-    // nothing in all of it, and the shorter the window the more often
-    // (a quarter of the 15 s windows into a reading, a tenth of the 30 s ones):
-    // windows are 30 s, and a stretch lost so is decoded again.
+    // A window that starts inside speech sometimes leaves the network deaf to
+    // its first seconds, up to half of it: windows start in a pause where
+    // there is one, they are 30 s so that there are few starts, and a stretch
+    // of speech that no window heard is decoded again.
     static constexpr std::int64_t windowSamples = 480000; // 30 s
     static constexpr std::int64_t halfWindowSamples = windowSamples / 2;
     // The encoder hears the first and last second of a window unlike the
@@ -54,9 +54,11 @@ public:
         AsrManager& manager, std::chrono::steady_clock::time_point startTime, std::stop_token stopToken = {});
 
     std::int64_t strideSamples() const;
-    // Where each window starts, in samples: a stride apart, the last one
-    // ending with the audio.
-    std::vector<std::int64_t> windowStarts() const;
+    // Where each window starts, in samples, given the RMS level of every
+    // encoder frame: on a frame, at most a stride after the one before, and
+    // at its quietest frame of the startSearchSeconds before that.
+    std::vector<std::int64_t> windowStarts(std::span<const float> frameLevels) const;
+    static constexpr double startSearchSeconds = 4.0;
 
     // The left list's words that start before the cut, then the right
     // list's words that start at or after it.
@@ -85,6 +87,7 @@ private:
     Tokens decodeAlone(AsrManager& manager, std::int64_t start, std::int64_t end, std::stop_token stopToken) const;
     Tokens recoverUnheardSpeech(Tokens tokens, AsrManager& manager, std::stop_token stopToken) const;
     std::vector<float> frameLevels() const;
+    static std::int64_t quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last);
 
     std::span<const float> m_audioSamples;
     AppLogger m_logger;

@@ -106,5 +106,39 @@ TEST(ChunkProcessor, StridesByTheWindowLessTheOverlap)
         ChunkProcessor::halfWindowSamples);
 }
 
+TEST(ChunkProcessor, StartsEachWindowInThePauseBeforeItsStride)
+{
+    // 52.8 s of speech at a level of 0.2, and where a case says, frames at 0.001:
+    // the second window starts at most a stride (325 frames) after the first.
+    constexpr std::int64_t frame = 1280;
+    static const std::vector<float> audio(1000 * frame);
+    const ChunkProcessor longAudio(
+        std::span<const float>(audio).first(660 * frame), AppLogger("ChunkProcessor"), 16000, 4.0);
+    const auto stride = longAudio.strideSamples() / frame; // 325 frames
+    struct StartCase {
+        const char* name;
+        std::vector<std::int64_t> quietFrames;
+        std::int64_t second;
+    };
+    const std::vector<StartCase> cases {
+        { "without a pause a stride on", {}, stride },
+        { "in a pause of the 4 s before", { 300, 301, 302 }, 301 },
+        { "at the latest frame of the longest pause", { 290, 291, 310, 311, 312, 313, 314 }, 313 },
+        { "never earlier than 4 s before", { 270, 271, 272 }, stride },
+        { "a lone quiet frame between sounds counts less than a pause", { 280, 320, 321 }, 321 },
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::vector<float> levels(660, 0.2f);
+        for (auto quiet : testCase.quietFrames)
+            levels[static_cast<std::size_t>(quiet)] = 0.001f;
+        EXPECT_EQ(longAudio.windowStarts(levels), (std::vector<std::int64_t> { 0, testCase.second * frame }));
+    }
+    EXPECT_EQ(processor().windowStarts({}), std::vector<std::int64_t> { 0 });
+    const ChunkProcessor threeWindows(audio, AppLogger("ChunkProcessor"), 16000, 4.0);
+    EXPECT_EQ(threeWindows.windowStarts(std::vector<float>(1000, 0.2f)),
+        (std::vector<std::int64_t> { 0, stride * frame, 2 * stride * frame }));
+}
+
 } // namespace
 } // namespace orvanta
