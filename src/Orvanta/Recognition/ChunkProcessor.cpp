@@ -20,15 +20,19 @@ constexpr double cutStepFrames = 0.5;
 constexpr double speechFrameShare = 0.3;
 constexpr double loudPercentile = 0.95;
 constexpr double speechLevelOfLoud = 0.1;
-// Decoding a stretch again starts this far before it, and one second
-// earlier on the second try; it ends this far after it.
-constexpr double recoveryLeadSeconds = 0.3;
-constexpr double recoveryLeadStepSeconds = 1.0;
+// Decoding a stretch again starts in the quietest frame of a span near its
+// start: the second before it, the second before that, and at last inside it
+// (where the network may hear again from a later pause on). It ends this far
+// after the stretch.
+struct RecoverySpan {
+    double first;
+    double last;
+};
+constexpr RecoverySpan recoverySpans[] { { -1.0, 0.0 }, { -2.0, -1.0 }, { 0.5, 3.0 } };
 constexpr double recoveryTailSeconds = 1.0;
-constexpr int recoveryTries = 2;
-// Of the stretch decoded again, the words that start this close to its ends
-// are the neighbours' own words heard once more.
-constexpr double recoveryMarginFrames = 1.5;
+// Of the stretch decoded again, a word that the windows heard this close in
+// time is their own word heard once more.
+constexpr int sameWordFrames = 4;
 
 // Each word of a token list: where it starts and the positions of its tokens.
 struct Word {
@@ -308,37 +312,55 @@ ChunkProcessor::Tokens ChunkProcessor::decodeAlone(
 ChunkProcessor::Tokens ChunkProcessor::recoverUnheardSpeech(
     Tokens tokens, AsrManager& manager, std::stop_token stopToken) const
 {
-    // What the windows missed is heard again in a pass of its own: it starts
-    // at a pause (usually the end of a sentence), which is where a pass is
-    // surest, and it is short.
+    // What the windows missed is heard again in a pass of its own that
+    // starts in a pause near it; each try starts in the next span.
     const auto levels = frameLevels();
     const auto total = static_cast<std::int64_t>(m_audioSamples.size());
-    const double rate = static_cast<double>(m_sampleRate);
-    const double frame = frameDuration();
-    for (int attempt = 0; attempt < recoveryTries; ++attempt) {
+    const auto frame = ASRConstants::samplesPerEncoderFrame;
+    const auto frames = [&](double seconds) { return static_cast<std::int64_t>(seconds / frameDuration()); };
+    const auto tail = static_cast<std::int64_t>(recoveryTailSeconds * static_cast<double>(m_sampleRate));
+    for (const auto& span : recoverySpans) {
+        const auto unheard = unheardSpeech(tokens, levels);
+        if (unheard.empty())
+            break;
         Tokens found;
-        for (const auto& silence : unheardSpeech(tokens, levels)) {
-            const double lead = recoveryLeadSeconds + attempt * recoveryLeadStepSeconds;
-            const auto start
-                = std::max<std::int64_t>(0, static_cast<std::int64_t>((silence.first * frame - lead) * rate));
-            const auto after = static_cast<std::int64_t>((silence.end * frame + recoveryTailSeconds) * rate);
+        for (const auto& silence : unheard) {
+            const auto first = static_cast<std::int64_t>(silence.first);
+            const auto earliest = std::max<std::int64_t>(0, first + frames(span.first));
+            const auto latest = std::min(static_cast<std::int64_t>(silence.end) - 1, first + frames(span.last));
+            const auto start = quietestFrame(levels, earliest, std::max(earliest, latest)) * frame;
+            const auto after = static_cast<std::int64_t>(silence.end) * frame + tail;
             const auto end = std::min({ total, start + windowSamples, after });
             if (end - start < ASRConstants::minimumSamples)
                 continue;
             const auto heard = decodeAlone(manager, start, end, stopToken);
-            appendWords(
-                heard,
-                [&](double word) {
-                    return word > silence.first + recoveryMarginFrames && word < silence.end - recoveryMarginFrames;
-                },
-                found);
+            appendNewWords(heard, tokens, silence, found);
         }
-        if (found.empty())
-            break;
         tokens.insert(tokens.end(), found.begin(), found.end());
         sortByTime(tokens);
     }
     return tokens;
+}
+
+void ChunkProcessor::appendNewWords(const Tokens& heard, const Tokens& known, const Silence& silence, Tokens& out)
+{
+    const auto knownWords = wordsOf(known);
+    const auto sameWord = [&](const Word& word, const Word& other, const Tokens& otherTokens) {
+        return std::abs(word.start - other.start) <= sameWordFrames && word.end - word.first == other.end - other.first
+            && std::equal(heard.begin() + static_cast<std::ptrdiff_t>(word.first),
+                heard.begin() + static_cast<std::ptrdiff_t>(word.end),
+                otherTokens.begin() + static_cast<std::ptrdiff_t>(other.first),
+                [](const auto& a, const auto& b) { return a.token == b.token; });
+    };
+    for (const auto& word : wordsOf(heard)) {
+        if (word.start < silence.first - 1 || word.start >= silence.end)
+            continue;
+        const bool alreadyHeard = std::any_of(
+            knownWords.begin(), knownWords.end(), [&](const Word& other) { return sameWord(word, other, known); });
+        if (!alreadyHeard)
+            out.insert(out.end(), heard.begin() + static_cast<std::ptrdiff_t>(word.first),
+                heard.begin() + static_cast<std::ptrdiff_t>(word.end));
+    }
 }
 
 } // namespace orvanta

@@ -76,6 +76,9 @@ public:
     // are loud enough for speech, given the RMS level of every encoder frame.
     std::vector<Silence> unheardSpeech(const Tokens& tokens, std::span<const float> frameLevels) const;
     static constexpr double minimumUnheardSeconds = 1.5;
+    // The heard words that start in the stretch (or the frame before it) and
+    // that the known list does not hold at about the same time.
+    static void appendNewWords(const Tokens& heard, const Tokens& known, const Silence& silence, Tokens& out);
 
 private:
     double frameDuration() const { return 1280.0 / static_cast<double>(m_sampleRate); }

@@ -98,6 +98,23 @@ TEST(ChunkProcessor, FindsStretchesOfSpeechThatNoWindowHeard)
     EXPECT_TRUE(processor().unheardSpeech({}, std::vector<float>(110, 0.0f)).empty());
 }
 
+TEST(ChunkProcessor, TakesFromAPassHeardAgainOnlyTheWordsTheWindowsMissed)
+{
+    // The windows heard words at 10 and 40, nothing between (frames 11 to 39).
+    const auto known = at({ { 1, 10 }, { 2, 40 } }, 1);
+    const ChunkProcessor::Silence silence { 11, 40 };
+    // Heard again: the word at 10 a frame late, two new words, the word at 40
+    // three frames early, and one more after the stretch.
+    const auto heard = at({ { 1, 11 }, { 3, 20 }, { 4, 30 }, { 2, 37 }, { 5, 45 } }, 2);
+    ChunkProcessor::Tokens found;
+    ChunkProcessor::appendNewWords(heard, known, silence, found);
+    EXPECT_EQ(found, at({ { 3, 20 }, { 4, 30 } }, 2));
+    // Another word where the windows heard one is the pass's own.
+    found.clear();
+    ChunkProcessor::appendNewWords(at({ { 6, 12 } }, 2), known, silence, found);
+    EXPECT_EQ(found, at({ { 6, 12 } }, 2));
+}
+
 TEST(ChunkProcessor, StridesByTheWindowLessTheOverlap)
 {
     static const std::vector<float> none;
