@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -60,7 +61,9 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
-// The words of a transcript, lower case, every mark a separator.
+// The words of a transcript, lower case, every mark a separator. "Mr" and
+// "Mister" are one word that the network writes either way, depending on
+// what it heard around it.
 std::vector<std::string> wordsOf(const std::string& text)
 {
     std::vector<std::string> words;
@@ -74,6 +77,7 @@ std::vector<std::string> wordsOf(const std::string& text)
     }
     if (!word.empty())
         words.push_back(word);
+    std::replace(words.begin(), words.end(), std::string("mister"), std::string("mr"));
     return words;
 }
 

@@ -21,14 +21,15 @@ constexpr double speechFrameShare = 0.3;
 constexpr double loudPercentile = 0.95;
 constexpr double speechLevelOfLoud = 0.1;
 // Decoding a stretch again starts in the quietest frame of a span near its
-// start: the second before it, the second before that, and at last inside it
-// (where the network may hear again from a later pause on). It ends this far
-// after the stretch.
+// start: the second before it, the second before that, and at last inside it,
+// further in at each try (the network may hear again from a later pause on;
+// what lies before that start is tried again in the next round). It ends this
+// far after the stretch.
 struct RecoverySpan {
     double first;
     double last;
 };
-constexpr RecoverySpan recoverySpans[] { { -1.0, 0.0 }, { -2.0, -1.0 }, { 0.5, 3.0 } };
+constexpr RecoverySpan recoverySpans[] { { -1.0, 0.0 }, { -2.0, -1.0 }, { 0.5, 3.0 }, { 3.0, 6.0 }, { -1.0, 0.0 } };
 constexpr double recoveryTailSeconds = 1.0;
 // Of the stretch decoded again, a word that the windows heard this close in
 // time is their own word heard once more.
