@@ -11,8 +11,9 @@
 namespace orvanta {
 namespace {
 
-// Neighbouring windows share 4 s: each is cut at least a second from either
-// end, which leaves two seconds in which to find a time between words.
+// Neighbouring windows share at least 4 s (more where the later one starts
+// in an earlier pause): each is cut at least a second from either end, which
+// leaves two seconds or more in which to find a time between words.
 constexpr double chunkOverlapSeconds = 4.0;
 
 } // namespace
