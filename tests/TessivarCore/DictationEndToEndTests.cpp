@@ -26,9 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -40,13 +45,13 @@ namespace fs = std::filesystem;
 // room's lead-in of silence (another clip's "Mr" came out as "mister" on its own).
 const fs::path speech = "/usr/share/pocketsphinx/test/data/librivox/sense_and_sensibility_01_austen_64kb-0920.wav";
 
-std::string referenceTranscript()
+std::string referenceTranscript(const fs::path& spoken)
 {
     auto models = orvanta::AsrModels::load(orvanta::AsrModels::defaultCacheDirectory(orvanta::AsrModelVersion::v3),
         std::nullopt, orvanta::AsrModelVersion::v3);
     orvanta::AsrManager recognizer;
     recognizer.initialize(std::move(models));
-    return QString::fromStdString(recognizer.transcribe(speech).text).trimmed().toStdString();
+    return QString::fromStdString(recognizer.transcribe(spoken).text).trimmed().toStdString();
 }
 
 void screenshot(const std::string& name)
@@ -56,16 +61,37 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
-TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
+// The words of a transcript, lower case, every mark a separator. "Mr" and
+// "Mister" are one word that the network writes either way, depending on
+// what it heard around it.
+std::vector<std::string> wordsOf(const std::string& text)
 {
-    if (!onTestDesktop())
-        GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";
-    const auto installed = installRealModels();
-    if (!installed)
-        GTEST_SKIP() << "TESSIVAR_REAL_MODELS names no converted models";
-    ASSERT_EQ(*installed, "");
+    std::vector<std::string> words;
+    std::string word;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c >= 0x80 || c == '\'') {
+            word += static_cast<char>(std::tolower(c));
+        } else if (!word.empty()) {
+            words.push_back(std::exchange(word, {}));
+        }
+    }
+    if (!word.empty())
+        words.push_back(word);
+    std::replace(words.begin(), words.end(), std::string("mister"), std::string("mr"));
+    return words;
+}
 
-    LogRecorder log;
+// One dictation into the editor: the shortcut, the speech played into the
+// room, the shortcut again. Gives the text delivered to the paster and the
+// editor's whole text afterwards, or nothing when the test cannot run here.
+struct Dictated {
+    std::string delivered;
+    std::string inEditor;
+    std::string expected;
+};
+
+std::optional<Dictated> dictate(const fs::path& spoken)
+{
     TemporaryDirectory folder;
     StartedPrograms programs;
     const fs::path document = folder.path() / "dictated.txt";
@@ -95,7 +121,9 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
     };
 
     QCoro::waitFor(coordinator->preInitializeAllModels());
-    ASSERT_TRUE(coordinator->isModelsReady.get()) << coordinator->engineError->value_or("");
+    EXPECT_TRUE(coordinator->isModelsReady.get()) << coordinator->engineError->value_or("");
+    if (!coordinator->isModelsReady.get())
+        return std::nullopt;
 
     platform::DesktopSettingsLinks settings;
     auto permissions = std::make_shared<tessivar::PermissionManager>(
@@ -105,41 +133,84 @@ TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
         std::make_shared<platform::X11GlobalShortcut>(), tessivar::SoundManager::shared(), clock);
     shortcuts.initialize(coordinator, permissions);
     const auto bound = shortcuts.boundCombination();
-    ASSERT_TRUE(bound);
+    EXPECT_TRUE(bound);
+    if (!bound)
+        return std::nullopt;
     const QString chord = bound->description() == "Ctrl+Alt+Space" ? "ctrl+alt+space" : "alt+space";
 
     run("xdotool", { "key", chord });
-    ASSERT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
+    EXPECT_TRUE(spinUntil([&] { return coordinator->isRecording.get(); }));
     QProcess player;
-    ASSERT_TRUE(playIntoRoom(speech.string(), folder.path().string(), player));
-    ASSERT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 30s));
+    EXPECT_TRUE(playIntoRoom(spoken.string(), folder.path().string(), player));
+    EXPECT_TRUE(spinUntil([&] { return player.state() == QProcess::NotRunning; }, 120s));
     // The test desktop's microphone hears the room a little late.
     spinFor(1s);
     run("xdotool", { "key", chord });
-    ASSERT_TRUE(spinUntil([&] { return delivered.has_value(); }, 120s));
+    EXPECT_TRUE(spinUntil([&] { return delivered.has_value(); }, 300s));
+    if (!delivered)
+        return std::nullopt;
     spinFor(900ms);
-    screenshot("dictation-end-to-end");
+    screenshot("dictation-end-to-end-" + spoken.stem().string());
 
-    const std::string expected = referenceTranscript();
-    EXPECT_EQ(*delivered, expected);
+    Dictated result { *delivered, {}, referenceTranscript(spoken) };
     run("xdotool", { "key", "ctrl+a", "ctrl+c" });
-    std::string inEditor;
     spinUntil(
         [&] {
-            inEditor = pasteboard.text(platform::Selection::clipboard).value_or("");
-            return inEditor == expected;
+            result.inEditor = pasteboard.text(platform::Selection::clipboard).value_or("");
+            return result.inEditor == result.expected;
         },
         10s);
-    EXPECT_EQ(inEditor, expected);
     shortcuts.deinitialize();
+    return result;
+}
+
+#define REQUIRE_DESKTOP_AND_REAL_MODELS()                                                                              \
+    if (!onTestDesktop())                                                                                              \
+        GTEST_SKIP() << "needs the test desktop (tests/Support/test-desktop)";                                         \
+    const auto installed = installRealModels();                                                                        \
+    if (!installed)                                                                                                    \
+        GTEST_SKIP() << "TESSIVAR_REAL_MODELS names no converted models";                                              \
+    ASSERT_EQ(*installed, "")
+
+TEST(DictationEndToEnd, WhatIsSpokenStandsInTheEditor)
+{
+    REQUIRE_DESKTOP_AND_REAL_MODELS();
+    LogRecorder log;
+    const auto dictated = dictate(speech);
+    ASSERT_TRUE(dictated);
+    EXPECT_EQ(dictated->delivered, dictated->expected);
+    EXPECT_EQ(dictated->inEditor, dictated->expected);
 
     // The first words as said, which no fixed text of ours holds.
-    std::istringstream spoken(expected);
+    std::istringstream spoken(dictated->expected);
     std::string word, opening;
     for (int count = 0; count < 3 && spoken >> word; ++count)
         opening += (opening.empty() ? "" : " ") + word;
     EXPECT_TRUE(log.contains(opening)) << "the dictation's steps name the words";
     EXPECT_FALSE(log.journalContains(opening)) << opening;
+}
+
+// A minute of one reader without a pause longer than a breath: the recording
+// is transcribed in overlapping windows, and not a word may go missing or
+// be added where they meet.
+TEST(DictationEndToEnd, AMinuteOfSpeechArrivesWordForWord)
+{
+    REQUIRE_DESKTOP_AND_REAL_MODELS();
+    TemporaryDirectory folder;
+    const fs::path minute = folder.path() / "minute.wav";
+    QStringList parts;
+    for (const char* number :
+        { "0920", "0930", "0890", "0880", "0870", "0920", "0930", "0870", "0890", "0880", "0920", "0870" })
+        parts << QString::fromStdString(speech.parent_path().string())
+                + QString("/sense_and_sensibility_01_austen_64kb-%1.wav").arg(number);
+    parts << QString::fromStdString(minute.string());
+    ASSERT_EQ(run("sox", parts).exitCode, 0);
+    const auto dictated = dictate(minute);
+    ASSERT_TRUE(dictated);
+    const auto expected = wordsOf(dictated->expected);
+    ASSERT_GE(expected.size(), 170u);
+    EXPECT_EQ(wordsOf(dictated->delivered), expected) << dictated->delivered << "\nexpected: " << dictated->expected;
+    EXPECT_EQ(wordsOf(dictated->inEditor), expected);
 }
 
 } // namespace

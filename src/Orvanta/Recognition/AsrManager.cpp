@@ -191,6 +191,11 @@ TdtHypothesis AsrManager::decodeWindow(
     auto decoderConfig = m_config;
     if (m_asrModels && m_asrModels->version == AsrModelVersion::v2)
         decoderConfig.tdtConfig.blankId = v2BlankId;
+    // The cap on tokens is made for one pass of 15 s; a longer window of the
+    // chunker may hold as many tokens a second.
+    const auto passFrames = ASRConstants::calculateEncoderFrames(ASRConstants::passSamples);
+    const auto passes = std::max<std::int64_t>(1, (window.actualAudioFrames + passFrames - 1) / passFrames);
+    decoderConfig.tdtConfig.maxTokensPerChunk *= static_cast<int>(passes);
     TdtDecoderV3 decoder(AppLogger("TDT"), decoderConfig);
     const TdtDecoderV3::Window frames { window.encoderOutput, window.encoderSequenceLength, window.actualAudioFrames,
         options.contextFrameAdjustment, options.isLastChunk, options.globalFrameOffset };

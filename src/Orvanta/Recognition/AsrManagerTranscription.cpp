@@ -9,6 +9,14 @@
 #include "Orvanta/Recognition/PerformanceMonitor.h"
 
 namespace orvanta {
+namespace {
+
+// Neighbouring windows share at least 4 s (more where the later one starts
+// in an earlier pause): each is cut at least a second from either end, which
+// leaves two seconds or more in which to find a time between words.
+constexpr double chunkOverlapSeconds = 4.0;
+
+} // namespace
 
 ASRResult AsrManager::transcribe(std::span<const float> samples, AudioSource source, std::stop_token stopToken)
 {
@@ -52,7 +60,7 @@ ASRResult AsrManager::transcribeWithState(
         throw ASRError(ASRError::Kind::invalidAudioData);
     const auto startTime = std::chrono::steady_clock::now();
     if (static_cast<std::int64_t>(samples.size()) > ASRConstants::passSamples) {
-        ChunkProcessor processor(samples, AppLogger("ChunkProcessor"), 16000, 2.0);
+        ChunkProcessor processor(samples, AppLogger("ChunkProcessor"), 16000, chunkOverlapSeconds);
         return processor.process(*this, startTime, stopToken);
     }
     return singlePass(samples, decoderState, stopToken);

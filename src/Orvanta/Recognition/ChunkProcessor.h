@@ -1,14 +1,13 @@
-// Transcribes audio longer than one pass: overlapping windows of 239840
-// samples, each decoded from a zeroed state, merged into one time-ordered
-// token list by matching the tokens that neighbouring windows share in
-// their overlap.
+// Transcribes audio longer than one pass: overlapping windows, each decoded
+// from a zeroed state, joined into one time-ordered token list by cutting
+// each overlap at a time where neither window starts a word. A stretch of
+// speech in which the windows heard nothing is decoded again on its own.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <span>
 #include <stop_token>
-#include <utility>
 #include <vector>
 
 #include "Orvanta/Foundation/AppLogger.h"
@@ -17,25 +16,34 @@
 namespace orvanta {
 
 class AsrManager;
+struct TdtHypothesis;
 
 class ChunkProcessor {
 public:
-    static constexpr std::int64_t windowSamples = 239840; // 1499 mel frames
-    static constexpr std::int64_t halfWindowSamples = 119920;
+    // A window that starts inside speech sometimes leaves the network deaf to
+    // its first seconds, up to half of it: windows start in a pause where
+    // there is one, they are 30 s so that there are few starts, and a stretch
+    // of speech that no window heard is decoded again.
+    static constexpr std::int64_t windowSamples = 480000; // 30 s
+    static constexpr std::int64_t halfWindowSamples = windowSamples / 2;
+    // The encoder hears the first and last second of a window unlike the
+    // same audio inside a longer one: neighbouring windows are cut at least
+    // that far from either end.
+    static constexpr double edgeSeconds = 1.0;
 
     struct TokenRecord {
         int token;
         int timestamp; // encoder frame from the start of the whole audio
         float confidence;
+        bool startsWord = true; // its piece begins a word; the others continue the word before
         bool operator==(const TokenRecord&) const = default;
     };
     using Tokens = std::vector<TokenRecord>;
-    using Pairs = std::vector<std::pair<std::size_t, std::size_t>>;
 
-    struct IndexedToken {
-        std::size_t index;
-        TokenRecord token;
-        double start;
+    // The encoder frames (of the whole audio) that two neighbouring windows
+    // both hold: from the right window's first to the left window's end.
+    struct Overlap {
+        double first;
         double end;
     };
 
@@ -46,24 +54,43 @@ public:
         AsrManager& manager, std::chrono::steady_clock::time_point startTime, std::stop_token stopToken = {});
 
     std::int64_t strideSamples() const;
+    // Where each window starts, in samples, given the RMS level of every
+    // encoder frame: on a frame, at most a stride after the one before, and
+    // at its quietest frame of the startSearchSeconds before that.
+    std::vector<std::int64_t> windowStarts(std::span<const float> frameLevels) const;
+    static constexpr double startSearchSeconds = 4.0;
 
-    Tokens mergeChunks(const Tokens& left, const Tokens& right) const;
-    Pairs findBestContiguousPairs(const std::vector<IndexedToken>& overlapLeft,
-        const std::vector<IndexedToken>& overlapRight, double tolerance) const;
-    Pairs findLongestCommonSubsequencePairs(const std::vector<IndexedToken>& overlapLeft,
-        const std::vector<IndexedToken>& overlapRight, double tolerance) const;
-    Tokens mergeUsingMatches(const Pairs& matches, const std::vector<IndexedToken>& overlapLeft,
-        const std::vector<IndexedToken>& overlapRight, const Tokens& left, const Tokens& right) const;
+    // The left list's words that start before the cut, then the right
+    // list's words that start at or after it.
+    Tokens mergeChunks(const Tokens& left, const Tokens& right, const Overlap& overlap) const;
+    // The frame in the middle part of the overlap farthest from every word
+    // start of both lists (the nearest to the middle among equals).
+    double cutFrame(const Tokens& left, const Tokens& right, const Overlap& overlap) const;
+
+    // A stretch between two tokens (or an end of the audio) with no token.
+    struct Silence {
+        double first; // the frame after the last token before it
+        double end; // the frame of the first token after it
+    };
+    // The stretches of at least minimumUnheardSeconds in which most frames
+    // are loud enough for speech, given the RMS level of every encoder frame.
+    std::vector<Silence> unheardSpeech(const Tokens& tokens, std::span<const float> frameLevels) const;
+    static constexpr double minimumUnheardSeconds = 1.5;
+    // The heard words that start in the stretch (or the frame before it) and
+    // that the known list does not hold at about the same time.
+    static void appendNewWords(const Tokens& heard, const Tokens& known, const Silence& silence, Tokens& out);
 
 private:
     double frameDuration() const { return 1280.0 / static_cast<double>(m_sampleRate); }
-    bool matches(const IndexedToken& a, const IndexedToken& b, double tolerance) const;
-    Tokens midpointMerge(const Tokens& left, const Tokens& right, double midpoint) const;
-    // One window's padded samples and pass options.
     struct Window;
-    Window window(std::int64_t start) const;
-    static Tokens tokensOf(const struct TdtHypothesis& hypothesis, std::int64_t encoderSequenceLength);
-    std::vector<Tokens> decodeWindows(AsrManager& manager, std::stop_token stopToken) const;
+    Window window(std::int64_t start, std::int64_t end, bool last) const;
+    static Tokens tokensOf(
+        const TdtHypothesis& hypothesis, std::int64_t encoderSequenceLength, const AsrManager& manager);
+    Tokens decodeWindows(AsrManager& manager, std::stop_token stopToken) const;
+    Tokens decodeAlone(AsrManager& manager, std::int64_t start, std::int64_t end, std::stop_token stopToken) const;
+    Tokens recoverUnheardSpeech(Tokens tokens, AsrManager& manager, std::stop_token stopToken) const;
+    std::vector<float> frameLevels() const;
+    static std::int64_t quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last);
 
     std::span<const float> m_audioSamples;
     AppLogger m_logger;

@@ -114,11 +114,18 @@ struct Alignment {
     std::size_t substitutions = 0;
     std::vector<std::size_t> deletedAt; // positions in the hypothesis where a word is missing
     std::vector<std::size_t> insertedAt; // positions in the hypothesis of extra words
+    std::vector<std::pair<std::size_t, std::size_t>> substitutedAt; // (reference, hypothesis) positions
+    std::size_t referenceStart = 0; // where in the hypothesis the reference begins
 
     std::size_t errors() const { return deletions + insertions + substitutions; }
 };
 
-Alignment align(const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis)
+// With a free lead, the hypothesis may hold any words before the reference's
+// (what was said before it), and they count as no error.
+enum class Lead { counted, free };
+
+Alignment align(
+    const std::vector<std::string>& reference, const std::vector<std::string>& hypothesis, Lead lead = Lead::counted)
 {
     const auto rows = reference.size() + 1;
     const auto columns = hypothesis.size() + 1;
@@ -126,16 +133,20 @@ Alignment align(const std::vector<std::string>& reference, const std::vector<std
     for (std::size_t i = 0; i < rows; ++i)
         cost[i * columns] = i;
     for (std::size_t j = 0; j < columns; ++j)
-        cost[j] = j;
+        cost[j] = lead == Lead::free ? 0 : j;
     for (std::size_t i = 1; i < rows; ++i)
         for (std::size_t j = 1; j < columns; ++j)
             cost[i * columns + j] = std::min({ cost[(i - 1) * columns + j] + 1, cost[i * columns + j - 1] + 1,
                 cost[(i - 1) * columns + j - 1] + (reference[i - 1] != hypothesis[j - 1]) });
     Alignment alignment;
-    for (std::size_t i = reference.size(), j = hypothesis.size(); i > 0 || j > 0;) {
+    std::size_t i = reference.size(), j = hypothesis.size();
+    for (; i > 0 || (j > 0 && lead == Lead::counted);) {
         const auto here = cost[i * columns + j];
         if (i > 0 && j > 0 && here == cost[(i - 1) * columns + j - 1] + (reference[i - 1] != hypothesis[j - 1])) {
-            alignment.substitutions += reference[i - 1] != hypothesis[j - 1];
+            if (reference[i - 1] != hypothesis[j - 1]) {
+                ++alignment.substitutions;
+                alignment.substitutedAt.emplace_back(i - 1, j - 1);
+            }
             --i, --j;
         } else if (i > 0 && here == cost[(i - 1) * columns + j] + 1) {
             alignment.deletedAt.push_back(j);
@@ -146,6 +157,7 @@ Alignment align(const std::vector<std::string>& reference, const std::vector<std
             ++alignment.insertions;
         }
     }
+    alignment.referenceStart = j;
     return alignment;
 }
 
@@ -292,11 +304,12 @@ TEST(RealModel, FiveMinutesLoseAndDoubleNoWordAtTheWindowSeams)
     // A word lost or doubled where two windows overlap (with a second of
     // margin) is the merge's fault; elsewhere the network heard the word
     // differently in another context, which counts among the word errors.
-    ChunkProcessor processor(recording, AppLogger("ChunkProcessor"), 16000, 2.0);
+    constexpr double overlapSeconds = 4.0;
+    ChunkProcessor processor(recording, AppLogger("ChunkProcessor"), 16000, overlapSeconds);
     const auto nearSeam = [&](double seconds) {
         const double stride = double(processor.strideSamples()) / 16000.0;
         for (double seam = stride; seam < result.duration; seam += stride)
-            if (seconds > seam - 1.0 && seconds < seam + 2.0 + 1.0)
+            if (seconds > seam - 1.0 && seconds < seam + overlapSeconds + 1.0)
                 return true;
         return false;
     };
@@ -318,6 +331,98 @@ TEST(RealModel, FiveMinutesLoseAndDoubleNoWordAtTheWindowSeams)
         EXPECT_LT(timings[index].startTime, timings[index].endTime);
     }
     EXPECT_DOUBLE_EQ(result.duration, static_cast<double>(recording.size()) / 16000.0);
+}
+
+// Real speech of pocketsphinx-testdata, 16 kHz mono.
+const std::filesystem::path speechData = "/usr/share/pocketsphinx/test/data";
+
+std::vector<float> joined(const std::vector<std::filesystem::path>& files)
+{
+    std::vector<float> samples;
+    for (const auto& file : files) {
+        const auto piece = samplesOf(speechData / file);
+        samples.insert(samples.end(), piece.begin(), piece.end());
+    }
+    return samples;
+}
+
+// A continuous reading: the LibriVox clips of one reader one after the
+// other, with no more pause between them than within them.
+std::vector<float> reading(std::initializer_list<const char*> numbers)
+{
+    std::vector<std::filesystem::path> files;
+    for (const char* number : numbers)
+        files.push_back(fmt::format("librivox/sense_and_sensibility_01_austen_64kb-{}.wav", number));
+    return joined(files);
+}
+
+// Other voices saying other words (cards and numbers), cut to the length
+// asked for, wherever that falls.
+std::vector<float> otherSpeech(std::size_t samples)
+{
+    auto speech = joined({ "cards/001.wav", "cards/002.wav", "cards/003.wav", "cards/004.wav", "cards/005.wav",
+        "numbers.raw", "goforward.raw", "something.raw" });
+    EXPECT_GE(speech.size(), samples);
+    speech.resize(samples);
+    return speech;
+}
+
+// Every word of the expected transcript that the heard one lost, made up or
+// changed, with the time at which it was heard; empty when they agree.
+std::string differences(const std::vector<std::string>& expected, const TimedWords& heard, Lead lead)
+{
+    const auto alignment = align(expected, heard.words, lead);
+    const auto at = [&](std::size_t position) { return heard.starts[std::min(position, heard.starts.size() - 1)]; };
+    std::string described;
+    for (auto position : alignment.deletedAt)
+        described += fmt::format(" lost a word before {:.2f} s;", at(position));
+    for (auto position : alignment.insertedAt)
+        described += fmt::format(" made up '{}' at {:.2f} s;", heard.words[position], at(position));
+    for (auto [reference, position] : alignment.substitutedAt)
+        described += fmt::format(
+            " '{}' heard as '{}' at {:.2f} s;", expected[reference], heard.words[position], at(position));
+    return described;
+}
+
+// "Mr" and "Mister" are one word that the network writes either way,
+// depending on what it heard around it.
+TimedWords spelledAlike(TimedWords timed)
+{
+    for (auto& word : timed.words)
+        word = word == "mister" ? "mr" : word;
+    return timed;
+}
+
+// Each whole second before a reading moves every window seam a second
+// further into it: over 14 leads the seams fall on every part of its words.
+TEST(RealModel, WhatComesBeforeALongReadingChangesNoneOfItsWords)
+{
+    REQUIRE_REAL_MODELS();
+    auto& manager = recogniser(*root, "int8");
+    const std::vector<std::vector<float>> readings {
+        reading({ "0870", "0880", "0890", "0920", "0930", "0920", "0870", "0930", "0890", "0880", "0870" }),
+        reading({ "0920", "0930", "0890", "0880", "0870", "0920", "0930", "0870", "0890", "0880", "0920", "0870",
+            "0930", "0890", "0880", "0920" }),
+    };
+    constexpr std::size_t second = 16000;
+    for (const auto& samples : readings) {
+        const auto name = fmt::format("{:.1f} s", double(samples.size()) / second);
+        ASSERT_GT(samples.size(), 53 * second);
+        const auto expected = spelledAlike(timedWords(manager.transcribe(samples))).words;
+        for (const char* lead : { "silence", "other speech" }) {
+            const bool silent = std::string(lead) == "silence";
+            for (std::size_t seconds = 1; seconds <= 14; ++seconds) {
+                SCOPED_TRACE(fmt::format("the {} reading after {} s of {}", name, seconds, lead));
+                auto recording = silent ? std::vector<float>(seconds * second, 0.0f) : otherSpeech(seconds * second);
+                recording.insert(recording.end(), samples.begin(), samples.end());
+                const auto result = manager.transcribe(recording);
+                // Silence adds no word; the other speech's words come first.
+                EXPECT_EQ(
+                    differences(expected, spelledAlike(timedWords(result)), silent ? Lead::counted : Lead::free), "")
+                    << result.text;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <sstream>
 
@@ -38,12 +39,15 @@ std::vector<Word> words()
     return result;
 }
 
-// The sentence as the stand-in hears it: 0.3 s tones with 0.2 s pauses over faint noise.
-std::vector<float> spoken(const std::vector<size_t>& sentence)
+// The sentence as the stand-in hears it: 0.3 s tones with 0.2 s pauses over
+// faint noise; with a seed, pauses of 50 to 450 ms drawn from it.
+std::vector<float> spoken(const std::vector<size_t>& sentence, std::optional<unsigned> unevenPauses = std::nullopt)
 {
     const auto table = words();
     std::mt19937 generator(11);
     std::normal_distribution<float> noise(0.0f, 0.003f);
+    std::mt19937 pauses(unevenPauses.value_or(0));
+    std::uniform_int_distribution<size_t> pause(800, 7200);
     std::vector<float> samples(8000, 0.0f);
     for (auto index : sentence) {
         // 10 ms ramps at both ends: an abrupt edge is a click, heard in every band.
@@ -52,7 +56,7 @@ std::vector<float> spoken(const std::vector<size_t>& sentence)
             samples.push_back(
                 static_cast<float>(ramp * 0.3 * std::sin(2 * std::numbers::pi * table[index].frequency * n / 16000.0)));
         }
-        samples.insert(samples.end(), 3200, 0.0f);
+        samples.insert(samples.end(), unevenPauses ? pause(pauses) : 3200, 0.0f);
     }
     samples.insert(samples.end(), 8000, 0.0f);
     for (auto& sample : samples)
@@ -129,6 +133,31 @@ TEST_P(StandInRecognition, TranscribesFiveMinutesWithoutLosingOrDoublingAWord)
     for (size_t index = 1; index < result.tokenTimings->size(); ++index)
         EXPECT_LE((*result.tokenTimings)[index - 1].startTime, (*result.tokenTimings)[index].startTime);
     EXPECT_DOUBLE_EQ(result.duration, static_cast<double>(samples.size()) / 16000.0);
+}
+
+// Each whole second of lead moves every window seam a second further into
+// the sentence; with uneven pauses the seams fall on every part of a word.
+TEST_P(StandInRecognition, WhatComesBeforeALongSentenceChangesNoneOfItsWords)
+{
+    const auto words = sentence(110, 13);
+    const auto speech = spoken(words, 17);
+    ASSERT_GT(speech.size(), 50u * 16000u);
+    for (std::size_t seconds = 0; seconds <= 14; ++seconds) {
+        SCOPED_TRACE(std::to_string(seconds) + " s of silence first");
+        auto recording = std::vector<float>(seconds * 16000, 0.0f);
+        recording.insert(recording.end(), speech.begin(), speech.end());
+        EXPECT_EQ(manager.transcribe(recording).text, textOf(words));
+    }
+    for (std::size_t count = 1; count <= 14; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " other words first");
+        // The stand-in hears a word said twice in a row once, pause or not.
+        auto other = sentence(count, 100 + static_cast<unsigned>(count));
+        for (unsigned seed = 200; other.back() == words.front(); ++seed)
+            other = sentence(count, seed);
+        auto recording = spoken(other);
+        recording.insert(recording.end(), speech.begin(), speech.end());
+        EXPECT_EQ(manager.transcribe(recording).text, textOf(other) + " " + textOf(words));
+    }
 }
 
 TEST_P(StandInRecognition, GivesAResultOrAClearErrorForBadAudio)
