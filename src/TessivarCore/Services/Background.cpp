@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-
 #include <QThreadPool>
 
 #include <list>
@@ -60,9 +59,9 @@ private:
 
     Registry()
     {
-        // Every call gets a thread at once, so a slow one (the keyring, a
-        // server) never holds up a key press; idle threads are kept a while
-        // for the next calls.
+        // Every call gets a thread at once, so a slow one (a server, a
+        // permission prompt) never holds up a key press; idle threads are
+        // kept a while for the next calls.
         m_pool.setMaxThreadCount(maximumCalls);
         m_pool.setObjectName("Background calls");
     }
