@@ -3,39 +3,20 @@
 namespace tessivar {
 
 SerialWorker::SerialWorker()
-    : m_thread([this](std::stop_token stop) { run(stop); })
 {
+    // One thread, kept for the owner's life: its jobs run in the order queued.
+    m_pool.setMaxThreadCount(1);
+    m_pool.setExpiryTimeout(-1);
 }
 
 SerialWorker::~SerialWorker()
 {
-    m_thread.request_stop();
-    m_wake.notify_all();
+    m_pool.waitForDone();
 }
 
 void SerialWorker::enqueue(std::function<void()> job)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-    }
-    m_wake.notify_one();
-}
-
-void SerialWorker::run(std::stop_token stop)
-{
-    for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            // False only when a stop was requested and nothing is left to do.
-            if (!m_wake.wait(lock, stop, [&] { return !m_jobs.empty(); }))
-                return;
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-        }
-        job();
-    }
+    m_pool.start(std::move(job));
 }
 
 } // namespace tessivar

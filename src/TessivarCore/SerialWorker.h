@@ -1,21 +1,18 @@
-// One thread that runs submitted jobs one at a time, in the order they were
-// submitted: the form of the application's file-keeping actors. Each job's
+// A pool of one thread that runs submitted jobs one at a time, in the order
+// they were submitted: the form of the application's file-keeping actors. Each job's
 // result arrives through a QFuture, which the main thread awaits with
 // co_await (or a watcher) and never blocks on. Jobs still queued when the
 // worker goes away are run first, so no write is lost.
 #pragma once
 
-#include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <type_traits>
 
 #include <QFuture>
 #include <QPromise>
+#include <QThreadPool>
 
 namespace tessivar {
 
@@ -48,12 +45,8 @@ public:
 
 private:
     void enqueue(std::function<void()> job);
-    void run(std::stop_token stop);
 
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::jthread m_thread; // last: it starts after the queue exists
+    QThreadPool m_pool;
 };
 
 } // namespace tessivar

@@ -16,6 +16,7 @@
 #include <semaphore>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -147,6 +148,31 @@ TEST_F(BackgroundTest, TheApplicationsEndStopsAndAwaitsItsCallsAndResumesNoCorou
     };
     auto next = nextBody();
     EXPECT_TRUE(finishes(next));
+}
+
+TEST_F(BackgroundTest, ACallThatHangsHoldsUpNoOther)
+{
+    constexpr int hangingCalls = 40; // more than the machine has cores
+    std::counting_semaphore<hangingCalls> released { 0 };
+    const auto hang = [&]() -> Probe {
+        auto waiting = runInBackground([&] { released.acquire(); });
+        co_await waiting;
+    };
+    std::vector<Probe> hanging;
+    for (int call = 0; call < hangingCalls; ++call)
+        hanging.push_back(hang());
+    bool pressed = false;
+    const auto body = [&]() -> Probe {
+        auto pressing = runInBackground([] { return true; });
+        pressed = co_await pressing;
+    };
+    auto probe = body();
+    EXPECT_TRUE(finishes(probe));
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(BackgroundCalls::running(), hangingCalls);
+    released.release(hangingCalls);
+    for (const auto& call : hanging)
+        EXPECT_TRUE(finishes(call));
 }
 
 TEST(BackgroundWithoutApplication, RunsTheCallAtOnce)

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+#include <QThreadPool>
+
 namespace platform {
 namespace {
 
@@ -49,13 +51,13 @@ std::string identifierOf(const fs::path& folder, const fs::path& file)
 } // namespace
 
 DesktopEntryIndex::DesktopEntryIndex(std::vector<fs::path> folders)
-    : m_reader([this, folders = std::move(folders)] { read(folders); })
 {
+    QThreadPool::globalInstance()->start([this, folders = std::move(folders)] { read(folders); });
 }
 
 DesktopEntryIndex::~DesktopEntryIndex()
 {
-    m_reader.join();
+    waitUntilRead();
 }
 
 std::vector<fs::path> DesktopEntryIndex::applicationFolders()

@@ -1,6 +1,6 @@
 // The installed desktop entries (the .desktop files under every XDG data folder),
-// indexed by what a window can be matched with. The folders are read once on a
-// worker thread; until that has finished, lookups find nothing, so the main
+// indexed by what a window can be matched with. The folders are read once on
+// Qt's shared pool; until that has finished, lookups find nothing, so the main
 // thread never waits for the disk.
 #pragma once
 
@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -46,7 +45,6 @@ private:
     std::vector<DesktopEntry> m_entries;
     bool m_read = false;
     mutable std::condition_variable m_readCondition;
-    std::thread m_reader;
 };
 
 } // namespace platform

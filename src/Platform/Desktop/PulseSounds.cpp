@@ -50,14 +50,13 @@ std::optional<DecodedSound> decode(const std::filesystem::path& file)
 
 PulseSounds::PulseSounds(std::filesystem::path themeFolder)
     : m_themeFolder(std::move(themeFolder))
-    , m_worker([this](const std::stop_token& stop) { run(stop); })
 {
+    m_player.setMaxThreadCount(1);
 }
 
 PulseSounds::~PulseSounds()
 {
-    m_worker.request_stop();
-    m_wake.notify_all();
+    m_player.waitForDone();
 }
 
 std::optional<std::string_view> PulseSounds::themeSoundOf(std::string_view name)
@@ -78,29 +77,12 @@ Outcome<DesktopError> PulseSounds::play(std::string_view name, FinishedHandler o
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error))
         return DesktopError(DesktopError::Kind::noSuchSound, "The sound file " + file.string() + " is missing");
-    {
-        std::lock_guard lock(m_mutex);
-        m_requests.push_back({ std::move(file), std::move(onFinished) });
-    }
-    m_wake.notify_one();
+    m_player.start([file = std::move(file), onFinished = std::move(onFinished)] {
+        playFile(file);
+        if (onFinished)
+            onFinished();
+    });
     return {};
-}
-
-void PulseSounds::run(const std::stop_token& stop)
-{
-    for (;;) {
-        Request request;
-        {
-            std::unique_lock lock(m_mutex);
-            if (!m_wake.wait(lock, stop, [this] { return !m_requests.empty(); }))
-                return;
-            request = std::move(m_requests.front());
-            m_requests.pop_front();
-        }
-        playFile(request.file);
-        if (request.onFinished)
-            request.onFinished();
-    }
 }
 
 void PulseSounds::playFile(const std::filesystem::path& file)

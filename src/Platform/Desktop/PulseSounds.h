@@ -1,15 +1,13 @@
 // The feedback sounds as sounds of the freedesktop theme, decoded with libsndfile
-// and played through the sound server on one worker thread, one after another.
+// and played through the sound server on a pool of one thread, one after another.
 #pragma once
 
 #include "Platform/Desktop/Sounds.h"
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
-#include <thread>
+
+#include <QThreadPool>
 
 namespace platform {
 
@@ -24,19 +22,10 @@ public:
     static std::optional<std::string_view> themeSoundOf(std::string_view name);
 
 private:
-    struct Request {
-        std::filesystem::path file;
-        FinishedHandler onFinished;
-    };
-
-    void run(const std::stop_token& stop);
     static void playFile(const std::filesystem::path& file);
 
     std::filesystem::path m_themeFolder;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::deque<Request> m_requests;
-    std::jthread m_worker;
+    QThreadPool m_player; // the sounds already asked for play before it goes
 };
 
 } // namespace platform

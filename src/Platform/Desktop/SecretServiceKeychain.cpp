@@ -1,6 +1,10 @@
 #include "Platform/Desktop/SecretServiceKeychain.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -41,18 +45,96 @@ struct ErrorDeleter {
 };
 using ErrorPointer = std::unique_ptr<GError, ErrorDeleter>;
 
+// One thread for every keyring call's time limit: it sleeps until the
+// nearest limit and cancels the calls whose limit has passed.
+class Watchdog {
+public:
+    using Deadline = std::chrono::steady_clock::time_point;
+
+    static Watchdog& shared()
+    {
+        static Watchdog watchdog;
+        return watchdog;
+    }
+
+    void watch(GCancellable* cancellable, Deadline deadline)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.emplace(cancellable, deadline);
+            ++m_changes;
+        }
+        m_wake.notify_one();
+    }
+
+    void forget(GCancellable* cancellable)
+    {
+        std::lock_guard lock(m_mutex);
+        m_calls.erase(cancellable);
+    }
+
+private:
+    Watchdog()
+        : m_thread([this](std::stop_token stop) { run(stop); })
+    {
+    }
+
+    void run(std::stop_token stop)
+    {
+        std::unique_lock lock(m_mutex);
+        while (!stop.stop_requested()) {
+            // Woken early by a new call, whose limit may be the nearest now.
+            const auto seen = m_changes;
+            const auto changed = [this, seen] { return m_changes != seen; };
+            if (m_calls.empty())
+                m_wake.wait(lock, stop, changed);
+            else
+                m_wake.wait_until(lock, stop, nearestDeadline(), changed);
+            cancelOverdueCalls();
+        }
+    }
+
+    // Of a watch list that is not empty.
+    Deadline nearestDeadline() const
+    {
+        auto nearest = m_calls.begin()->second;
+        for (const auto& [cancellable, deadline] : m_calls)
+            nearest = std::min(nearest, deadline);
+        return nearest;
+    }
+
+    // With the mutex held, so no call forgets its cancellable meanwhile.
+    void cancelOverdueCalls()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto call = m_calls.begin(); call != m_calls.end();) {
+            if (call->second > now) {
+                ++call;
+                continue;
+            }
+            g_cancellable_cancel(call->first);
+            call = m_calls.erase(call);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_wake;
+    std::map<GCancellable*, Deadline> m_calls;
+    std::uint64_t m_changes = 0;
+    std::jthread m_thread; // last: it uses the members above
+};
+
 // Cancels one keyring call when it has not returned within the limit.
 class TimeLimit {
 public:
     explicit TimeLimit(std::chrono::milliseconds limit)
         : m_cancellable(g_cancellable_new())
-        , m_watchdog([this, limit](std::stop_token stop) { watch(stop, limit); })
     {
+        Watchdog::shared().watch(m_cancellable, std::chrono::steady_clock::now() + limit);
     }
     ~TimeLimit()
     {
-        m_watchdog.request_stop();
-        m_watchdog.join();
+        Watchdog::shared().forget(m_cancellable);
         g_object_unref(m_cancellable);
     }
     TimeLimit(const TimeLimit&) = delete;
@@ -61,17 +143,7 @@ public:
     GCancellable* cancellable() const { return m_cancellable; }
 
 private:
-    void watch(std::stop_token stop, std::chrono::milliseconds limit)
-    {
-        std::unique_lock lock(m_mutex);
-        if (!m_wake.wait_for(lock, stop, limit, [] { return false; }) && !stop.stop_requested())
-            g_cancellable_cancel(m_cancellable);
-    }
-
     GCancellable* m_cancellable;
-    std::mutex m_mutex;
-    std::condition_variable_any m_wake;
-    std::jthread m_watchdog; // last: it uses the members above
 };
 
 // A failed call without an error of its own says nothing more.

@@ -4,10 +4,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <stdexcept>
-#include <thread>
 
 #include <QCoroFuture>
+#include <QThreadPool>
 #include <fmt/format.h>
 
 #include "Orvanta/Hub/DownloadUtils.h"
@@ -212,10 +213,7 @@ RecognitionModelLoader::Outcome RecognitionModelLoader::copyFromFolder(const std
 orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDownloadPolicy& policy)
 {
     std::stop_source stop;
-    std::packaged_task<AsrModels()> attempt(
-        [this, token = stop.get_token()] { return m_operations.downloadAndLoad(token); });
-    auto result = attempt.get_future();
-    std::jthread runner(std::move(attempt));
+    auto result = startAttempt(stop.get_token());
 
     std::uint64_t lastBytes = m_operations.bytesOnDisk();
     auto lastProgress = m_clock->now();
@@ -239,6 +237,21 @@ orvanta::AsrModels RecognitionModelLoader::attemptWithStallWatch(const ModelDown
         throw ModelSetupError(
             ModelSetupFailure::of(std::current_exception(), ModelSetupFailure::Source::hub, /*stalled=*/true));
     }
+}
+
+// The download and load on Qt's shared pool, so this job can watch the files grow.
+std::future<orvanta::AsrModels> RecognitionModelLoader::startAttempt(std::stop_token stop)
+{
+    auto attempt = std::make_shared<std::promise<AsrModels>>();
+    auto result = attempt->get_future();
+    QThreadPool::globalInstance()->start([this, attempt, stop] {
+        try {
+            attempt->set_value(m_operations.downloadAndLoad(stop));
+        } catch (...) {
+            attempt->set_exception(std::current_exception());
+        }
+    });
+    return result;
 }
 
 void RecognitionModelLoader::install(orvanta::AsrModels models)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -103,6 +104,7 @@ private:
     Outcome downloadWithRetry(const ModelDownloadPolicy& policy);
     Outcome copyFromFolder(const std::filesystem::path& folder);
     orvanta::AsrModels attemptWithStallWatch(const ModelDownloadPolicy& policy);
+    std::future<orvanta::AsrModels> startAttempt(std::stop_token stop);
     void install(orvanta::AsrModels models);
 
     Operations m_operations;

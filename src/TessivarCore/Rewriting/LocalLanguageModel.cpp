@@ -8,11 +8,11 @@
 #include "Platform/Base/UnicodeText.h"
 #include "Platform/Base/UrlError.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/BackgroundExchange.h"
 #include "TessivarCore/Rewriting/LoopbackAddress.h"
 #include "TessivarCore/Rewriting/OpenRouterChat.h"
 #include "TessivarCore/Rewriting/OpenRouterReplies.h"
 #include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Services/Background.h"
 
 namespace tessivar {
 namespace {
@@ -89,7 +89,8 @@ QCoro::Task<LocalLanguageModel::Status> LocalLanguageModel::status() const
     const auto named = m_model;
     std::optional<Status> status;
     try {
-        auto listing = sendInBackground(m_session, std::move(request));
+        auto listing = runInBackground([session = m_session, request = std::move(request)](
+                                           std::stop_token stop) { return session->data(request, stop); });
         const auto result = co_await listing;
         status = statusFromListing(result, named);
     } catch (const platform::UrlError& error) {
@@ -118,7 +119,8 @@ QCoro::Task<std::string> LocalLanguageModel::respond(std::string prompt) const
     request.timeout = answerTimeout;
     request.body = chat.encoded();
     request.followsRedirects = false;
-    auto sending = sendInBackground(session, std::move(request));
+    auto sending = runInBackground(
+        [session, request = std::move(request)](std::stop_token stop) { return session->data(request, stop); });
     const auto result = co_await sending;
     if (result.response.statusCode != 200) {
         const auto message = OpenRouterErrorResponse::messageIn(result.body);

@@ -10,9 +10,9 @@
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/BackgroundExchange.h"
 #include "TessivarCore/Rewriting/OpenRouterChat.h"
 #include "TessivarCore/Rewriting/OpenRouterReplies.h"
+#include "TessivarCore/Services/Background.h"
 
 namespace tessivar {
 namespace {
@@ -130,7 +130,8 @@ platform::UrlRequest OpenRouterNetworkService::post(std::string_view path, std::
 
 QCoro::Task<platform::DataResult> OpenRouterNetworkService::send(platform::UrlRequest request)
 {
-    auto sending = sendInBackground(m_session, std::move(request));
+    auto sending = runInBackground([session = m_session, request = std::move(request)](
+                                       std::stop_token stop) { return session->data(request, stop); });
     auto result = co_await sending;
     co_return result;
 }

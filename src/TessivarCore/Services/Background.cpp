@@ -2,11 +2,10 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QThreadPool>
 
 #include <list>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 namespace tessivar {
 namespace {
@@ -14,6 +13,9 @@ namespace {
 // The running calls of the application object that exists now.
 class Registry {
 public:
+    // Far more than the calls that ever run at once; beyond it a call waits for a free thread.
+    static constexpr int maximumCalls = 256;
+
     using Call = std::function<std::coroutine_handle<>(std::stop_token)>;
 
     static Registry& shared()
@@ -35,14 +37,8 @@ public:
         m_application = application;
         forgetFinishedCalls();
         auto& entry = m_calls.emplace_back();
-        try {
-            // The thread reports back under the mutex, which is held until entry is complete.
-            entry.thread = std::jthread(
-                [this, &entry, call = std::move(call)](std::stop_token stop) { finish(entry, call(std::move(stop))); });
-        } catch (const std::system_error&) {
-            m_calls.pop_back();
-            return false;
-        }
+        // The job reports back under the mutex, which is held until entry is complete.
+        m_pool.start([this, &entry, call = std::move(call)] { finish(entry, call(entry.stop.get_token())); });
         return true;
     }
 
@@ -57,9 +53,18 @@ public:
 
 private:
     struct Entry {
-        std::jthread thread;
+        std::stop_source stop;
         bool finished = false;
     };
+
+    Registry()
+    {
+        // Every call gets a thread at once, so a slow one (a server, a
+        // permission prompt) never holds up a key press; idle threads are
+        // kept a while for the next calls.
+        m_pool.setMaxThreadCount(maximumCalls);
+        m_pool.setObjectName("Background calls");
+    }
 
     // Runs while the application object is destroyed, on the main thread,
     // before anything of it is gone.
@@ -74,8 +79,8 @@ private:
             calls.swap(m_calls);
         }
         for (auto& entry : calls)
-            entry.thread.request_stop();
-        calls.clear(); // joins every thread
+            entry.stop.request_stop();
+        m_pool.waitForDone();
         std::lock_guard lock(m_mutex);
         m_resuming = true;
         m_application = nullptr;
@@ -92,8 +97,7 @@ private:
             m_application, [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 
-    // Called with the mutex held. A finished thread no longer needs the
-    // mutex, so joining it here cannot wait on this thread.
+    // Called with the mutex held; a finished call no longer uses its entry.
     void forgetFinishedCalls()
     {
         m_calls.remove_if([](const Entry& entry) { return entry.finished; });
@@ -104,6 +108,7 @@ private:
     QCoreApplication* m_application = nullptr;
     bool m_resuming = true;
     bool m_endInstalled = false;
+    QThreadPool m_pool;
 };
 
 } // namespace

@@ -1,7 +1,7 @@
-// Runs one blocking call on a thread of its own and lets a main-thread
-// coroutine await its outcome without blocking the event loop: the value, or
-// the call's exception, rethrown at co_await. The coroutine resumes on the
-// main thread.
+// Runs one blocking call on a thread of its own, taken at once from a pool
+// kept for these calls, and lets a main-thread coroutine await its outcome
+// without blocking the event loop: the value, or the call's exception,
+// rethrown at co_await. The coroutine resumes on the main thread.
 //
 // The call gets only what it captured, by value. A call that may take long
 // accepts a std::stop_token: when the application object goes away, every
@@ -26,11 +26,11 @@
 
 namespace tessivar {
 
-// The threads of the calls: started on the main thread, and stopped and
-// joined when the application object is destroyed.
+// The calls on their pool: started on the main thread, and stopped and
+// waited for when the application object is destroyed.
 class BackgroundCalls {
 public:
-    // Runs call on a new thread; it returns the coroutine to resume. False,
+    // Runs call on a thread of the pool; it returns the coroutine to resume. False,
     // with nothing started, when no application object exists.
     static bool start(std::function<std::coroutine_handle<>(std::stop_token)> call);
     // How many calls are running; for tests and diagnostics.

@@ -47,17 +47,10 @@ public:
     std::atomic<int> calls = 0;
 };
 
-TEST(RewritingWithoutKeyring, GivesUpOnAKeyringThatNeverAnswers)
+// What a read from the keychain ends with, on a thread of its own.
+std::future<std::string> readingFrom(platform::SecretServiceKeychain& keychain)
 {
-    if (!testing_support::onTestDesktop())
-        GTEST_SKIP() << "runs on the test desktop only";
-    auto bus = QDBusConnection::sessionBus();
-    SilentKeyring silent;
-    ASSERT_TRUE(bus.registerVirtualObject("/", &silent, QDBusConnection::SubPath));
-    ASSERT_TRUE(bus.registerService("org.freedesktop.secrets"));
-
-    platform::SecretServiceKeychain keychain(std::chrono::milliseconds(500));
-    auto reading = std::async(std::launch::async, [&] {
+    return std::async(std::launch::async, [&keychain] {
         try {
             keychain.read("com.tessivar.Tessivar", "api-key-openrouter");
             return std::string("answered");
@@ -65,13 +58,57 @@ TEST(RewritingWithoutKeyring, GivesUpOnAKeyringThatNeverAnswers)
             return std::string(error.what());
         }
     });
-    testing_support::spinUntil([&] { return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-        std::chrono::seconds(20));
-    ASSERT_EQ(reading.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "the call hung";
+}
+
+bool isReady(const std::future<std::string>& reading)
+{
+    return reading.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+class KeyringThatNeverAnswers : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing_support::onTestDesktop())
+            GTEST_SKIP() << "runs on the test desktop only";
+        ASSERT_TRUE(bus.registerVirtualObject("/", &silent, QDBusConnection::SubPath));
+        ASSERT_TRUE(bus.registerService("org.freedesktop.secrets"));
+    }
+    void TearDown() override
+    {
+        bus.unregisterService("org.freedesktop.secrets");
+        bus.unregisterObject("/", QDBusConnection::UnregisterTree);
+    }
+
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    SilentKeyring silent;
+};
+
+TEST_F(KeyringThatNeverAnswers, GivesUpOnAKeyringThatNeverAnswers)
+{
+    platform::SecretServiceKeychain keychain(std::chrono::milliseconds(500));
+    auto reading = readingFrom(keychain);
+    testing_support::spinUntil([&] { return isReady(reading); }, std::chrono::seconds(20));
+    ASSERT_TRUE(isReady(reading)) << "the call hung";
     EXPECT_EQ(reading.get(), "The keyring did not answer in time");
     EXPECT_GT(silent.calls.load(), 0);
-    bus.unregisterService("org.freedesktop.secrets");
-    bus.unregisterObject("/", QDBusConnection::UnregisterTree);
+}
+
+// The calls share one watchdog: a short limit that comes in while a longer
+// one is being watched still ends its call on time.
+TEST_F(KeyringThatNeverAnswers, AShortLimitEndsItsCallBeforeALongerOneThatCameFirst)
+{
+    platform::SecretServiceKeychain patient(std::chrono::seconds(4));
+    platform::SecretServiceKeychain hasty(std::chrono::milliseconds(300));
+    auto waiting = readingFrom(patient);
+    testing_support::spinUntil([&] { return silent.calls.load() > 0; }, std::chrono::seconds(20));
+    auto hurrying = readingFrom(hasty);
+    testing_support::spinUntil([&] { return isReady(hurrying); }, std::chrono::seconds(20));
+    ASSERT_TRUE(isReady(hurrying)) << "the call hung";
+    EXPECT_FALSE(isReady(waiting)) << "the short limit waited for the long one";
+    EXPECT_EQ(hurrying.get(), "The keyring did not answer in time");
+    testing_support::spinUntil([&] { return isReady(waiting); }, std::chrono::seconds(20));
+    EXPECT_EQ(waiting.get(), "The keyring did not answer in time");
 }
 
 TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
