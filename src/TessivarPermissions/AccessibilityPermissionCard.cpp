@@ -56,7 +56,7 @@ AccessibilityPermissionCard::AccessibilityPermissionCard(
         if (granted)
             cleanupTimers();
     }));
-    requestingChanged();
+    AccessibilityPermissionCard::requestingChanged(); // the card is whole: show the state it starts in
 }
 
 void AccessibilityPermissionCard::requestingChanged()

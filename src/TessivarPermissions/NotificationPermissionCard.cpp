@@ -53,7 +53,7 @@ NotificationPermissionCard::NotificationPermissionCard(bool permissionGranted, G
     requestArea()->addWidget(m_spinner, 0, Qt::AlignHCenter);
     connect(requestButton(), &QPushButton::clicked, this, [this] { request(); });
     setGranted(permissionGranted);
-    requestingChanged();
+    NotificationPermissionCard::requestingChanged(); // the card is whole: show the state it starts in
 }
 
 void NotificationPermissionCard::requestingChanged()

@@ -233,7 +233,9 @@ double ChunkProcessor::cutFrame(const Tokens& left, const Tokens& right, const O
     const double middle = (first + last) / 2;
     double best = middle;
     double bestDistance = -1;
-    for (double frame = first; frame <= last; frame += cutStepFrames) {
+    const auto steps = static_cast<long>(std::floor((last - first) / cutStepFrames));
+    for (long step = 0; step <= steps; ++step) {
+        const double frame = first + static_cast<double>(step) * cutStepFrames;
         double distance = std::numeric_limits<double>::infinity();
         for (double start : starts)
             distance = std::min(distance, std::abs(frame - start));

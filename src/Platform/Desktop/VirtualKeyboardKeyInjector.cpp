@@ -172,7 +172,7 @@ Outcome<DesktopError> VirtualKeyboardKeyInjector::type(const std::string& text)
             sendKey(*keymap.keyOf(keysyms[start]), false);
         }
     }
-    const auto sent = delivered();
+    auto sent = delivered();
     if (sent && skipped > 0)
         // Only a count: the characters are the user's words.
         return keysNotSent(std::to_string(skipped) + " of the characters have no key symbol and were skipped");

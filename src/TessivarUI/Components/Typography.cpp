@@ -43,7 +43,7 @@ QFont textStyleFont(TextStyle style)
 {
     switch (style) {
     case TextStyle::caption: return systemFont(11);
-    case TextStyle::subheadline: return systemFont(12);
+    case TextStyle::subheadline:
     case TextStyle::callout: return systemFont(12);
     case TextStyle::body: return systemFont(13);
     case TextStyle::headline: return systemFont(13, FontWeight::bold);
