@@ -55,8 +55,8 @@ AsrManager::StreamingChunk AsrManager::transcribeStreamingChunk(std::span<const 
         return chunk;
     auto [deduped, removed] = removeDuplicateTokenSequence(previousTokens, hypothesis.ySequence, streamingMaxOverlap);
     if (removed > 0) {
-        const auto drop = [&](auto& list) {
-            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(removed, list.size())));
+        const auto drop = [count = removed](auto& list) {
+            list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(count, list.size())));
         };
         drop(chunk.timestamps);
         drop(chunk.confidences);

@@ -105,7 +105,7 @@ bool AsrModels::modelsExist(const std::filesystem::path& folder)
 std::filesystem::path AsrModels::download(
     const std::optional<std::filesystem::path>& given, bool force, AsrModelVersion version)
 {
-    const auto folder = given.value_or(defaultCacheDirectory(version));
+    auto folder = given.value_or(defaultCacheDirectory(version));
     logger().info("Downloading ASR models to: " + folder.string());
     const auto root = folder.parent_path();
     const auto repository = repositoryFolder(folder, version);

@@ -15,7 +15,7 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto readSlice = 10ms;
-constexpr size_t readBlock = 64 * 1024; // bytes
+constexpr size_t readBlock = size_t { 64 } * 1024; // bytes
 
 } // namespace
 

@@ -110,12 +110,13 @@ void PortalResponseCatcher::respond(uint code, const QVariantMap& results)
     if (answered)
         return;
     answered = true;
-    if (code == portal::success)
+    if (code == portal::success) {
         answer = { PortalAnswer::Outcome::granted, results, {} };
-    else if (code == portal::cancelled)
+    } else if (code == portal::cancelled) {
         answer = { PortalAnswer::Outcome::refused, results, "the user refused" };
-    else
+    } else {
         answer = { PortalAnswer::Outcome::failed, results, "the desktop could not answer" };
+    }
     emit done();
 }
 

@@ -147,7 +147,9 @@ QCoro::Task<void> EngineCoordinatorViewModel::preInitializeAllModels()
     // The launch, the onboarding and the settings may each ask; the models load once.
     if (m_preloadWaiters) {
         logger.info("[EngineCoordinatorViewModel] Models are already loading; waiting for that load");
-        co_await JoinPreload { m_preloadWaiters };
+        // Named, not a temporary: g++ 12 destroys a temporary awaitable twice.
+        JoinPreload joining { m_preloadWaiters };
+        co_await joining;
         co_return;
     }
     const auto waiters = std::make_shared<std::vector<std::coroutine_handle<>>>();

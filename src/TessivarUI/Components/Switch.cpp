@@ -79,10 +79,11 @@ void Switch::paintEvent(QPaintEvent*)
     capsule.addRoundedRect(track, radius, radius);
     const QColor off = withOpacity(colours.gray, colours.dark ? 0.45 : 0.3);
     const QColor on = colours.brand;
+    const auto blend
+        = [position = static_cast<float>(m_position)](float from, float to) { return from + (to - from) * position; };
     QColor fill = off;
-    fill.setRgbF(off.redF() + (on.redF() - off.redF()) * m_position,
-        off.greenF() + (on.greenF() - off.greenF()) * m_position, off.blueF() + (on.blueF() - off.blueF()) * m_position,
-        off.alphaF() + (on.alphaF() - off.alphaF()) * m_position);
+    fill.setRgbF(blend(off.redF(), on.redF()), blend(off.greenF(), on.greenF()), blend(off.blueF(), on.blueF()),
+        blend(off.alphaF(), on.alphaF()));
     painter.fillPath(capsule, fill);
     const double knob = track.height() - 2 * knobInset;
     const double travel = track.width() - 2 * knobInset - knob;

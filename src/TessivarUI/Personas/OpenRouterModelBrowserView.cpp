@@ -32,6 +32,7 @@ template <typename Enumeration, size_t count>
 std::vector<std::string> labelsOf(const std::array<Enumeration, count>& cases)
 {
     std::vector<std::string> labels;
+    labels.reserve(count);
     for (Enumeration each : cases)
         labels.emplace_back(rawValue(each));
     return labels;
