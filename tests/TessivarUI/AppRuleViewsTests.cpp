@@ -19,7 +19,7 @@
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Personas/AppRulePickerView.h"
 #include "TessivarUI/Personas/AppRuleRow.h"
-#include "TessivarUI/Personas/AppRulesPart.h"
+#include "TessivarUI/Personas/AppRulesPanel.h"
 #include "TessivarUI/Personas/AppSelectorView.h"
 #include "TessivarUI/Personas/AppSpecificPersonasSection.h"
 
@@ -237,7 +237,7 @@ TEST_F(AppRuleViewsTest, PartHandsTheSelectorsPickToThePickerAsksBeforeDeletingA
     appState->addAppRule({ "r1", "org.term", "Term", std::nullopt, "none" });
     appState->addAppRule({ "r2", "org.notes", "Notes", std::nullopt, "none" });
     QWidget window;
-    auto* part = new tessivar::AppRulesPart(*appState, detection, &window);
+    auto* part = new tessivar::AppRulesPanel(*appState, detection, &window);
     window.resize(500, 500);
     window.show();
     settle();

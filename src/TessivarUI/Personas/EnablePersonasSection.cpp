@@ -5,7 +5,7 @@
 #include "TessivarUI/Components/Switch.h"
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Components/Typography.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QBoxLayout>
 

@@ -8,7 +8,7 @@
 #include "TessivarUI/Components/Typography.h"
 #include "TessivarUI/Personas/EmojiChooser.h"
 #include "TessivarUI/Personas/EmojiWell.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QBoxLayout>
 #include <QLineEdit>

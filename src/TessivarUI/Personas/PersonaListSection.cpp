@@ -5,7 +5,7 @@
 #include "TessivarUI/Components/Typography.h"
 #include "TessivarUI/Personas/PersonaListModel.h"
 #include "TessivarUI/Personas/PersonaRow.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QBoxLayout>
 #include <QScrollArea>

@@ -6,7 +6,7 @@
 #include "TessivarUI/Components/TextLabel.h"
 #include "TessivarUI/Components/Typography.h"
 #include "TessivarUI/Components/WrappedText.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QBoxLayout>
 

@@ -17,7 +17,7 @@
 #include "TessivarUI/Personas/PersonaEditorSheet.h"
 #include "TessivarUI/Personas/PersonaListModel.h"
 #include "TessivarUI/Personas/PersonaListSection.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QBoxLayout>
 

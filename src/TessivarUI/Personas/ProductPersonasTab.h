@@ -1,5 +1,5 @@
 // The settings window's Personas page as the product shows it: the tab with
-// the app-specific personas part in its place and the model picker under
+// the app-specific personas panel in its place and the model picker under
 // the OpenRouter connection, on the shared services.
 #pragma once
 

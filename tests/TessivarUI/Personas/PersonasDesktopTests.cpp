@@ -28,7 +28,7 @@
 #include "TessivarUI/Personas/PersonaListSection.h"
 #include "TessivarUI/Personas/PersonaRow.h"
 #include "TessivarUI/Personas/PersonasTab.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -23,7 +23,7 @@
 #include "TessivarUI/Personas/PersonaEditorSheet.h"
 #include "TessivarUI/Personas/PersonaListSection.h"
 #include "TessivarUI/Personas/PersonaRow.h"
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include <QCheckBox>
 #include <QClipboard>

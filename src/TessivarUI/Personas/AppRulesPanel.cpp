@@ -1,4 +1,4 @@
-#include "TessivarUI/Personas/AppRulesPart.h"
+#include "TessivarUI/Personas/AppRulesPanel.h"
 
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarUI/Components/ConfirmAlert.h"
@@ -11,7 +11,7 @@
 
 namespace tessivar {
 
-AppRulesPart::AppRulesPart(AppState& appState, AppDetectionService& applications, QWidget* parent)
+AppRulesPanel::AppRulesPanel(AppState& appState, AppDetectionService& applications, QWidget* parent)
     : QWidget(parent)
     , m_appState(appState)
     , m_applications(applications)
@@ -28,12 +28,12 @@ AppRulesPart::AppRulesPart(AppState& appState, AppDetectionService& applications
     });
 }
 
-AppRulesPart::~AppRulesPart()
+AppRulesPanel::~AppRulesPanel()
 {
     closeAll();
 }
 
-void AppRulesPart::presentSelector()
+void AppRulesPanel::presentSelector()
 {
     if (m_selectorSheet)
         return;
@@ -53,7 +53,7 @@ void AppRulesPart::presentSelector()
     sheet->present();
 }
 
-void AppRulesPart::presentPicker(DetectedApp app)
+void AppRulesPanel::presentPicker(DetectedApp app)
 {
     // A picker for another application replaces the one that is open.
     if (m_pickerSheet)
@@ -67,7 +67,7 @@ void AppRulesPart::presentPicker(DetectedApp app)
     sheet->present();
 }
 
-void AppRulesPart::confirmDeletion(AppRule rule)
+void AppRulesPanel::confirmDeletion(AppRule rule)
 {
     if (m_deleteAlert)
         return;
@@ -84,7 +84,7 @@ void AppRulesPart::confirmDeletion(AppRule rule)
     m_deleteAlert->present();
 }
 
-void AppRulesPart::closeAll()
+void AppRulesPanel::closeAll()
 {
     for (ModalSheet* sheet : { m_selectorSheet.data(), m_pickerSheet.data() }) {
         if (sheet)

@@ -1,4 +1,4 @@
-#include "TessivarUI/Personas/PersonasViewParts.h"
+#include "TessivarUI/Personas/PersonasViewPieces.h"
 
 #include "TessivarUI/Components/FormRow.h"
 #include "TessivarUI/Components/SecondaryButton.h"

@@ -2,7 +2,7 @@
 // selector, whose pick opens the rule picker for that application in the same
 // step, the rule picker, and the "Delete app rule?" alert with its "Don't ask
 // me again" box. The sheets and the alert close when the application says it
-// will terminate, and with the part. This is what the Personas tab holds in the section's place.
+// will terminate, and with the panel. This is what the Personas tab holds in the section's place.
 #pragma once
 
 #include <QPointer>
@@ -19,12 +19,12 @@ class AppSpecificPersonasSection;
 class ConfirmAlert;
 class ModalSheet;
 
-class AppRulesPart : public QWidget {
+class AppRulesPanel : public QWidget {
     Q_OBJECT
 public:
-    AppRulesPart(AppState& appState, AppDetectionService& applications, QWidget* parent = nullptr);
-    // The sheets and the alert belong to the window: they close with the part, which they would call back into.
-    ~AppRulesPart() override;
+    AppRulesPanel(AppState& appState, AppDetectionService& applications, QWidget* parent = nullptr);
+    // The sheets and the alert belong to the window: they close with the panel, which they would call back into.
+    ~AppRulesPanel() override;
 
     AppSpecificPersonasSection* section() const { return m_section; }
     AppSelectorView* selector() const { return m_selector; }
@@ -46,7 +46,7 @@ private:
     QPointer<ModalSheet> m_pickerSheet;
     QPointer<AppRulePickerView> m_picker;
     QPointer<ConfirmAlert> m_deleteAlert;
-    // The alert's box keeps its state from one alert to the next while the part lives.
+    // The alert's box keeps its state from one alert to the next while the panel lives.
     bool m_dontAskAgain = false;
 };
 
