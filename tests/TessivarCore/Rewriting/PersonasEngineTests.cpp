@@ -14,7 +14,7 @@
 #include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarCore/State/AppState.h"

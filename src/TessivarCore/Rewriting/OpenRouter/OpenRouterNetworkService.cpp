@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 #include <algorithm>
 
@@ -10,8 +10,8 @@
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/OpenRouterChat.h"
-#include "TessivarCore/Rewriting/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterReplies.h"
 #include "TessivarCore/Services/Background.h"
 
 namespace tessivar {
