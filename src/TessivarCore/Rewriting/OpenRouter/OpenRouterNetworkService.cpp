@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Orvanta/Hub/ModelRegistry.h"
+#include "Platform/Base/ProxyEnvironment.h"
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
@@ -105,7 +105,7 @@ OpenRouterNetworkService::OpenRouterNetworkService(Configuration configuration)
     }
     platform::UrlSession::Configuration session;
     if (m_endpoint && !m_endpoint->isLoopback())
-        session.proxy = orvanta::ModelRegistry::configureProxySettings();
+        session.proxy = platform::ProxyEnvironment::read(logger);
     m_session = std::make_shared<platform::UrlSession>(std::move(session));
 }
 
