@@ -24,7 +24,7 @@
 
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Components/SearchField.h"
 #include "TessivarUI/Personas/ModelListModel.h"

@@ -15,7 +15,7 @@
 #include "Support/RunningApplication.h"
 #include "Support/TemporaryDirectory.h"
 #include "TessivarCore/History/TranscriptionHistoryStore.h"
-#include "TessivarCore/Rewriting/KeychainService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
 #include "TessivarCore/State/AppState.h"
 
 #include <QDir>

@@ -10,7 +10,7 @@
 #include "Support/ViewFixture.h"
 #include "Support/ViewGallery.h"
 #include "Support/ViewInspection.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/Services/AppDetectionService.h"
 #include "TessivarPermissions/AccessibilityPermissionCard.h"
 #include "TessivarPermissions/MicrophonePermissionCard.h"

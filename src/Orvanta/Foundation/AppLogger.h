@@ -36,6 +36,8 @@ public:
     void fault(std::string_view message) const { log(Level::fault, message); }
 
     bool isEnabled(Level level) const;
+    // The same logger, for the helpers below the package that take one.
+    const platform::Logger& platformLogger() const { return m_logger; }
 
 private:
     void log(Level level, std::string_view message) const;

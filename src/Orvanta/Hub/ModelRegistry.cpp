@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "Orvanta/Foundation/AppLogger.h"
+#include "Platform/Base/ProxyEnvironment.h"
 
 namespace orvanta {
 namespace {
@@ -40,17 +41,6 @@ std::string checkedUrl(std::string text)
     if (!platform::parseUrl(text))
         throw ModelRegistry::Error(std::move(text));
     return text;
-}
-
-std::optional<platform::ProxyServer> parseProxy(std::string_view type, const std::string& value)
-{
-    const auto parts = platform::parseUrl(value);
-    if (!parts || parts->host.empty() || !parts->port) {
-        logger().warning(fmt::format("Invalid {} proxy URL: {}", type, ModelRegistry::redactedProxyValue(value)));
-        return std::nullopt;
-    }
-    logger().info(fmt::format("Configured {} proxy: {}:{}", type, parts->host, *parts->port));
-    return platform::ProxyServer { parts->host, *parts->port };
 }
 
 } // namespace
@@ -103,26 +93,12 @@ std::string ModelRegistry::resolveDatasetBase(std::string_view repository)
 
 std::optional<platform::ProxySettings> ModelRegistry::configureProxySettings()
 {
-    platform::ProxySettings settings;
-    if (auto value = environmentValue("https_proxy"))
-        settings.https = parseProxy("HTTPS", *value);
-    if (auto value = environmentValue("http_proxy"))
-        settings.http = parseProxy("HTTP", *value);
-    if (!settings.https && !settings.http)
-        return std::nullopt;
-    return settings;
+    return platform::ProxyEnvironment::read(logger().platformLogger());
 }
 
 std::string ModelRegistry::redactedProxyValue(std::string_view value)
 {
-    const size_t schemeEnd = value.find("://");
-    const size_t authorityStart = schemeEnd == std::string_view::npos ? 0 : schemeEnd + 3;
-    const size_t authorityEnd = value.find_first_of("/?#", authorityStart);
-    const std::string_view authority = value.substr(authorityStart, authorityEnd - authorityStart);
-    const size_t at = authority.rfind('@');
-    if (at == std::string_view::npos)
-        return std::string(value);
-    return std::string(value.substr(0, authorityStart)) + std::string(value.substr(authorityStart + at + 1));
+    return platform::ProxyEnvironment::redacted(value);
 }
 
 } // namespace orvanta

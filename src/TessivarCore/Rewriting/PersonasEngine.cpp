@@ -7,11 +7,11 @@
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
 #include "TessivarCore/Rewriting/AIProviderProtocol.h"
-#include "TessivarCore/Rewriting/AppleIntelligenceHelper.h"
-#include "TessivarCore/Rewriting/KeychainService.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
-#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
+#include "TessivarCore/Rewriting/OnDevice/AppleIntelligenceHelper.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
 #include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
@@ -45,15 +45,6 @@ void refuseEmpty(const std::string& cleaned)
         throw AIProviderError(AIProviderError::Kind::invalidResponse);
 }
 
-QCoro::Task<bool> isAvailable(std::shared_ptr<AIProviderProtocol> provider)
-{
-    if (!provider)
-        co_return false;
-    auto checking = provider->isAvailable();
-    auto result = co_await checking;
-    co_return result;
-}
-
 QCoro::Task<AIProviderStatus> statusOf(std::shared_ptr<AIProviderProtocol> provider)
 {
     if (!provider)
@@ -63,7 +54,52 @@ QCoro::Task<AIProviderStatus> statusOf(std::shared_ptr<AIProviderProtocol> provi
     co_return result;
 }
 
+// What the user is told when a provider cannot be asked now.
+struct Refusal {
+    PersonasError error;
+    std::string body;
+};
+
+Refusal onDeviceRefusal(const AIProviderStatus&)
+{
+    return { PersonasError(PersonasError::Kind::appleIntelligenceUnavailable),
+        "Apple Intelligence is not available on this system." };
+}
+
+Refusal openRouterRefusal(const AIProviderStatus& status)
+{
+    // A key behind a locked keyring is no reason to connect again.
+    std::string body = status.kind == AIProviderStatus::Kind::notConfigured
+        ? std::string("OpenRouter not connected. Please connect in Settings.")
+        : status.statusMessage();
+    return { PersonasError(PersonasError::Kind::inferenceFailed, body), body };
+}
+
+// Why a rewrite came to nothing; a provider's own error brings a sentence
+// written for the user.
+struct Failure {
+    std::string description;
+    bool fromProvider = false;
+};
+
 } // namespace
+
+struct PersonasEngine::Route {
+    std::shared_ptr<AIProviderProtocol> provider;
+    std::string_view name; // "<name> processing successful", "<name> failed: ..."
+    std::string_view unavailableLine;
+    std::optional<std::string> modelId;
+    Refusal (*refusal)(const AIProviderStatus&);
+    std::string_view failureLead; // "<lead><description>. Used raw transcription."
+    bool providerErrorsSpeakForThemselves = false; // their sentence is the whole notice
+
+    std::string failureBody(const Failure& failure) const
+    {
+        if (failure.fromProvider && providerErrorsSpeakForThemselves)
+            return failure.description;
+        return usedRawTranscription(failureLead, failure.description);
+    }
+};
 
 PersonasEngine::Dependencies PersonasEngine::Dependencies::real()
 {
@@ -122,73 +158,60 @@ QCoro::Task<std::string> PersonasEngine::processTranscription(std::string text, 
 QCoro::Task<std::string> PersonasEngine::processWithAppleIntelligence(
     std::string text, std::string instruction, Settings settings)
 {
-    const auto alive = m_alive;
-    auto provider = m_dependencies.onDevice;
-    auto checking = isAvailable(provider);
-    const bool available = co_await checking;
-    if (!*alive)
-        co_return text;
-    if (!available) {
-        logger.error("Apple Intelligence not available");
-        fallBack(PersonasError(PersonasError::Kind::appleIntelligenceUnavailable), settings.soundFeedback,
-            "Apple Intelligence is not available on this system.");
-        co_return text;
-    }
-    std::optional<std::string> failure;
-    try {
-        auto rewriting = provider->rewriteText(text, instruction, std::nullopt);
-        const std::string answer = co_await rewriting;
-        std::string cleaned = cleanPersonaResponse(answer);
-        refuseEmpty(cleaned);
-        logger.info("Apple Intelligence processing successful");
-        co_return cleaned;
-    } catch (...) {
-        failure = describeFailure(std::current_exception());
-    }
-    logger.error("Apple Intelligence failed: " + *failure);
-    if (*alive)
-        fallBack(PersonasError(PersonasError::Kind::inferenceFailed, *failure), settings.soundFeedback,
-            usedRawTranscription("Persona processing failed: ", *failure));
-    co_return text;
+    Route route { .provider = m_dependencies.onDevice,
+        .name = "Apple Intelligence",
+        .unavailableLine = "Apple Intelligence not available",
+        .modelId = std::nullopt,
+        .refusal = onDeviceRefusal,
+        .failureLead = "Persona processing failed: ",
+        .providerErrorsSpeakForThemselves = false };
+    return rewrite(std::move(route), std::move(text), std::move(instruction), settings.soundFeedback);
 }
 
 QCoro::Task<std::string> PersonasEngine::processWithOpenRouter(
     std::string text, std::string instruction, Settings settings)
 {
+    Route route { .provider = m_dependencies.openRouter,
+        .name = "OpenRouter",
+        .unavailableLine = "OpenRouter not configured",
+        .modelId = settings.modelId,
+        .refusal = openRouterRefusal,
+        .failureLead = "OpenRouter processing failed: ",
+        .providerErrorsSpeakForThemselves = true };
+    return rewrite(std::move(route), std::move(text), std::move(instruction), settings.soundFeedback);
+}
+
+QCoro::Task<std::string> PersonasEngine::rewrite(
+    Route route, std::string text, std::string instruction, bool soundFeedback)
+{
     const auto alive = m_alive;
-    auto provider = m_dependencies.openRouter;
-    auto checking = statusOf(provider);
+    auto checking = statusOf(route.provider);
     const AIProviderStatus status = co_await checking;
     if (!*alive)
         co_return text;
     if (!status.isAvailable()) {
-        logger.error("OpenRouter not configured");
-        // A key behind a locked keyring is no reason to connect again.
-        const std::string body = status.kind == AIProviderStatus::Kind::notConfigured
-            ? std::string("OpenRouter not connected. Please connect in Settings.")
-            : status.statusMessage();
-        fallBack(PersonasError(PersonasError::Kind::inferenceFailed, body), settings.soundFeedback, body);
+        logger.error(route.unavailableLine);
+        auto [error, body] = route.refusal(status);
+        fallBack(std::move(error), soundFeedback, std::move(body));
         co_return text;
     }
-    std::optional<std::string> providerFailure;
-    std::optional<std::string> otherFailure;
+    std::optional<Failure> failure;
     try {
-        auto rewriting = provider->rewriteText(text, instruction, settings.modelId);
+        auto rewriting = route.provider->rewriteText(text, instruction, route.modelId);
         const std::string answer = co_await rewriting;
         std::string cleaned = cleanPersonaResponse(answer);
         refuseEmpty(cleaned);
-        logger.info("OpenRouter processing successful");
+        logger.info(std::string(route.name) + " processing successful");
         co_return cleaned;
     } catch (const AIProviderError& error) {
-        providerFailure = error.errorDescription();
+        failure = Failure { error.errorDescription(), true };
     } catch (...) {
-        otherFailure = describeFailure(std::current_exception());
+        failure = Failure { describeFailure(std::current_exception()) };
     }
-    const std::string description = providerFailure ? *providerFailure : *otherFailure;
-    logger.error("OpenRouter failed: " + description);
+    logger.error(std::string(route.name) + " failed: " + failure->description);
     if (*alive)
-        fallBack(PersonasError(PersonasError::Kind::inferenceFailed, description), settings.soundFeedback,
-            providerFailure ? description : usedRawTranscription("OpenRouter processing failed: ", description));
+        fallBack(PersonasError(PersonasError::Kind::inferenceFailed, failure->description), soundFeedback,
+            route.failureBody(*failure));
     co_return text;
 }
 

@@ -72,8 +72,16 @@ private:
         bool soundFeedback = true;
     };
 
+    // What sets one provider apart in the rewrite: its names in the log, the
+    // model it is asked for, and what the user is told when it fails.
+    struct Route;
+
+    // The two providers' ways into rewrite().
     QCoro::Task<std::string> processWithAppleIntelligence(std::string text, std::string instruction, Settings settings);
     QCoro::Task<std::string> processWithOpenRouter(std::string text, std::string instruction, Settings settings);
+    // Asks the route's provider whether it can answer, then for the rewrite;
+    // every failure falls back to the text.
+    QCoro::Task<std::string> rewrite(Route route, std::string text, std::string instruction, bool soundFeedback);
     void fallBack(PersonasError error, bool soundFeedback, std::string body);
 
     AppState& m_appState;

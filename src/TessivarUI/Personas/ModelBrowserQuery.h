@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 #include "TessivarUI/Personas/ModelPriceTier.h"
 #include "TessivarUI/Personas/ModelSortOption.h"
 

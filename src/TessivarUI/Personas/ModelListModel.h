@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 namespace tessivar {
 

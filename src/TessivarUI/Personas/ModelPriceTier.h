@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 namespace tessivar {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 namespace tessivar {
 

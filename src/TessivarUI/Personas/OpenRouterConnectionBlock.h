@@ -14,7 +14,7 @@
 
 #ifndef Q_MOC_RUN
 #include "TessivarCore/Published.h"
-#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 #include "TessivarUI/Components/DeferredCall.h"
 #endif
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/ModelBrowserQuery.h"

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/ModelPickerState.h"

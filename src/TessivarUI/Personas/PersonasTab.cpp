@@ -2,7 +2,7 @@
 
 #include "Platform/Desktop/Browser.h"
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Rewriting/AppleIntelligenceHelper.h"
+#include "TessivarCore/Rewriting/OnDevice/AppleIntelligenceHelper.h"
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarCore/Services/SystemPreferencesHelper.h"
 #include "TessivarUI/Components/ConfirmAlert.h"

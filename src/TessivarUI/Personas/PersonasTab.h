@@ -20,8 +20,8 @@
 
 #ifndef Q_MOC_RUN
 #include "TessivarCore/Published.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
-#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarUI/Components/DeferredCall.h"
 #include "TessivarUI/Personas/PersonaEditorModel.h"

@@ -14,7 +14,7 @@
 #include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarCore/State/AppState.h"
@@ -219,6 +219,47 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
             provider->failure = nullptr;
             provider->answer = "rewritten";
         }
+    }
+}
+
+TEST_F(PersonasEngineTest, EachProviderKeepsItsOwnModelAndLogLinesOnTheOnePath)
+{
+    struct Case {
+        std::string providerId;
+        std::optional<std::string> modelId;
+        std::string name, unavailable;
+    };
+    const Case cases[] = {
+        { "openrouter", "openai/gpt-4o", "OpenRouter", "OpenRouter not configured" },
+        { "apple-intelligence", std::nullopt, "Apple Intelligence", "Apple Intelligence not available" },
+    };
+    state.selectedOpenRouterModelId = "openai/gpt-4o";
+    for (const auto& example : cases) {
+        SCOPED_TRACE(example.providerId);
+        auto& asked = example.providerId == "openrouter" ? openRouter : onDevice;
+        auto& other = example.providerId == "openrouter" ? onDevice : openRouter;
+        state.selectedAIProviderId = example.providerId;
+        openRouter->requests.clear();
+        onDevice->requests.clear();
+
+        EXPECT_EQ(process("raw words"), "rewritten");
+        ASSERT_EQ(asked->requests.size(), 1u);
+        EXPECT_EQ(asked->requests[0].modelId, example.modelId);
+        EXPECT_TRUE(
+            log.contains(platform::LogLevel::info, "[PersonasEngine] " + example.name + " processing successful"));
+
+        asked->failure = std::make_exception_ptr(std::runtime_error("boom"));
+        EXPECT_EQ(process("raw words"), "raw words");
+        EXPECT_TRUE(log.contains(platform::LogLevel::error, "[PersonasEngine] " + example.name + " failed: boom"));
+
+        asked->status = AIProviderStatus::unavailable("gone");
+        EXPECT_EQ(process("raw words"), "raw words");
+        EXPECT_TRUE(log.contains(platform::LogLevel::error, "[PersonasEngine] " + example.unavailable));
+        EXPECT_EQ(asked->requests.size(), 2u) << "an unavailable provider is not asked to rewrite";
+        EXPECT_TRUE(other->requests.empty());
+
+        asked->failure = nullptr;
+        asked->status = AIProviderStatus::available();
     }
 }
 

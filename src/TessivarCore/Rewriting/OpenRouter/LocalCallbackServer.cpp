@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/LocalCallbackServer.h"
+#include "TessivarCore/Rewriting/OpenRouter/LocalCallbackServer.h"
 
 #include <stdexcept>
 
@@ -11,7 +11,7 @@
 #include <fmt/format.h>
 
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Rewriting/CallbackPages.h"
+#include "TessivarCore/Rewriting/OpenRouter/CallbackPages.h"
 
 namespace tessivar {
 namespace {

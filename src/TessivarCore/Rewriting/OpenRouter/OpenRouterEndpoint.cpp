@@ -1,10 +1,10 @@
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
 
 #include <cstdlib>
 
 #include "Platform/Base/UrlRequest.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/LoopbackAddress.h"
+#include "TessivarCore/Rewriting/OpenRouter/LoopbackAddress.h"
 
 namespace tessivar {
 

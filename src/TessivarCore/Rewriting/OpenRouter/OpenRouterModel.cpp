@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <locale.h>
 #include <nlohmann/json.hpp>
 
-#include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
 
 namespace tessivar {
 namespace {

@@ -1,7 +1,7 @@
-#include "TessivarCore/Rewriting/AppleIntelligenceHelper.h"
+#include "TessivarCore/Rewriting/OnDevice/AppleIntelligenceHelper.h"
 
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Rewriting/LocalLanguageModel.h"
+#include "TessivarCore/Rewriting/OnDevice/LocalLanguageModel.h"
 
 namespace tessivar {
 namespace {

@@ -1,9 +1,9 @@
-#include "TessivarCore/Rewriting/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterReplies.h"
 
 #include <nlohmann/json.hpp>
 
-#include "TessivarCore/Rewriting/WireFields.h"
-#include "TessivarCore/Rewriting/WireFormatError.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFormatError.h"
 
 namespace tessivar {
 namespace {

@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/LoopbackAddress.h"
+#include "TessivarCore/Rewriting/OpenRouter/LoopbackAddress.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

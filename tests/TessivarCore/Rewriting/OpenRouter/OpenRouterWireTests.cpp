@@ -5,10 +5,10 @@
 #include "TessivarCore/Rewriting/AIProviderError.h"
 #include "TessivarCore/Rewriting/AIProviderIdentifier.h"
 #include "TessivarCore/Rewriting/AIProviderStatus.h"
-#include "TessivarCore/Rewriting/OpenRouterChat.h"
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
-#include "TessivarCore/Rewriting/OpenRouterReplies.h"
-#include "TessivarCore/Rewriting/WireFormatError.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFormatError.h"
 
 namespace {
 

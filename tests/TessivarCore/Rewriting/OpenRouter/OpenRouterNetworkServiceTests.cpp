@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 #include <QCoroTask>
 
@@ -11,8 +11,8 @@
 #include "Support/LoopbackChatServer.h"
 #include "Support/ScopedEnvironment.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
-#include "TessivarCore/Rewriting/WireFormatError.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFormatError.h"
 
 namespace {
 

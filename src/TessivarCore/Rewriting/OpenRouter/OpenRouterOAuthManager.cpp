@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 
 #include <algorithm>
 
@@ -10,10 +10,10 @@
 #include "Platform/Desktop/Browser.h"
 #include "Platform/Desktop/SecureRandom.h"
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Rewriting/KeychainService.h"
-#include "TessivarCore/Rewriting/LocalCallbackServer.h"
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
+#include "TessivarCore/Rewriting/OpenRouter/LocalCallbackServer.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {

@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
-#include "Orvanta/Hub/ModelRegistry.h"
+#include "Platform/Base/ProxyEnvironment.h"
 #include "Platform/Base/UnicodeText.h"
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/OpenRouterChat.h"
-#include "TessivarCore/Rewriting/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterReplies.h"
 #include "TessivarCore/Services/Background.h"
 
 namespace tessivar {
@@ -105,7 +105,7 @@ OpenRouterNetworkService::OpenRouterNetworkService(Configuration configuration)
     }
     platform::UrlSession::Configuration session;
     if (m_endpoint && !m_endpoint->isLoopback())
-        session.proxy = orvanta::ModelRegistry::configureProxySettings();
+        session.proxy = platform::ProxyEnvironment::read(logger);
     m_session = std::make_shared<platform::UrlSession>(std::move(session));
 }
 

@@ -1,8 +1,8 @@
-#include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
 
 #include <cmath>
 
-#include "TessivarCore/Rewriting/WireFormatError.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFormatError.h"
 
 namespace tessivar::wire {
 namespace {

@@ -19,8 +19,8 @@
 #endif
 
 #include "Platform/Base/UrlSession.h"
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 namespace tessivar {
 

@@ -1,10 +1,10 @@
-#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
 
 #include "TessivarCore/CoreLog.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/KeychainServiceProtocol.h"
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainServiceProtocol.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 namespace tessivar {
 namespace {

@@ -20,7 +20,7 @@
 #include "Platform/Base/Clock.h"
 #include "Platform/Desktop/UserDefaults.h"
 #include "TessivarCore/Published.h"
-#include "TessivarCore/Rewriting/OpenRouterModel.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
 namespace tessivar {
 

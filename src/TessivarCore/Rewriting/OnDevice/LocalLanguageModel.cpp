@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/LocalLanguageModel.h"
+#include "TessivarCore/Rewriting/OnDevice/LocalLanguageModel.h"
 
 #include <cstdlib>
 
@@ -8,10 +8,10 @@
 #include "Platform/Base/UnicodeText.h"
 #include "Platform/Base/UrlError.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/LoopbackAddress.h"
-#include "TessivarCore/Rewriting/OpenRouterChat.h"
-#include "TessivarCore/Rewriting/OpenRouterReplies.h"
-#include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/LoopbackAddress.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterReplies.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
 #include "TessivarCore/Services/Background.h"
 
 namespace tessivar {

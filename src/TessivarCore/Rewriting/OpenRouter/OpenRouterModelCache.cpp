@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 
 #include <array>
 #include <cmath>
@@ -9,8 +9,8 @@
 
 #include "Platform/Desktop/JsonUserDefaults.h"
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
-#include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {

@@ -1,8 +1,8 @@
-#include "TessivarCore/Rewriting/OpenRouterChat.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
 
 #include <nlohmann/json.hpp>
 
-#include "TessivarCore/Rewriting/WireFields.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFields.h"
 
 namespace tessivar {
 namespace {

@@ -1,5 +1,5 @@
-#include "TessivarCore/Rewriting/OpenRouterModelCache.h"
-#include "TessivarCore/Rewriting/OpenRouterProvider.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
 
 #include <QCoroTask>
 
@@ -14,9 +14,9 @@
 #include "Support/ManualPlatformClock.h"
 #include "Support/ScopedEnvironment.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
-#include "TessivarCore/Rewriting/KeychainService.h"
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 namespace {
 

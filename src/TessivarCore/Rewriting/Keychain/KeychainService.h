@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "Platform/Desktop/Keychain.h"
-#include "TessivarCore/Rewriting/KeychainServiceProtocol.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainServiceProtocol.h"
 #include "TessivarCore/SerialWorker.h"
 
 namespace tessivar {

@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/WireFormatError.h"
+#include "TessivarCore/Rewriting/OpenRouter/WireFormatError.h"
 
 namespace tessivar {
 namespace {

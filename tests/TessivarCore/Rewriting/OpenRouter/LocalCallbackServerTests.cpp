@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/LocalCallbackServer.h"
+#include "TessivarCore/Rewriting/OpenRouter/LocalCallbackServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

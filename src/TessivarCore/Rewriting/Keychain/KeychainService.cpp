@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/KeychainService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
 
 #include <QCoroFuture>
 

@@ -1,4 +1,4 @@
-#include "TessivarCore/Rewriting/OpenRouterOAuthManager.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -14,9 +14,9 @@
 #include "Support/LoopbackChatServer.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestBrowser.h"
-#include "TessivarCore/Rewriting/KeychainService.h"
-#include "TessivarCore/Rewriting/OpenRouterEndpoint.h"
-#include "TessivarCore/Rewriting/OpenRouterNetworkService.h"
+#include "TessivarCore/Rewriting/Keychain/KeychainService.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
+#include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 
 namespace {
 
