@@ -109,9 +109,9 @@ int runDownloadBenchmark(int argc, char** argv)
     const std::string sha256 = generateFile(folder / "served" / repository / servedPath, size);
     testing_support::LoopbackHubServer server(folder / "served");
     testing_support::ScopedEnvironment environment;
-    environment.set("REGISTRY_URL", server.baseUrl());
-    orvanta::DownloadUtils utils({ .session = std::make_shared<platform::UrlSession>(), .loadModel = {} });
-    const std::string url = server.baseUrl() + "/" + repository + "/resolve/main/" + servedPath;
+    environment.set("REGISTRY_URL", server.baseURL());
+    orvanta::DownloadUtils utils({ .session = std::make_shared<platform::URLSession>(), .loadModel = {} });
+    const std::string url = server.baseURL() + "/" + repository + "/resolve/main/" + servedPath;
 
     double curlBest = 1e9;
     ProductRun productBest { 1e9, 0, 0, 0 };

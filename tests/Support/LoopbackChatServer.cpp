@@ -16,7 +16,7 @@ constexpr auto startupPollInterval = std::chrono::milliseconds(5);
 constexpr std::chrono::seconds longestSilence { 30 };
 
 // RFC 4648's URL alphabet without padding, written out here on its own.
-std::string base64Url(const std::string& bytes)
+std::string base64URL(const std::string& bytes)
 {
     static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
     std::string text;
@@ -43,7 +43,7 @@ std::string s256(const std::string& verifier)
     std::string bytes;
     for (size_t i = 0; i < hex.size(); i += 2)
         bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return base64Url(bytes);
+    return base64URL(bytes);
 }
 
 std::string errorBody(const std::string& message, int code)

@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 
 namespace httplib {
 class Server;

@@ -86,7 +86,7 @@ LoopbackHubServer::~LoopbackHubServer()
     m_thread.join();
 }
 
-std::string LoopbackHubServer::baseUrl() const
+std::string LoopbackHubServer::baseURL() const
 {
     return "http://127.0.0.1:" + std::to_string(m_port);
 }
@@ -131,7 +131,7 @@ std::optional<std::uint64_t> LoopbackHubServer::takeCut(const std::string& path)
     return found->second.bytes;
 }
 
-void LoopbackHubServer::declareLfs(const std::string& relativePath, std::string sha256)
+void LoopbackHubServer::declareLFS(const std::string& relativePath, std::string sha256)
 {
     std::lock_guard lock(m_mutex);
     m_lfsDigests[relativePath] = std::move(sha256);

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 
 namespace httplib {
 class Server;
@@ -50,7 +50,7 @@ public:
     LoopbackHubServer& operator=(const LoopbackHubServer&) = delete;
 
     // "http://127.0.0.1:PORT", without a trailing slash.
-    std::string baseUrl() const;
+    std::string baseURL() const;
     const std::filesystem::path& root() const { return m_root; }
 
     // Writes a file below the root, making its folders.
@@ -66,7 +66,7 @@ public:
     // Answers range requests for the path with 200 and the whole file.
     void ignoreRanges(const std::string& path);
     // Lists the file at this path below the root with large-file details.
-    void declareLfs(const std::string& relativePath, std::string sha256);
+    void declareLFS(const std::string& relativePath, std::string sha256);
     // Sends nothing at all for this path until the server stops.
     void staySilent(const std::string& path);
 

@@ -52,7 +52,7 @@ struct PersonasFixture {
                 ++onDeviceChecks;
                 co_return onDeviceReady;
             },
-            [this](const std::string& url) { openedUrls.push_back(url); }, [this] { ++settingsOpened; },
+            [this](const std::string& url) { openedURLs.push_back(url); }, [this] { ++settingsOpened; },
             [this] { return "PERSONA-" + std::to_string(++madeIds); } };
     }
 
@@ -103,7 +103,7 @@ struct PersonasFixture {
     int onDeviceChecks = 0;
     int settingsOpened = 0;
     int madeIds = 0;
-    std::vector<std::string> openedUrls;
+    std::vector<std::string> openedURLs;
     std::unique_ptr<tessivar::PersonasTab> tab;
 };
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 #include "Support/DesktopSession.h"
 
 namespace testing_support {
@@ -23,7 +23,7 @@ public:
         opened.push_back(url);
         m_visits.push_back(std::async(std::launch::async, [url] {
             try {
-                return platform::UrlSession().data(platform::UrlRequest { url }).body;
+                return platform::URLSession().data(platform::URLRequest { url }).body;
             } catch (const std::exception& error) {
                 return std::string("failed: ") + error.what();
             }

@@ -173,7 +173,7 @@ protected:
 
     std::unique_ptr<RunningApplication> startTessivar(std::map<QString, QString> environment = {})
     {
-        environment.emplace("REGISTRY_URL", QString::fromStdString(hubUrl));
+        environment.emplace("REGISTRY_URL", QString::fromStdString(hubURL));
         auto application = std::make_unique<RunningApplication>(program, home.path(), environment);
         application->start();
         return application;
@@ -303,7 +303,7 @@ protected:
     TemporaryDirectory folder;
     TemporaryDirectory hubFolder;
     std::unique_ptr<LoopbackHubServer> hub = std::make_unique<LoopbackHubServer>(hubFolder.path());
-    const std::string hubUrl = hub->baseUrl(); // still named once the hub is gone
+    const std::string hubURL = hub->baseURL(); // still named once the hub is gone
     StartedPrograms programs;
     platform::QtPasteboard pasteboard;
     fs::path document;

@@ -51,7 +51,7 @@ protected:
     TemporaryDirectory home;
     TemporaryDirectory hubFolder;
     LoopbackHubServer hub { hubFolder.path() };
-    const std::map<QString, QString> environment { { "REGISTRY_URL", QString::fromStdString(hub.baseUrl()) } };
+    const std::map<QString, QString> environment { { "REGISTRY_URL", QString::fromStdString(hub.baseURL()) } };
 };
 
 TEST_F(ApplicationWithoutATray, ThePopoverOpensAsAWindow)

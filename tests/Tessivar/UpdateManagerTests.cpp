@@ -79,7 +79,7 @@ TEST_F(UpdateManagerTest, WithoutAFeedChecksNothingAndSaysSo)
 
 TEST_F(UpdateManagerTest, OffersANewerReleaseOnceAndIgnoresOlderOnesAndFailures)
 {
-    const std::string address = server.baseUrl() + "/feed.json";
+    const std::string address = server.baseURL() + "/feed.json";
     auto updates = manager(UpdateFeed(address));
     const auto checkWith = [&](std::string body, int status, bool byUser) {
         server.answer("/feed.json", { .status = status, .body = std::move(body), .contentType = "application/json" });

@@ -4,7 +4,7 @@
 // their bounds, and finishing.
 #include "TessivarPermissions/OnboardingView.h"
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/ViewFixture.h"
 #include "TessivarCore/Dictation/GlobalShortcutsManager.h"
@@ -147,7 +147,7 @@ TEST_F(OnboardingViewTest, AFailureSeenLaterStillShowsAndRetryDownloadsAgain)
 
 TEST_F(OnboardingViewTest, AFailureIsToldInWordsWithItsDetailToCopy)
 {
-    const auto refusal = platform::UrlError::badStatus(
+    const auto refusal = platform::URLError::badStatus(
         "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403);
     struct Case {
         const char* name;
@@ -158,7 +158,7 @@ TEST_F(OnboardingViewTest, AFailureIsToldInWordsWithItsDetailToCopy)
         { "refused", std::make_exception_ptr(refusal), "The model hub refused the download." },
         { "offline",
             std::make_exception_ptr(
-                platform::UrlError(platform::UrlError::Kind::cannotFindHost, "https://huggingface.co/x")),
+                platform::URLError(platform::URLError::Kind::cannotFindHost, "https://huggingface.co/x")),
             "Could not reach the model hub." },
     };
     for (const Case& item : cases) {

@@ -3,7 +3,7 @@
 // Each drawing is checked for texts that do not fit, and written as a PNG to
 // TESSIVAR_GALLERY_DIR when it is set (to a temporary folder otherwise), for
 // a developer to look at.
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/PersonasFixture.h"
 #include "Support/TemporaryDirectory.h"
@@ -76,9 +76,9 @@ tessivar::TranscriptItem item(std::string text, std::chrono::minutes age,
 }
 
 // The hub's answer on a machine that may not fetch the model, with its address and revision.
-platform::UrlError hubRefusal()
+platform::URLError hubRefusal()
 {
-    return platform::UrlError::badStatus("https://huggingface.co/csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8/"
+    return platform::URLError::badStatus("https://huggingface.co/csukuangfj/sherpa-onnx-nemo-parakeet-tdt-0.6b-v3-int8/"
                                          "resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt",
         403);
 }
@@ -271,7 +271,7 @@ TEST_F(GalleryTest, Onboarding)
             [](ViewFixture& fixture) {
                 fixture.models.downloadFails = true;
                 fixture.models.downloadError
-                    = std::make_exception_ptr(platform::UrlError(platform::UrlError::Kind::cannotFindHost,
+                    = std::make_exception_ptr(platform::URLError(platform::URLError::Kind::cannotFindHost,
                         "https://huggingface.co/api/models/Quenlith/x/tree/main"));
             },
             [](auto& view, auto&) {

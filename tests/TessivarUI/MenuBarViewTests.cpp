@@ -4,7 +4,7 @@
 // its copy buttons, and Quit.
 #include "TessivarUI/Popover/MenuBarView.h"
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/LogRecorder.h"
 #include "Support/RecordingPopoverController.h"
 #include "Support/ViewFixture.h"
@@ -151,7 +151,7 @@ TEST_F(MenuBarViewTest, AFailedModelSetUpIsToldInWordsWithRetryAndAWayToTheModel
 {
     fixture.microphonePermission->permission = platform::RecordPermission::granted;
     fixture.models.downloadFails = true;
-    fixture.models.downloadError = std::make_exception_ptr(platform::UrlError::badStatus(
+    fixture.models.downloadError = std::make_exception_ptr(platform::URLError::badStatus(
         "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403));
     QCoro::waitFor(fixture.engine->preInitializeAllModels());
     open();

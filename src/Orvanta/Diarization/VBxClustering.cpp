@@ -12,7 +12,6 @@
 #include <fmt/ranges.h>
 
 #include "Orvanta/Diarization/OfflineDiarizationError.h"
-#include "Orvanta/Recognition/ASRError.h"
 
 namespace orvanta {
 namespace {
@@ -66,7 +65,7 @@ void smoothRows(Matrix& gamma, double smoothing)
 void checkRange(std::int64_t value, const char* message)
 {
     if (value > std::numeric_limits<std::int32_t>::max() || value < 0)
-        throw ASRError::processingFailed(message);
+        throw OfflineDiarizationError::processingFailed(message);
 }
 
 // A size that the range guards have checked against the BLAS interface's
@@ -246,7 +245,8 @@ VBxClustering::Inference VBxClustering::runVBx(std::span<const double> features,
     if (static_cast<std::int64_t>(features.size()) != frameCount * dimension
         || static_cast<std::int64_t>(phi.size()) != dimension
         || static_cast<std::int64_t>(initialGamma.size()) != frameCount * speakerCount || speakerCount < 1)
-        throw ASRError::processingFailed("VBx arrays do not match their frame, speaker and feature counts");
+        throw OfflineDiarizationError::processingFailed(
+            "VBx arrays do not match their frame, speaker and feature counts");
 
     const Eigen::Map<const Matrix> X(features.data(), frameCount, dimension);
     Matrix gamma = Eigen::Map<const Matrix>(initialGamma.data(), frameCount, speakerCount);
@@ -301,7 +301,7 @@ VBxOutput VBxClustering::refine(
         inference = runVBx(features, static_cast<std::int64_t>(frames), static_cast<std::int64_t>(dimension), phi,
             start, speakers, m_config.vbx.maxIterations, m_config.vbx.convergenceTolerance,
             m_config.clustering.warmStartFa, m_config.clustering.warmStartFb, warmStartSmoothing);
-    } catch (const ASRError& error) {
+    } catch (const OfflineDiarizationError& error) {
         m_logger.error(fmt::format("VBx failed to prepare BLAS arguments: {}", error.what()));
         inference = { start, std::vector<double>(static_cast<std::size_t>(speakers), 1.0 / speakers), {} };
     }

@@ -45,7 +45,7 @@ public:
 
     // The inference itself on flat row-major arrays: features T × D, phi D,
     // initialGamma T × K. initSmoothing ≥ 0 softens each warm-start row to
-    // softmax(initSmoothing · row). Throws ASRError (processingFailed) when T,
+    // softmax(initSmoothing · row). Throws OfflineDiarizationError (processingFailed) when T,
     // K or D exceed 32-bit sizes or the arrays do not have these lengths.
     static Inference runVBx(std::span<const double> features, std::int64_t frameCount, std::int64_t dimension,
         std::span<const double> phi, std::span<const double> initialGamma, std::int64_t speakerCount, int maxIterations,

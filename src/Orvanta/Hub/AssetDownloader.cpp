@@ -8,7 +8,7 @@ namespace orvanta {
 namespace fs = std::filesystem;
 namespace {
 
-void requireSuccess(const platform::UrlResponse& response, const std::string& description)
+void requireSuccess(const platform::URLResponse& response, const std::string& description)
 {
     if (!response.isSuccess())
         throw AssetDownloader::Error(description, response.statusCode);
@@ -34,14 +34,14 @@ void AssetDownloader::defaultFileMover(const fs::path& temporary, const fs::path
 }
 
 fs::path AssetDownloader::ensure(
-    const Descriptor& descriptor, platform::UrlSession& session, const AppLogger& logger, const std::stop_token& stop)
+    const Descriptor& descriptor, platform::URLSession& session, const AppLogger& logger, const std::stop_token& stop)
 {
     std::error_code error;
     if (descriptor.skipIfExists && fs::exists(descriptor.destinationURL, error))
         return descriptor.destinationURL;
     platform::createDirectories(descriptor.destinationURL.parent_path());
     logger.info("Downloading " + descriptor.description + "\u2026");
-    const platform::UrlRequest request { .url = descriptor.remoteURL };
+    const platform::URLRequest request { .url = descriptor.remoteURL };
     if (const auto* mode = std::get_if<DataMode>(&descriptor.transferMode)) {
         const auto result = session.data(request, stop);
         requireSuccess(result.response, descriptor.description);
@@ -62,7 +62,7 @@ fs::path AssetDownloader::ensure(
 }
 
 std::string AssetDownloader::fetchData(const std::string& url, const std::string& description,
-    platform::UrlSession& session, const AppLogger& logger, const std::stop_token& stop)
+    platform::URLSession& session, const AppLogger& logger, const std::stop_token& stop)
 {
     logger.debug("Fetching " + description + " from " + url);
     auto result = session.data({ .url = url }, stop);

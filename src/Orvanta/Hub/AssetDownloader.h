@@ -11,7 +11,7 @@
 
 #include "Orvanta/Foundation/AppLogger.h"
 #include "Platform/Base/KindedError.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace orvanta {
 
@@ -59,10 +59,10 @@ public:
 
     // Gives the destination. Throws Error for a status outside 200 to 299,
     // and the session's, writer's or mover's own errors unchanged.
-    static std::filesystem::path ensure(const Descriptor& descriptor, platform::UrlSession& session,
+    static std::filesystem::path ensure(const Descriptor& descriptor, platform::URLSession& session,
         const AppLogger& logger, const std::stop_token& stop = {});
 
-    static std::string fetchData(const std::string& url, const std::string& description, platform::UrlSession& session,
+    static std::string fetchData(const std::string& url, const std::string& description, platform::URLSession& session,
         const AppLogger& logger, const std::stop_token& stop = {});
 };
 

@@ -10,7 +10,7 @@
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace orvanta {
 namespace fs = std::filesystem;
@@ -26,10 +26,10 @@ constexpr int transfersOfAFileThatDoesNotMatch = 2;
 bool keepsStagingAfter(const std::exception& error)
 {
     constexpr int rangeNotSatisfiable = 416;
-    const auto* urlError = dynamic_cast<const platform::UrlError*>(&error);
+    const auto* urlError = dynamic_cast<const platform::URLError*>(&error);
     if (!urlError)
         return false;
-    if (urlError->kind() != platform::UrlError::Kind::badServerResponse)
+    if (urlError->kind() != platform::URLError::Kind::badServerResponse)
         return true;
     return urlError->statusCode() && urlError->statusCode() != rangeNotSatisfiable;
 }
@@ -67,7 +67,7 @@ void DownloadUtils::sleepFor(std::chrono::duration<double> delay, const std::sto
     std::unique_lock lock(mutex);
     wake.wait_for(lock, stop, std::chrono::duration_cast<std::chrono::nanoseconds>(delay), [] { return false; });
     if (stop.stop_requested())
-        throw platform::UrlError(platform::UrlError::Kind::cancelled, {});
+        throw platform::URLError(platform::URLError::Kind::cancelled, {});
 }
 
 void DownloadUtils::downloadFile(Repo repo, std::string_view path, const fs::path& destination,
@@ -135,11 +135,11 @@ platform::DownloadResult DownloadUtils::fillStaging(
         logger().info(fmt::format("Continuing {} from byte {}", file.path, held));
     try {
         return performChunkedDownload(file.url, file.staging, config, stop);
-    } catch (const platform::UrlError& error) {
+    } catch (const platform::URLError& error) {
         // The built-in hub refuses a file that does not match after its last
         // byte: with every byte here and a digest to hold them to, the bytes
         // speak for themselves.
-        if (error.kind() == platform::UrlError::Kind::cancelled || !file.expectedSha256
+        if (error.kind() == platform::URLError::Kind::cancelled || !file.expectedSha256
             || platform::fileSize(file.staging) != file.expectedSize)
             throw;
         return stagedFileResult(file.staging);
@@ -153,7 +153,7 @@ platform::DownloadResult DownloadUtils::performChunkedDownload(
         { .url = url, .headers = {}, .timeout = config.timeout }, staging, {}, stop);
     const int status = result.response.statusCode;
     if (status != 200 && status != 206)
-        throw platform::UrlError::badStatus(url, status);
+        throw platform::URLError::badStatus(url, status);
     return result;
 }
 

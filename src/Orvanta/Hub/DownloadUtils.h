@@ -10,7 +10,7 @@
 // is fetched again, once. Also the package's retrying fetch of one hub file.
 //
 // Every operation blocks its caller and takes a stop token; a stop ends it at
-// once with UrlError::Kind::cancelled and deletes nothing that was installed.
+// once with URLError::Kind::cancelled and deletes nothing that was installed.
 // Operations run one step after another; two calls for the same repository
 // folder at once are not coordinated, and callers must not start them.
 #pragma once
@@ -30,7 +30,7 @@
 #include "Orvanta/Foundation/AppLogger.h"
 #include "Orvanta/Foundation/ModelNames.h"
 #include "Orvanta/Hub/RepoFile.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 #include "Platform/Inference/CompiledModel.h"
 #include "Platform/Inference/ModelConfiguration.h"
 #include "Platform/Inference/PublishedModels.h"
@@ -55,12 +55,12 @@ public:
     // own loader is platform::CompiledModel::load.
     using ModelLoader = std::function<std::shared_ptr<platform::CompiledModel>(
         const std::filesystem::path& bundle, const platform::ModelConfiguration& configuration)>;
-    // Waits for a time, or throws UrlError::Kind::cancelled as soon as stop is requested.
+    // Waits for a time, or throws URLError::Kind::cancelled as soon as stop is requested.
     using Sleeper = std::function<void(std::chrono::duration<double> delay, const std::stop_token& stop)>;
     using Models = std::unordered_map<std::string, std::shared_ptr<platform::CompiledModel>>;
 
     struct Services {
-        std::shared_ptr<platform::UrlSession> session;
+        std::shared_ptr<platform::URLSession> session;
         ModelLoader loadModel;
         Sleeper sleep = sleepFor;
     };
@@ -81,7 +81,7 @@ public:
     static DownloadUtils& shared();
     // The package's session: the proxy of the environment, read once, and the
     // built-in hub answered inside the process.
-    static std::shared_ptr<platform::UrlSession> sharedSession();
+    static std::shared_ptr<platform::URLSession> sharedSession();
     // The real clock's wait, woken by a stop request.
     static void sleepFor(std::chrono::duration<double> delay, const std::stop_token& stop);
 
@@ -105,7 +105,7 @@ public:
     // maximumFolderDepth.
     void downloadModelDirectory(Repo repo, const std::string& dirPath, const std::filesystem::path& destination,
         const std::stop_token& stop = {});
-    // The entries of a hub folder ("" for the root). Throws UrlError
+    // The entries of a hub folder ("" for the root). Throws URLError
     // (badServerResponse for any status but 200, cannotDecodeContent for a
     // body that is not a listing) and DownloadError for a path that would
     // leave the repository folder (unsafePath) or, in a folder's listing, one
@@ -118,7 +118,7 @@ public:
     // file that a cut-off transfer left is continued; one that does not match
     // is fetched once more from its first byte, and then the DownloadError is
     // the result. On any failure nothing is installed, and only a transfer
-    // that may be continued (UrlError) leaves its staging file.
+    // that may be continued (URLError) leaves its staging file.
     void downloadFile(Repo repo, std::string_view path, const std::filesystem::path& destination,
         std::uint64_t expectedSize, DownloadConfig config, const platform::ProgressHandler& progress = {},
         const std::optional<std::string>& expectedSha256 = std::nullopt, const std::stop_token& stop = {});
@@ -129,7 +129,7 @@ public:
     // its published size, and goes through the built-in hub's checks and the
     // same staging, digest check and rename as a download. Throws FileError
     // (noSuchFile, readCorruptFile) for a file the folder lacks or holds at
-    // another size, DownloadError or UrlError for one that does not match.
+    // another size, DownloadError or URLError for one that does not match.
     static void installRepoFromFolder(Repo repo, const std::filesystem::path& folder,
         const std::filesystem::path& directory, const platform::PublishedModels& table,
         const std::stop_token& stop = {});
@@ -140,7 +140,7 @@ public:
     // Fetches a hub file into memory with up to maxAttempts attempts, waiting
     // minBackoff × 2^(attempt − 1) seconds between them. Sends the bearer token
     // of the environment to the hub's own host only. Throws
-    // HuggingFaceDownloadError, UrlError, or std::invalid_argument for
+    // HuggingFaceDownloadError, URLError, or std::invalid_argument for
     // maxAttempts below 1 or a back-off that is not a finite, non-negative time.
     std::string fetchHuggingFaceFile(const std::string& url, std::string_view description, int maxAttempts = 4,
         double minBackoff = 1.0, const std::stop_token& stop = {});

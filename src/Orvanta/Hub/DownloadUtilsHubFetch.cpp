@@ -9,7 +9,7 @@
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Orvanta/Hub/HuggingFaceDownloadError.h"
 #include "Orvanta/Hub/ModelRegistry.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace orvanta {
 namespace {
@@ -135,9 +135,9 @@ std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url, std::str
         try {
             return fetchOnce(url, stop);
         } catch (const std::exception& error) {
-            const auto* urlError = dynamic_cast<const platform::UrlError*>(&error);
+            const auto* urlError = dynamic_cast<const platform::URLError*>(&error);
             if (attempt == maxAttempts || stop.stop_requested()
-                || (urlError && urlError->kind() == platform::UrlError::Kind::cancelled))
+                || (urlError && urlError->kind() == platform::URLError::Kind::cancelled))
                 throw;
             const double delay = minBackoff * std::pow(2.0, attempt - 1);
             logger().warning(retryLine(error, attempt, description, delay));
@@ -148,14 +148,14 @@ std::string DownloadUtils::fetchHuggingFaceFile(const std::string& url, std::str
 
 std::string DownloadUtils::fetchOnce(const std::string& url, const std::stop_token& stop)
 {
-    platform::UrlRequest request { .url = url,
+    platform::URLRequest request { .url = url,
         .headers
         = { { "User-Agent", "Orvanta/1.0 (HuggingFaceDownloader)" }, { "Accept", "application/octet-stream" } },
         .timeout = hubFetchTimeout };
     // The token is meant for the hub alone; the session also drops it on a
     // redirect to another host.
     if (auto token = huggingFaceToken();
-        token && platform::hostOfUrl(url) == platform::hostOfUrl(ModelRegistry::baseURL()))
+        token && platform::hostOfURL(url) == platform::hostOfURL(ModelRegistry::baseURL()))
         request.headers.emplace_back("Authorization", "Bearer " + *token);
     auto result = m_services.session->data(request, stop);
     const auto& response = result.response;

@@ -12,7 +12,7 @@
 #include "Platform/Base/ByteCountFormat.h"
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace orvanta {
 namespace fs = std::filesystem;
@@ -20,8 +20,8 @@ namespace {
 
 bool isCancellation(const std::exception& error, const std::stop_token& stop)
 {
-    const auto* urlError = dynamic_cast<const platform::UrlError*>(&error);
-    return stop.stop_requested() || (urlError && urlError->kind() == platform::UrlError::Kind::cancelled);
+    const auto* urlError = dynamic_cast<const platform::URLError*>(&error);
+    return stop.stop_requested() || (urlError && urlError->kind() == platform::URLError::Kind::cancelled);
 }
 
 bool endsWith(std::string_view text, std::string_view suffix)
@@ -236,12 +236,12 @@ std::vector<RepoFile> DownloadUtils::listRepoFiles(Repo repo, std::string_view p
     const std::string url = ModelRegistry::apiModels(repo.remotePath(), folder);
     const auto result = m_services.session->data({ .url = url, .headers = {}, .timeout = listingTimeout }, stop);
     if (result.response.statusCode != 200)
-        throw platform::UrlError::badStatus(url, result.response.statusCode);
+        throw platform::URLError::badStatus(url, result.response.statusCode);
     std::vector<RepoFile> entries;
     try {
         entries = RepoFile::decodeListing(result.body);
     } catch (const std::invalid_argument& error) {
-        throw platform::UrlError(platform::UrlError::Kind::cannotDecodeContent, url, error.what());
+        throw platform::URLError(platform::URLError::Kind::cannotDecodeContent, url, error.what());
     }
     for (const auto& entry : entries) {
         if (!platform::isContainedRelativePath(entry.path))

@@ -12,11 +12,11 @@
 
 namespace orvanta {
 
-std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
+std::shared_ptr<platform::URLSession> DownloadUtils::sharedSession()
 {
-    static const std::shared_ptr<platform::UrlSession> session = [] {
+    static const std::shared_ptr<platform::URLSession> session = [] {
         const auto proxy = ModelRegistry::configureProxySettings();
-        auto upstream = std::make_shared<platform::UrlSession>(platform::UrlSession::Configuration { proxy, {} });
+        auto upstream = std::make_shared<platform::URLSession>(platform::URLSession::Configuration { proxy, {} });
         auto hub = std::make_shared<platform::DefaultHub>(platform::DefaultHub::Configuration {
             .table = platform::PublishedModels::standard(),
             .origin = std::string(ModelRegistry::builtInOrigin),
@@ -24,7 +24,7 @@ std::shared_ptr<platform::UrlSession> DownloadUtils::sharedSession()
             .upstream = std::move(upstream),
             .isActive = [] { return ModelRegistry::usesBuiltInOrigin(); },
         });
-        return std::make_shared<platform::UrlSession>(platform::UrlSession::Configuration { proxy, std::move(hub) });
+        return std::make_shared<platform::URLSession>(platform::URLSession::Configuration { proxy, std::move(hub) });
     }();
     return session;
 }
@@ -45,11 +45,11 @@ void DownloadUtils::installRepoFromFolder(Repo repo, const std::filesystem::path
         .table = table,
         .origin = ModelRegistry::baseURL(),
         .upstreamBase = std::string(platform::ModelFolderUpstream::base),
-        .upstream = std::make_shared<platform::UrlSession>(platform::UrlSession::Configuration { {}, upstream }),
+        .upstream = std::make_shared<platform::URLSession>(platform::URLSession::Configuration { {}, upstream }),
         .isActive = {},
     });
     DownloadUtils fromFolder(
-        { .session = std::make_shared<platform::UrlSession>(platform::UrlSession::Configuration { {}, std::move(hub) }),
+        { .session = std::make_shared<platform::URLSession>(platform::URLSession::Configuration { {}, std::move(hub) }),
             .loadModel = platform::CompiledModel::load,
             .sleep = sleepFor });
     logger().info(fmt::format("Installing {} from {}", repo.folderName(), folder.string()));

@@ -36,9 +36,9 @@ std::optional<std::string> overrideValue()
     return environmentValue("MODEL_REGISTRY_URL");
 }
 
-std::string checkedUrl(std::string text)
+std::string checkedURL(std::string text)
 {
-    if (!platform::parseUrl(text))
+    if (!platform::parseURL(text))
         throw ModelRegistry::Error(std::move(text));
     return text;
 }
@@ -68,22 +68,22 @@ bool ModelRegistry::usesBuiltInOrigin()
 
 std::string ModelRegistry::apiModels(std::string_view repository, std::string_view path)
 {
-    return checkedUrl(fmt::format("{}/api/models/{}/{}", baseURL(), repository, path));
+    return checkedURL(fmt::format("{}/api/models/{}/{}", baseURL(), repository, path));
 }
 
 std::string ModelRegistry::apiDatasets(std::string_view repository, std::string_view path)
 {
-    return checkedUrl(fmt::format("{}/api/datasets/{}/{}", baseURL(), repository, path));
+    return checkedURL(fmt::format("{}/api/datasets/{}/{}", baseURL(), repository, path));
 }
 
 std::string ModelRegistry::resolveModel(std::string_view repository, std::string_view path)
 {
-    return checkedUrl(fmt::format("{}/{}/resolve/main/{}", baseURL(), repository, path));
+    return checkedURL(fmt::format("{}/{}/resolve/main/{}", baseURL(), repository, path));
 }
 
 std::string ModelRegistry::resolveDataset(std::string_view repository, std::string_view path)
 {
-    return checkedUrl(fmt::format("{}/datasets/{}/resolve/main/{}", baseURL(), repository, path));
+    return checkedURL(fmt::format("{}/datasets/{}/resolve/main/{}", baseURL(), repository, path));
 }
 
 std::string ModelRegistry::resolveDatasetBase(std::string_view repository)

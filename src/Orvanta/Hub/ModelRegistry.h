@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Platform/Base/KindedError.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace orvanta {
 

@@ -8,6 +8,7 @@
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
 #include "Orvanta/Recognition/AsrManager.h"
+#include "Platform/Base/WorkerThread.h"
 
 namespace orvanta {
 namespace {
@@ -182,11 +183,12 @@ ChunkProcessor::Tokens ChunkProcessor::decodeWindows(AsrManager& manager, std::s
     auto state = TdtDecoderState::makeOrStop();
     Tokens merged;
     std::int64_t previousEnd = 0;
-    auto pending = std::async(std::launch::async, encode, starts.front());
+    platform::WorkerThread encoder;
+    auto pending = encoder.run(encode, starts.front());
     for (std::size_t index = 0; index < starts.size(); ++index) {
         auto [current, encoded] = pending.get();
         if (index + 1 < starts.size())
-            pending = std::async(std::launch::async, encode, starts[index + 1]);
+            pending = encoder.run(encode, starts[index + 1]);
         state.reset();
         const auto hypothesis = manager.decodeWindow(encoded, current.options, state, stopToken);
         auto tokens = tokensOf(hypothesis, encoded.encoderSequenceLength, manager);

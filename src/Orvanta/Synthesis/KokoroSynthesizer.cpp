@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <mutex>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include "Orvanta/Synthesis/TtsResourceDownloader.h"
 #include "Platform/Base/Log.h"
 #include "Platform/Base/UnicodeText.h"
+#include "Platform/Base/WorkerThread.h"
 #include "Platform/Inference/ModelConfiguration.h"
 
 namespace orvanta {
@@ -153,7 +153,8 @@ KokoroSynthesizer::TokenCapacities KokoroSynthesizer::capacities(
         return { length, length };
     }
     KokoroModelCache& cache = boundModelCache();
-    auto shortLength = std::async(std::launch::async, [&] { return cache.tokenLength(Variant::fiveSecond, stop); });
+    platform::WorkerThread shortWorker;
+    auto shortLength = shortWorker.run([&] { return cache.tokenLength(Variant::fiveSecond, stop); });
     std::optional<int> longLength;
     std::exception_ptr longFailure;
     try {

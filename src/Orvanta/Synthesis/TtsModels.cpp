@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <list>
 #include <stdexcept>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Orvanta/Hub/DownloadUtils.h"
 #include "Orvanta/Synthesis/TTSError.h"
 #include "Platform/Base/Files.h"
+#include "Platform/Base/WorkerThread.h"
 
 namespace orvanta {
 namespace fs = std::filesystem;
@@ -130,11 +132,13 @@ TtsModels TtsModels::download(
         result[variant] = found->second;
     }
 
+    // Each variant warms up on a thread of its own, side by side.
+    std::list<platform::WorkerThread> warmers;
     std::vector<std::pair<Variant, std::future<double>>> warmUps;
     for (const auto& entry : result) {
         const Variant variant = entry.first;
         const Model model = entry.second;
-        warmUps.emplace_back(variant, std::async(std::launch::async, [variant, model] {
+        warmUps.emplace_back(variant, warmers.emplace_back().run([variant, model] {
             const auto start = std::chrono::steady_clock::now();
             warmUpModel(*model, variant);
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

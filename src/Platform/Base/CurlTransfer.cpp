@@ -9,7 +9,7 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace platform {
 namespace {
@@ -38,28 +38,28 @@ struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-UrlError::Kind kindOfCurlCode(CURLcode code)
+URLError::Kind kindOfCurlCode(CURLcode code)
 {
     switch (code) {
-    case CURLE_URL_MALFORMAT: return UrlError::Kind::badURL;
-    case CURLE_UNSUPPORTED_PROTOCOL: return UrlError::Kind::unsupportedURL;
+    case CURLE_URL_MALFORMAT: return URLError::Kind::badURL;
+    case CURLE_UNSUPPORTED_PROTOCOL: return URLError::Kind::unsupportedURL;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return UrlError::Kind::cannotFindHost;
-    case CURLE_COULDNT_CONNECT: return UrlError::Kind::cannotConnectToHost;
-    case CURLE_OPERATION_TIMEDOUT: return UrlError::Kind::timedOut;
+    case CURLE_COULDNT_RESOLVE_PROXY: return URLError::Kind::cannotFindHost;
+    case CURLE_COULDNT_CONNECT: return URLError::Kind::cannotConnectToHost;
+    case CURLE_OPERATION_TIMEDOUT: return URLError::Kind::timedOut;
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_GOT_NOTHING: return UrlError::Kind::networkConnectionLost;
+    case CURLE_GOT_NOTHING: return URLError::Kind::networkConnectionLost;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE: return UrlError::Kind::secureConnectionFailed;
-    case CURLE_TOO_MANY_REDIRECTS: return UrlError::Kind::httpTooManyRedirects;
-    case CURLE_BAD_CONTENT_ENCODING: return UrlError::Kind::cannotDecodeContent;
-    case CURLE_WEIRD_SERVER_REPLY: return UrlError::Kind::badServerResponse;
-    default: return UrlError::Kind::unknown;
+    case CURLE_SSL_CACERT_BADFILE: return URLError::Kind::secureConnectionFailed;
+    case CURLE_TOO_MANY_REDIRECTS: return URLError::Kind::httpTooManyRedirects;
+    case CURLE_BAD_CONTENT_ENCODING: return URLError::Kind::cannotDecodeContent;
+    case CURLE_WEIRD_SERVER_REPLY: return URLError::Kind::badServerResponse;
+    default: return URLError::Kind::unknown;
     }
 }
 
@@ -90,14 +90,14 @@ std::string lowerCase(std::string_view text)
 // crosses into libcurl: a failure is kept and the transfer aborted.
 class Exchange {
 public:
-    Exchange(const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink)
+    Exchange(const URLRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink)
         : m_request(request)
         , m_sink(sink)
         , m_easy(curl_easy_init())
         , m_lastActivity(Clock::now())
     {
         if (!m_easy)
-            throw UrlError(UrlError::Kind::unknown, request.url, "libcurl could not start a transfer");
+            throw URLError(URLError::Kind::unknown, request.url, "libcurl could not start a transfer");
         configure(proxy);
     }
 
@@ -117,7 +117,7 @@ public:
             deliverResponse();
     }
 
-    std::optional<std::string> redirectUrl() const
+    std::optional<std::string> redirectURL() const
     {
         char* location = nullptr;
         if (!m_isRedirect || curl_easy_getinfo(m_easy.get(), CURLINFO_REDIRECT_URL, &location) != CURLE_OK
@@ -227,12 +227,12 @@ private:
     {
         long status = 0;
         curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
-        char* effectiveUrl = nullptr;
-        curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effectiveUrl);
+        char* effectiveURL = nullptr;
+        curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &effectiveURL);
         curl_off_t length = -1;
         curl_easy_getinfo(m_easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         m_response.statusCode = static_cast<int>(status);
-        m_response.url = effectiveUrl ? effectiveUrl : m_request.url;
+        m_response.url = effectiveURL ? effectiveURL : m_request.url;
         if (length >= 0)
             m_response.expectedContentLength = static_cast<std::uint64_t>(length);
         if (auto contentType = m_response.header("content-type"))
@@ -241,11 +241,11 @@ private:
         m_sink.receiveResponse(m_response);
     }
 
-    const UrlRequest& m_request;
+    const URLRequest& m_request;
     ResponseSink& m_sink;
     std::unique_ptr<CURL, EasyDeleter> m_easy;
     std::unique_ptr<curl_slist, HeaderListDeleter> m_headerList;
-    UrlResponse m_response;
+    URLResponse m_response;
     Clock::time_point m_lastActivity;
     bool m_isRedirect = false;
     bool m_delivered = false;
@@ -254,11 +254,11 @@ private:
 
 // Runs one exchange to its end on a multi handle, so that a stop request can
 // wake the wait at once and the silence limit can be checked.
-CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, const std::stop_token& stop)
+CURLcode runToCompletion(Exchange& exchange, const URLRequest& request, const std::stop_token& stop)
 {
     std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
     if (!multi)
-        throw UrlError(UrlError::Kind::unknown, request.url, "libcurl could not start a transfer");
+        throw URLError(URLError::Kind::unknown, request.url, "libcurl could not start a transfer");
     curl_multi_add_handle(multi.get(), exchange.handle());
     struct Detach {
         CURLM* multi;
@@ -272,9 +272,9 @@ CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, const st
         curl_multi_perform(multi.get(), &running);
         exchange.rethrowCallbackFailure();
         if (stop.stop_requested())
-            throw UrlError(UrlError::Kind::cancelled, request.url);
+            throw URLError(URLError::Kind::cancelled, request.url);
         if (Clock::now() - exchange.lastActivity() > request.timeout)
-            throw UrlError(UrlError::Kind::timedOut, request.url);
+            throw URLError(URLError::Kind::timedOut, request.url);
         if (running > 0)
             curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(pollInterval.count()), nullptr);
     }
@@ -288,21 +288,21 @@ CURLcode runToCompletion(Exchange& exchange, const UrlRequest& request, const st
 
 } // namespace
 
-CurlTransfer::Outcome CurlTransfer::perform(const UrlRequest& request, const std::optional<ProxySettings>& proxy,
+CurlTransfer::Outcome CurlTransfer::perform(const URLRequest& request, const std::optional<ProxySettings>& proxy,
     ResponseSink& sink, const std::stop_token& stop)
 {
     initialiseCurlOnce();
     if (stop.stop_requested())
-        throw UrlError(UrlError::Kind::cancelled, request.url);
+        throw URLError(URLError::Kind::cancelled, request.url);
     Exchange exchange(request, proxy, sink);
     const CURLcode result = runToCompletion(exchange, request, stop);
     exchange.rethrowCallbackFailure();
     if (result != CURLE_OK)
-        throw UrlError(kindOfCurlCode(result), request.url, curl_easy_strerror(result));
+        throw URLError(kindOfCurlCode(result), request.url, curl_easy_strerror(result));
     if (exchange.isRedirect()) {
-        if (auto next = exchange.redirectUrl())
+        if (auto next = exchange.redirectURL())
             return Outcome { std::move(next) };
-        throw UrlError(UrlError::Kind::badServerResponse, request.url, "a redirect without a usable address");
+        throw URLError(URLError::Kind::badServerResponse, request.url, "a redirect without a usable address");
     }
     exchange.finish();
     return {};

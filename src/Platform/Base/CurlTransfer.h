@@ -6,9 +6,9 @@
 #include <stop_token>
 #include <string>
 
-#include "Platform/Base/UrlInterceptor.h"
-#include "Platform/Base/UrlRequest.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLInterceptor.h"
+#include "Platform/Base/URLRequest.h"
+#include "Platform/Base/URLSession.h"
 
 namespace platform {
 
@@ -17,12 +17,12 @@ public:
     struct Outcome {
         // Set when the server redirected: the absolute address to go on with.
         // The sink has then seen nothing of this exchange.
-        std::optional<std::string> redirectUrl;
+        std::optional<std::string> redirectURL;
     };
 
     // Performs the request; the sink sees the final response and its body.
-    // Throws UrlError, or whatever the sink threw.
-    static Outcome perform(const UrlRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink,
+    // Throws URLError, or whatever the sink threw.
+    static Outcome perform(const URLRequest& request, const std::optional<ProxySettings>& proxy, ResponseSink& sink,
         const std::stop_token& stop);
 };
 

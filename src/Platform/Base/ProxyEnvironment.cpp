@@ -12,7 +12,7 @@ std::optional<ProxyServer> proxyNamedBy(const char* variable, std::string_view t
     const char* value = std::getenv(variable);
     if (!value)
         return std::nullopt;
-    const auto parts = parseUrl(value);
+    const auto parts = parseURL(value);
     if (!parts || parts->host.empty() || !parts->port) {
         logger.error(fmt::format("Invalid {} proxy URL: {}", type, ProxyEnvironment::redacted(value)));
         return std::nullopt;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "Platform/Base/Logger.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace platform {
 

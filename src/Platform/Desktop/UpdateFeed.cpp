@@ -6,7 +6,7 @@
 #include <chrono>
 #include <vector>
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 #ifndef TESSIVAR_UPDATE_FEED_URL
 #define TESSIVAR_UPDATE_FEED_URL ""
@@ -40,15 +40,15 @@ bool isWebPage(std::string_view address)
     return address.starts_with("https://") || address.starts_with("http://");
 }
 
-UrlSession& sharedSession()
+URLSession& sharedSession()
 {
-    static UrlSession session;
+    static URLSession session;
     return session;
 }
 
 } // namespace
 
-UpdateFeed::UpdateFeed(std::string address, UrlSession* session)
+UpdateFeed::UpdateFeed(std::string address, URLSession* session)
     : m_address(std::move(address))
     , m_session(session ? session : &sharedSession())
 {
@@ -63,8 +63,8 @@ Release UpdateFeed::latest(const std::stop_token& stop) const
 {
     DataResult result;
     try {
-        result = m_session->data(UrlRequest { .url = m_address, .timeout = feedTimeout }, stop);
-    } catch (const UrlError& error) {
+        result = m_session->data(URLRequest { .url = m_address, .timeout = feedTimeout }, stop);
+    } catch (const URLError& error) {
         throw UpdateFeedError(UpdateFeedError::Kind::unreachable, error.what());
     }
     if (!result.response.isSuccess())

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "Platform/Base/KindedError.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace platform {
 
@@ -29,7 +29,7 @@ public:
 
 class UpdateFeed {
 public:
-    explicit UpdateFeed(std::string address, UrlSession* session = nullptr);
+    explicit UpdateFeed(std::string address, URLSession* session = nullptr);
 
     // The address set when the application was built; empty when none was.
     static std::string builtInAddress();
@@ -46,7 +46,7 @@ public:
 
 private:
     std::string m_address;
-    UrlSession* m_session;
+    URLSession* m_session;
 };
 
 } // namespace platform

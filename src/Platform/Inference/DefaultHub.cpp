@@ -8,7 +8,7 @@
 
 #include "Platform/Base/Logger.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Platform/Inference/FileConversions.h"
 
 namespace platform {
@@ -60,9 +60,9 @@ HubAddress parseAddress(std::string_view path)
 }
 
 void respondWithBytes(
-    const UrlRequest& request, int status, std::string_view mimeType, std::string_view bytes, ResponseSink& sink)
+    const URLRequest& request, int status, std::string_view mimeType, std::string_view bytes, ResponseSink& sink)
 {
-    UrlResponse response { .url = request.url,
+    URLResponse response { .url = request.url,
         .statusCode = status,
         .headers = { { "content-type", std::string(mimeType) }, { "content-length", std::to_string(bytes.size()) } },
         .mimeType = std::string(mimeType),
@@ -72,7 +72,7 @@ void respondWithBytes(
         sink.receiveBody(bytes);
 }
 
-void respondNotFound(const UrlRequest& request, ResponseSink& sink, int status = 404)
+void respondNotFound(const URLRequest& request, ResponseSink& sink, int status = 404)
 {
     respondWithBytes(request, status, "application/json", R"({"error":"Repository not found"})", sink);
 }
@@ -83,15 +83,15 @@ void respondNotFound(const UrlRequest& request, ResponseSink& sink, int status =
 // here, and the caller checks the digest of the whole file it continues.
 class CheckingSink final : public ResponseSink {
 public:
-    CheckingSink(const UrlRequest& request, const UpstreamFile& file, std::string upstreamUrl, ResponseSink& client)
+    CheckingSink(const URLRequest& request, const UpstreamFile& file, std::string upstreamURL, ResponseSink& client)
         : m_request(request)
         , m_file(file)
-        , m_upstreamUrl(std::move(upstreamUrl))
+        , m_upstreamURL(std::move(upstreamURL))
         , m_client(client)
     {
     }
 
-    void receiveResponse(const UrlResponse& upstream) override
+    void receiveResponse(const URLResponse& upstream) override
     {
         m_succeeded = upstream.isSuccess();
         if (!m_succeeded) {
@@ -131,7 +131,7 @@ public:
 private:
     std::uint64_t length() const { return m_file.size - m_start; }
 
-    std::uint64_t partialStart(const UrlResponse& upstream) const
+    std::uint64_t partialStart(const URLResponse& upstream) const
     {
         const auto start = upstream.rangeStart();
         if (!start || *start >= m_file.size)
@@ -139,9 +139,9 @@ private:
         return *start;
     }
 
-    UrlResponse clientResponse() const
+    URLResponse clientResponse() const
     {
-        UrlResponse response { .url = m_request.url,
+        URLResponse response { .url = m_request.url,
             .statusCode = m_start > 0 ? 206 : 200,
             .headers = { { "content-length", std::to_string(length()) } },
             .mimeType = "application/octet-stream",
@@ -154,12 +154,12 @@ private:
 
     [[noreturn]] void fail(const std::string& detail) const
     {
-        throw UrlError(UrlError::Kind::badServerResponse, m_upstreamUrl, "the upstream hub " + detail);
+        throw URLError(URLError::Kind::badServerResponse, m_upstreamURL, "the upstream hub " + detail);
     }
 
-    const UrlRequest& m_request;
+    const URLRequest& m_request;
     const UpstreamFile& m_file;
-    std::string m_upstreamUrl;
+    std::string m_upstreamURL;
     ResponseSink& m_client;
     bool m_succeeded = false;
     std::uint64_t m_start = 0; // the first byte sent: not 0 for a partial answer
@@ -183,7 +183,7 @@ std::string DefaultHub::upstreamBaseFromEnvironment()
     return base;
 }
 
-bool DefaultHub::answers(const UrlRequest& request) const
+bool DefaultHub::answers(const URLRequest& request) const
 {
     const std::string& origin = m_configuration.origin;
     if (!request.url.starts_with(origin) || (request.url.size() > origin.size() && request.url[origin.size()] != '/'))
@@ -195,10 +195,10 @@ bool DefaultHub::answers(const UrlRequest& request) const
     return namesPublisher && (!m_configuration.isActive || m_configuration.isActive());
 }
 
-void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)
+void DefaultHub::respond(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop)
 {
     if (stop.stop_requested())
-        throw UrlError(UrlError::Kind::cancelled, request.url);
+        throw URLError(URLError::Kind::cancelled, request.url);
     const HubAddress address = parseAddress(pathOf(request.url, m_configuration.origin));
     const auto* repository = m_configuration.table.repository(address.repository);
     if (repository && address.kind == HubAddress::Kind::listing)
@@ -210,7 +210,7 @@ void DefaultHub::respond(const UrlRequest& request, ResponseSink& sink, const st
     respondNotFound(request, sink);
 }
 
-void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRepository& repository,
+void DefaultHub::respondWithListing(const URLRequest& request, const PublishedRepository& repository,
     const std::string& folder, ResponseSink& sink, const std::stop_token& stop)
 {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
@@ -240,7 +240,7 @@ void DefaultHub::respondWithListing(const UrlRequest& request, const PublishedRe
 }
 
 void DefaultHub::respondWithFile(
-    const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop)
+    const URLRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop)
 {
     if (const auto* manifest = std::get_if<GeneratedManifest>(&file.source))
         return respondWithBytes(request, 200, "application/octet-stream", manifestBytes(*manifest), sink);
@@ -254,9 +254,9 @@ void DefaultHub::respondWithFile(
 }
 
 void DefaultHub::streamUpstream(
-    const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop)
+    const URLRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop)
 {
-    const std::string url = upstreamUrl(file);
+    const std::string url = upstreamURL(file);
     logger.info(fmt::format("Streaming {} from {}", file.path, url));
     CheckingSink checking(request, file, url, sink);
     // A caller that continues a file asks for the rest only; the upstream hub may send it, or the whole file.
@@ -276,7 +276,7 @@ std::uint64_t DefaultHub::publishedSize(const PublishedFile& file, const std::st
     try {
         return convertedBytes(file, stop).size();
     } catch (const UpstreamStatus& status) {
-        throw UrlError::badStatus(upstreamUrl(std::get<ConvertedFile>(file.source).inputs[0]), status.statusCode);
+        throw URLError::badStatus(upstreamURL(std::get<ConvertedFile>(file.source).inputs[0]), status.statusCode);
     }
 }
 
@@ -295,9 +295,9 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, const s
         bytes = FileConversions::convert(converted.conversion, inputs);
     } catch (const std::exception& error) {
         // The lexicon has one source only; without it espeak-ng does the rest.
-        const auto* urlError = dynamic_cast<const UrlError*>(&error);
+        const auto* urlError = dynamic_cast<const URLError*>(&error);
         if (converted.conversion != ConvertedFile::Conversion::pronunciationLexicon || stop.stop_requested()
-            || (urlError && urlError->kind() == UrlError::Kind::cancelled))
+            || (urlError && urlError->kind() == URLError::Kind::cancelled))
             throw;
         logger.error(fmt::format("Serving the built-in lexicon for {}: {}", file.path, error.what()));
         bytes = FileConversions::builtInLexicon();
@@ -313,21 +313,21 @@ const std::string& DefaultHub::convertedBytes(const PublishedFile& file, const s
 
 std::string DefaultHub::fetchUpstream(const UpstreamFile& file, const std::stop_token& stop)
 {
-    const std::string url = upstreamUrl(file);
+    const std::string url = upstreamURL(file);
     logger.info(fmt::format("Fetching {} from {}", file.path, url));
     auto result = m_configuration.upstream->data({ .url = url }, stop);
     if (!result.response.isSuccess())
         throw UpstreamStatus { result.response.statusCode };
     if (result.body.size() != file.size)
-        throw UrlError(UrlError::Kind::badServerResponse, url,
+        throw URLError(URLError::Kind::badServerResponse, url,
             fmt::format("the upstream hub sent {} bytes of {}, expected {}", result.body.size(), file.path, file.size));
     if (file.sha256 && Sha256::of(result.body) != *file.sha256)
-        throw UrlError(UrlError::Kind::badServerResponse, url,
+        throw URLError(URLError::Kind::badServerResponse, url,
             fmt::format("the upstream hub sent {} with another SHA-256 than pinned", file.path));
     return std::move(result.body);
 }
 
-std::string DefaultHub::upstreamUrl(const UpstreamFile& file) const
+std::string DefaultHub::upstreamURL(const UpstreamFile& file) const
 {
     const std::string_view kind = file.kind == UpstreamFile::Kind::dataset ? "/datasets" : "";
     return fmt::format(

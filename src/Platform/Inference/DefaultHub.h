@@ -20,13 +20,13 @@
 #include <mutex>
 #include <string>
 
-#include "Platform/Base/UrlInterceptor.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLInterceptor.h"
+#include "Platform/Base/URLSession.h"
 #include "Platform/Inference/PublishedModels.h"
 
 namespace platform {
 
-class DefaultHub final : public UrlInterceptor {
+class DefaultHub final : public URLInterceptor {
 public:
     static constexpr std::string_view defaultUpstream = "https://huggingface.co";
     static constexpr std::string_view publisher = "Quenlith";
@@ -35,7 +35,7 @@ public:
         PublishedModels table;
         std::string origin; // the origin the package's addresses name
         std::string upstreamBase; // where upstream files are fetched
-        std::shared_ptr<UrlSession> upstream; // a session without this hub
+        std::shared_ptr<URLSession> upstream; // a session without this hub
         std::function<bool()> isActive {}; // empty: always active
     };
 
@@ -44,20 +44,20 @@ public:
     // HF_ENDPOINT when set, else the public hub; without a trailing slash.
     static std::string upstreamBaseFromEnvironment();
 
-    bool answers(const UrlRequest& request) const override;
-    void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
+    bool answers(const URLRequest& request) const override;
+    void respond(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
 
 private:
-    void respondWithListing(const UrlRequest& request, const PublishedRepository& repository, const std::string& folder,
+    void respondWithListing(const URLRequest& request, const PublishedRepository& repository, const std::string& folder,
         ResponseSink& sink, const std::stop_token& stop);
     void respondWithFile(
-        const UrlRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop);
+        const URLRequest& request, const PublishedFile& file, ResponseSink& sink, const std::stop_token& stop);
     void streamUpstream(
-        const UrlRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
+        const URLRequest& request, const UpstreamFile& file, ResponseSink& sink, const std::stop_token& stop);
     std::uint64_t publishedSize(const PublishedFile& file, const std::stop_token& stop);
     const std::string& convertedBytes(const PublishedFile& file, const std::stop_token& stop);
     std::string fetchUpstream(const UpstreamFile& file, const std::stop_token& stop);
-    std::string upstreamUrl(const UpstreamFile& file) const;
+    std::string upstreamURL(const UpstreamFile& file) const;
 
     Configuration m_configuration;
     std::mutex m_conversionMutex;

@@ -8,7 +8,7 @@
 
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -49,7 +49,7 @@ std::vector<fs::path> subfolders(const fs::path& folder)
     return found;
 }
 
-void respondMissing(const UrlRequest& request, ResponseSink& sink, const std::string& detail)
+void respondMissing(const URLRequest& request, ResponseSink& sink, const std::string& detail)
 {
     const std::string body = nlohmann::json { { "error", detail } }.dump();
     sink.receiveResponse({ .url = request.url,
@@ -103,7 +103,7 @@ void ModelFolderUpstream::checkSizes(const std::vector<UpstreamFile>& files) con
     }
 }
 
-void ModelFolderUpstream::respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)
+void ModelFolderUpstream::respond(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop)
 {
     const auto path = upstreamPathOf(request.url);
     const auto file = path ? find(*path) : std::nullopt;
@@ -122,7 +122,7 @@ void ModelFolderUpstream::respond(const UrlRequest& request, ResponseSink& sink,
     std::string piece(pieceBytes, '\0');
     while (stream) {
         if (stop.stop_requested())
-            throw UrlError(UrlError::Kind::cancelled, request.url);
+            throw URLError(URLError::Kind::cancelled, request.url);
         stream.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         if (stream.gcount() > 0)
             sink.receiveBody({ piece.data(), static_cast<size_t>(stream.gcount()) });

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "Platform/Base/UrlInterceptor.h"
+#include "Platform/Base/URLInterceptor.h"
 #include "Platform/Inference/PublishedModels.h"
 
 namespace platform {
 
-class ModelFolderUpstream final : public UrlInterceptor {
+class ModelFolderUpstream final : public URLInterceptor {
 public:
     // The upstream base that the built-in hub is given with this upstream.
     static constexpr std::string_view base = "model-folder:";
@@ -32,9 +32,9 @@ public:
     // folder that is none), readCorruptFile for one of another size than published.
     void checkSizes(const std::vector<UpstreamFile>& files) const;
 
-    bool answers(const UrlRequest&) const override { return true; }
+    bool answers(const URLRequest&) const override { return true; }
     // A file of the folder whole, with 200; 404 when the folder lacks it.
-    void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
+    void respond(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop) override;
 
 private:
     std::filesystem::path m_folder;

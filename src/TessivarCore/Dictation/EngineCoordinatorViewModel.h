@@ -22,6 +22,7 @@
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarCore/State/EngineStatus.h"
 #include "TessivarCore/State/SpeechEngineType.h"
 
 #include <QCoroTask>
@@ -39,7 +40,7 @@ namespace tessivar {
 
 class ChunkedRecordingManager;
 
-class EngineCoordinatorViewModel final : public DictationEngine {
+class EngineCoordinatorViewModel final : public DictationEngine, public EngineStatus {
 public:
     // What the coordinator and its recogniser use of the application.
     struct Services {
@@ -73,15 +74,12 @@ public:
     EngineCoordinatorViewModel(const EngineCoordinatorViewModel&) = delete;
     EngineCoordinatorViewModel& operator=(const EngineCoordinatorViewModel&) = delete;
 
-    // isRecording (from DictationEngine) follows the recogniser as well.
+    // isRecording (from DictationEngine) follows the recogniser as well;
+    // engineError, isModelsReady and downloadProgress come from EngineStatus.
     Published<std::string> currentTranscript;
     Published<float> audioLevel { 0 };
-    Published<std::optional<std::string>> engineError;
     // Why the last set-up of the models failed, in words; none after a success or while one runs.
     Published<std::optional<ModelSetupFailure>> modelFailure;
-    Published<bool> isModelsReady { false };
-    // Offered to observers; nothing reports download progress, so it stays 0.
-    Published<double> downloadProgress { 0.0 };
 
     // The delivery pipeline; called on the main thread, a turn after the recogniser finished.
     TranscriptionHandler onTranscriptionComplete;

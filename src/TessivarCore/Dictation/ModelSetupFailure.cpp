@@ -2,7 +2,7 @@
 
 #include "Orvanta/Hub/DownloadError.h"
 #include "Platform/Base/FileError.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "TessivarCore/Services/Diagnostics.h"
 
 namespace tessivar {
@@ -24,18 +24,18 @@ Kind kindOfStatus(int status)
     return Kind::other;
 }
 
-Kind kindOf(const platform::UrlError& error, bool stalled)
+Kind kindOf(const platform::URLError& error, bool stalled)
 {
-    using UrlKind = platform::UrlError::Kind;
+    using URLKind = platform::URLError::Kind;
     if (error.statusCode())
         return kindOfStatus(*error.statusCode());
     switch (error.kind()) {
-    case UrlKind::cannotFindHost:
-    case UrlKind::cannotConnectToHost:
-    case UrlKind::networkConnectionLost:
-    case UrlKind::timedOut:
-    case UrlKind::secureConnectionFailed: return Kind::offline;
-    case UrlKind::cancelled: return stalled ? Kind::stalled : Kind::other;
+    case URLKind::cannotFindHost:
+    case URLKind::cannotConnectToHost:
+    case URLKind::networkConnectionLost:
+    case URLKind::timedOut:
+    case URLKind::secureConnectionFailed: return Kind::offline;
+    case URLKind::cancelled: return stalled ? Kind::stalled : Kind::other;
     default: return Kind::other;
     }
 }
@@ -51,7 +51,7 @@ Kind kindOf(std::exception_ptr error, bool stalled)
                 || kind == orvanta::DownloadError::Kind::sizeMismatch
             ? Kind::damaged
             : Kind::other;
-    } catch (const platform::UrlError& urlError) {
+    } catch (const platform::URLError& urlError) {
         return kindOf(urlError, stalled);
     } catch (const platform::FileError& fileError) {
         return fileError.kind() == platform::FileError::Kind::writeOutOfSpace ? Kind::diskFull : Kind::other;

@@ -39,7 +39,7 @@ struct Profile {
 
 // Where a result goes: an URL scheme, a named shortcut, the clipboard, or
 // pasted into the front application.
-struct UrlSchemeDestination {
+struct URLSchemeDestination {
     std::string scheme;
 };
 struct ShortcutDestination {
@@ -48,7 +48,7 @@ struct ShortcutDestination {
 struct ClipboardDestination { };
 struct AutoPasteDestination { };
 using RoutingDestination
-    = std::variant<UrlSchemeDestination, ShortcutDestination, ClipboardDestination, AutoPasteDestination>;
+    = std::variant<URLSchemeDestination, ShortcutDestination, ClipboardDestination, AutoPasteDestination>;
 
 // As for the speech model types: exact keys, optional ones left out,
 // every four formatting switches required.

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarCore/State/EngineStatus.h"
 
 namespace tessivar {
 
-SettingsViewModel::SettingsViewModel(EngineCoordinatorViewModel& engineCoordinator, AppState& appState)
+SettingsViewModel::SettingsViewModel(EngineStatus& engineCoordinator, AppState& appState)
 {
     m_bindings.push_back(isModelsReady.follow(engineCoordinator.isModelsReady));
     m_bindings.push_back(engineError.follow(engineCoordinator.engineError));

@@ -12,11 +12,11 @@
 namespace tessivar {
 
 class AppState;
-class EngineCoordinatorViewModel;
+class EngineStatus;
 
 class SettingsViewModel {
 public:
-    SettingsViewModel(EngineCoordinatorViewModel& engineCoordinator, AppState& appState);
+    SettingsViewModel(EngineStatus& engineCoordinator, AppState& appState);
     SettingsViewModel(const SettingsViewModel&) = delete;
     SettingsViewModel& operator=(const SettingsViewModel&) = delete;
 

@@ -98,7 +98,7 @@ QWidget* AIProviderSection::buildPrivacyDetails()
         "Anthropic). Both OpenRouter and the model provider may process your data according to their privacy "
         "policies.");
     openRouter->layout()->addWidget(
-        makeLinkButton("OpenRouter Privacy Policy", std::string(privacyPolicyUrl), m_actions.openUrl));
+        makeLinkButton("OpenRouter Privacy Policy", std::string(privacyPolicyURL), m_actions.openURL));
     column->addWidget(openRouter);
     m_privacy->addContent(details);
     return m_privacy;

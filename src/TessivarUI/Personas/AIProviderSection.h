@@ -25,10 +25,10 @@ class SymbolText;
 class AIProviderSection : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::string_view privacyPolicyUrl = "https://openrouter.ai/privacy";
+    static constexpr std::string_view privacyPolicyURL = "https://openrouter.ai/privacy";
 
     struct Actions {
-        std::function<void(const std::string& url)> openUrl;
+        std::function<void(const std::string& url)> openURL;
         std::function<void()> openOnDeviceSettings;
     };
 

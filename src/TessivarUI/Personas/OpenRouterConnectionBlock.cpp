@@ -92,7 +92,7 @@ QWidget* OpenRouterConnectionBlock::buildDisconnectedForm()
     m_error = new SymbolText("exclamationmark.triangle", Tone::red, "", Tone::red);
     column->addWidget(m_error);
     column->addWidget(
-        makeLinkButton("Create free OpenRouter account", std::string(signUpUrl), m_actions.openUrl), 0, Qt::AlignLeft);
+        makeLinkButton("Create free OpenRouter account", std::string(signUpURL), m_actions.openURL), 0, Qt::AlignLeft);
     return m_disconnected;
 }
 

@@ -28,10 +28,10 @@ class SymbolText;
 class OpenRouterConnectionBlock : public QWidget {
     Q_OBJECT
 public:
-    static constexpr std::string_view signUpUrl = "https://openrouter.ai";
+    static constexpr std::string_view signUpURL = "https://openrouter.ai";
 
     struct Actions {
-        std::function<void(const std::string& url)> openUrl;
+        std::function<void(const std::string& url)> openURL;
         std::function<void()> requestDisconnect; // the tab asks first
     };
 

@@ -78,9 +78,9 @@ void PersonasTab::buildForm()
 {
     auto* modelPicker = m_places.modelPicker ? m_places.modelPicker(*this) : nullptr;
     m_connection = new OpenRouterConnectionBlock(
-        m_services.oauth, { m_services.openUrl, [this] { requestDisconnect(); } }, modelPicker);
+        m_services.oauth, { m_services.openURL, [this] { requestDisconnect(); } }, modelPicker);
     m_provider
-        = new AIProviderSection(m_appState, { m_services.openUrl, m_services.openOnDeviceSettings }, m_connection);
+        = new AIProviderSection(m_appState, { m_services.openURL, m_services.openOnDeviceSettings }, m_connection);
     form()->addSection(section("AI Provider", m_provider));
     m_enable = new EnablePersonasSection(m_appState, m_services.openOnDeviceSettings);
     form()->addSection(section({}, m_enable));

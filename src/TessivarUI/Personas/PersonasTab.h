@@ -51,7 +51,7 @@ public:
         OpenRouterModelCache& modelCache;
         // Whether the on-device model server answers with a model.
         std::function<QCoro::Task<bool>()> isOnDeviceModelReady;
-        std::function<void(const std::string& url)> openUrl;
+        std::function<void(const std::string& url)> openURL;
         std::function<void()> openOnDeviceSettings;
         // The identifier of a new persona; a fresh UUID when none is given.
         std::function<std::string()> makePersonaId = nullptr;

@@ -9,7 +9,6 @@
 
 #include "Orvanta/Diarization/OfflineDiarizationError.h"
 #include "Orvanta/Diarization/VBxClustering.h"
-#include "Orvanta/Recognition/ASRError.h"
 #include "Support/LogRecorder.h"
 #include "Support/ScriptedModel.h"
 
@@ -335,10 +334,10 @@ TEST(VBxClustering, SizesBeyondThirtyTwoBitsAreRefused)
         const char* description;
     };
     const Case cases[] = {
-        { tooMany, 1, 1, "ASR processing failed: VBx frame count exceeds supported range" },
-        { 1, 1, tooMany, "ASR processing failed: VBx speaker count exceeds supported range" },
-        { 1, tooMany, 1, "ASR processing failed: VBx feature dimension exceeds supported range" },
-        { 2, 1, 1, "ASR processing failed: VBx arrays do not match their frame, speaker and feature counts" },
+        { tooMany, 1, 1, "Processing failed: VBx frame count exceeds supported range" },
+        { 1, 1, tooMany, "Processing failed: VBx speaker count exceeds supported range" },
+        { 1, tooMany, 1, "Processing failed: VBx feature dimension exceeds supported range" },
+        { 2, 1, 1, "Processing failed: VBx arrays do not match their frame, speaker and feature counts" },
     };
     const std::vector<double> one { 1.0 };
     for (const auto& item : cases) {
@@ -346,7 +345,7 @@ TEST(VBxClustering, SizesBeyondThirtyTwoBitsAreRefused)
         try {
             VBxClustering::runVBx(one, item.frames, item.dimension, one, one, item.speakers, 5, 1e-4, 0.07, 0.8, 7.0);
             ADD_FAILURE() << "no error";
-        } catch (const ASRError& error) {
+        } catch (const OfflineDiarizationError& error) {
             EXPECT_EQ(std::string(error.what()), item.description);
         }
     }

@@ -11,11 +11,11 @@ class AssetDownloaderTest : public HubTest {
 protected:
     AssetDownloader::Descriptor descriptor(AssetDownloader::TransferMode mode, bool skipIfExists = false)
     {
-        return { "vocab_index.json", server.baseUrl() + "/owner/repo/resolve/main/vocab.json",
+        return { "vocab_index.json", server.baseURL() + "/owner/repo/resolve/main/vocab.json",
             home / "deep" / "folder" / "vocab_index.json", skipIfExists, std::move(mode) };
     }
 
-    platform::UrlSession session;
+    platform::URLSession session;
     orvanta::AppLogger logger { "Tests" };
     AssetDownloader::DataMode dataMode { AssetDownloader::defaultDataWriter };
     AssetDownloader::FileMode fileMode { AssetDownloader::defaultFileMover };
@@ -53,7 +53,7 @@ TEST_F(AssetDownloaderTest, UnsuccessfulStatusLeavesTheDestinationAlone)
         EXPECT_TRUE(fs::is_empty(missing.destinationURL.parent_path()));
     }
     EXPECT_THROW(
-        AssetDownloader::fetchData(server.baseUrl() + "/none", "none", session, logger), AssetDownloader::Error);
+        AssetDownloader::fetchData(server.baseURL() + "/none", "none", session, logger), AssetDownloader::Error);
 }
 
 } // namespace

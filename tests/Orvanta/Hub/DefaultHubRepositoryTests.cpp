@@ -1,7 +1,7 @@
 #include "HubTestFixture.h"
 #include "Orvanta/Hub/ModelRegistry.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Platform/Inference/DefaultHub.h"
 
 namespace {
@@ -27,12 +27,12 @@ protected:
              } });
     }
 
-    std::shared_ptr<platform::UrlSession> session()
+    std::shared_ptr<platform::URLSession> session()
     {
         auto hub = std::make_shared<platform::DefaultHub>(platform::DefaultHub::Configuration { table(),
-            std::string(orvanta::ModelRegistry::builtInOrigin), server.baseUrl(),
-            std::make_shared<platform::UrlSession>(), [] { return orvanta::ModelRegistry::usesBuiltInOrigin(); } });
-        return std::make_shared<platform::UrlSession>(platform::UrlSession::Configuration { {}, hub });
+            std::string(orvanta::ModelRegistry::builtInOrigin), server.baseURL(),
+            std::make_shared<platform::URLSession>(), [] { return orvanta::ModelRegistry::usesBuiltInOrigin(); } });
+        return std::make_shared<platform::URLSession>(platform::URLSession::Configuration { {}, hub });
     }
 
     platform::UpstreamFile upstream(const std::string& name) const
@@ -89,8 +89,8 @@ TEST_F(DefaultHubRepositoryTest, YieldsTheCompleteRepositoryWithoutAskingUpstrea
 
 TEST_F(DefaultHubRepositoryTest, RegistryOverrideSendsRequestsOutUntouched)
 {
-    environment.set("MODEL_REGISTRY_URL", server.baseUrl());
-    EXPECT_THROW(utils.loadModelsOnce(Repo::parakeet, requiredNames(), models, anyComputeUnits), platform::UrlError);
+    environment.set("MODEL_REGISTRY_URL", server.baseURL());
+    EXPECT_THROW(utils.loadModelsOnce(Repo::parakeet, requiredNames(), models, anyComputeUnits), platform::URLError);
     EXPECT_EQ(server.exactRequestCount("/api/models/Quenlith/parakeet-tdt-0.6b-v3-coreml/tree/main"), 1u);
 }
 

@@ -5,7 +5,7 @@
 #include "Orvanta/Hub/DownloadError.h"
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Platform/Inference/PublishedModels.h"
 #include "Support/LimitedDisk.h"
 #include "Support/LogRecorder.h"
@@ -16,12 +16,12 @@ namespace fs = std::filesystem;
 using orvanta::DownloadError;
 using orvanta::DownloadUtils;
 using orvanta::Repo;
-using platform::UrlError;
+using platform::URLError;
 using testing_support::anyComputeUnits;
 using testing_support::HubTest;
 using testing_support::LogRecorder;
 
-const std::string encoderGraphUrl = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
+const std::string encoderGraphURL = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
 const std::string rootListing = "/api/models/" + testing_support::parakeetFolder + "/tree/main";
 
 // The error a call throws, as the type the test expects.
@@ -78,7 +78,7 @@ TEST_F(HubTest, DamagedFolderIsRepairedOnceKeepingTheFilesThatMatch)
     serveRecognitionRepository();
     const std::string graph = platform::readFile(HUB_TEST_GRAPH);
     for (const char* bundle : { "Encoder.mlmodelc", "Decoder.mlmodelc" })
-        server.declareLfs(testing_support::parakeetFolder + "/" + bundle + "/add.onnx", platform::Sha256::of(graph));
+        server.declareLFS(testing_support::parakeetFolder + "/" + bundle + "/add.onnx", platform::Sha256::of(graph));
     for (const char* bundle : { "Preprocessor.mlmodelc", "Encoder.mlmodelc", "Decoder.mlmodelc" })
         fs::create_directories(repositoryFolder() / bundle);
     platform::writeFileAtomically(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx", graph);
@@ -144,18 +144,18 @@ TEST_F(HubTest, GarbageManifestIsALoadErrorAfterOneRetry)
 TEST_F(HubTest, CancelledLoadStopsAtOnceAndDeletesNothing)
 {
     serveRecognitionRepository();
-    server.staySilent(encoderGraphUrl);
+    server.staySilent(encoderGraphURL);
     std::stop_source stop;
     LogRecorder log;
     auto load = std::async(std::launch::async, [&] {
         utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits, std::nullopt, stop.get_token());
     });
-    while (server.requestCount(encoderGraphUrl) == 0)
+    while (server.requestCount(encoderGraphURL) == 0)
         std::this_thread::yield();
     stop.request_stop();
 
-    const auto error = thrownBy<UrlError>([&] { load.get(); });
-    EXPECT_EQ(error.kind(), UrlError::Kind::cancelled);
+    const auto error = thrownBy<URLError>([&] { load.get(); });
+    EXPECT_EQ(error.kind(), URLError::Kind::cancelled);
     EXPECT_TRUE(fs::exists(repositoryFolder() / "Decoder.mlmodelc" / "coremldata.bin"));
     EXPECT_FALSE(fs::exists(repositoryFolder() / "Encoder.mlmodelc" / "add.onnx.download"));
     EXPECT_FALSE(log.contains("First load failed"));
@@ -181,9 +181,9 @@ TEST_F(HubTest, BrokenTransfersInstallNothingAndLeaveNoHalfFile)
         DownloadError::Kind::digestMismatch);
     server.cutAfter(url, 100 * 1024);
     EXPECT_EQ(
-        thrownBy<UrlError>([&] { download(body.size(), std::nullopt); }).kind(), UrlError::Kind::networkConnectionLost);
+        thrownBy<URLError>([&] { download(body.size(), std::nullopt); }).kind(), URLError::Kind::networkConnectionLost);
     server.answer(url, { .status = 206, .body = body.substr(0, 10) });
-    EXPECT_EQ(thrownBy<UrlError>([&] { download(10, std::nullopt); }).kind(), UrlError::Kind::badServerResponse);
+    EXPECT_EQ(thrownBy<URLError>([&] { download(10, std::nullopt); }).kind(), URLError::Kind::badServerResponse);
 
     EXPECT_EQ(platform::readFile(destination), "the file of an earlier fetch");
     EXPECT_FALSE(fs::exists(destination.string() + ".download"));
@@ -222,8 +222,8 @@ TEST_F(HubTest, ACutOffFileIsContinuedWhereTheHubHonoursRangesAndStartedAnewWher
             try {
                 utils.downloadFile(Repo::parakeet, "Encoder.mlmodelc/graph.onnx", destination, body.size(),
                     DownloadUtils::DownloadConfig::defaults(), {}, platform::Sha256::of(body));
-            } catch (const UrlError& error) {
-                EXPECT_EQ(error.kind(), UrlError::Kind::networkConnectionLost);
+            } catch (const URLError& error) {
+                EXPECT_EQ(error.kind(), URLError::Kind::networkConnectionLost);
                 ++cutOff;
             }
         }
@@ -278,14 +278,14 @@ TEST_F(HubTest, ARepositoryCutOffKeepsEveryFinishedFileAndContinuesThePartialOne
     serveRecognitionRepository();
     const std::string graph = platform::readFile(HUB_TEST_GRAPH);
     const std::string graphPath = testing_support::parakeetFolder + "/Encoder.mlmodelc/add.onnx";
-    server.declareLfs(graphPath, platform::Sha256::of(graph));
-    const std::string graphUrl = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
-    server.cutAfter(graphUrl, graph.size() / 2, 1);
+    server.declareLFS(graphPath, platform::Sha256::of(graph));
+    const std::string graphURL = "/" + testing_support::parakeetFolder + "/resolve/main/Encoder.mlmodelc/add.onnx";
+    server.cutAfter(graphURL, graph.size() / 2, 1);
     LogRecorder log;
 
     EXPECT_EQ(
-        thrownBy<UrlError>([&] { utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits); }).kind(),
-        UrlError::Kind::networkConnectionLost);
+        thrownBy<URLError>([&] { utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits); }).kind(),
+        URLError::Kind::networkConnectionLost);
     EXPECT_FALSE(log.contains("First load failed"));
     const auto fetchedOnce = server.requests();
     const auto loaded = utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
@@ -294,22 +294,22 @@ TEST_F(HubTest, ARepositoryCutOffKeepsEveryFinishedFileAndContinuesThePartialOne
     EXPECT_TRUE(log.contains("Continuing the interrupted download of parakeet-tdt-0.6b-v3-coreml"));
     EXPECT_FALSE(fs::exists(repositoryFolder() / DownloadUtils::incompleteMarker));
     for (const auto& request : fetchedOnce) {
-        if (request.path.find("/resolve/") == std::string::npos || request.path == graphUrl)
+        if (request.path.find("/resolve/") == std::string::npos || request.path == graphURL)
             continue;
         EXPECT_EQ(server.exactRequestCount(request.path), 1u) << request.path << " was fetched again";
     }
     const auto requests = server.requests();
     const auto last = std::find_if(
-        requests.rbegin(), requests.rend(), [&](const auto& request) { return request.path == graphUrl; });
+        requests.rbegin(), requests.rend(), [&](const auto& request) { return request.path == graphURL; });
     ASSERT_NE(last, requests.rend());
     EXPECT_EQ(last->header("Range"), "bytes=" + std::to_string(graph.size() / 2) + "-");
-    EXPECT_EQ(server.exactRequestCount(graphUrl), 2u);
+    EXPECT_EQ(server.exactRequestCount(graphURL), 2u);
 }
 
 TEST_F(HubTest, ADigestMismatchEndsTheLoadAfterTwoTransfersWithoutARepair)
 {
     serveRecognitionRepository();
-    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/add.onnx", std::string(64, 'e'));
+    server.declareLFS(testing_support::parakeetFolder + "/Encoder.mlmodelc/add.onnx", std::string(64, 'e'));
     LogRecorder log;
     EXPECT_EQ(thrownBy<DownloadError>([&] {
         utils.loadModels(Repo::parakeet, requiredNames(), models, anyComputeUnits);
@@ -368,22 +368,22 @@ TEST_F(HubTest, ListingsThatAreNotSoundAreErrors)
     struct Case {
         std::string body;
         int status;
-        UrlError::Kind kind;
+        URLError::Kind kind;
     };
     const std::vector<Case> cases {
-        { R"([{"type":"file","path":"a.json","size":1})", 200, UrlError::Kind::cannotDecodeContent },
-        { "<html>", 200, UrlError::Kind::cannotDecodeContent },
-        { R"({"type":"file"})", 200, UrlError::Kind::cannotDecodeContent },
-        { R"([{"type":"file","size":1}])", 200, UrlError::Kind::cannotDecodeContent },
-        { R"([{"type":"file","path":"a.json","size":"1"}])", 200, UrlError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","path":"a.json","size":1})", 200, URLError::Kind::cannotDecodeContent },
+        { "<html>", 200, URLError::Kind::cannotDecodeContent },
+        { R"({"type":"file"})", 200, URLError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","size":1}])", 200, URLError::Kind::cannotDecodeContent },
+        { R"([{"type":"file","path":"a.json","size":"1"}])", 200, URLError::Kind::cannotDecodeContent },
         { R"([{"type":"file","path":"a.json","size":1,"lfs":{"sha256":"x"}}])", 200,
-            UrlError::Kind::cannotDecodeContent },
-        { "[]", 404, UrlError::Kind::badServerResponse },
-        { "[]", 500, UrlError::Kind::badServerResponse },
+            URLError::Kind::cannotDecodeContent },
+        { "[]", 404, URLError::Kind::badServerResponse },
+        { "[]", 500, URLError::Kind::badServerResponse },
     };
     for (const auto& [body, status, kind] : cases) {
         server.answer(rootListing, { .status = status, .body = body, .contentType = "application/json" });
-        EXPECT_EQ(thrownBy<UrlError>([&] { utils.listRepoFiles(Repo::parakeet, ""); }).kind(), kind) << body;
+        EXPECT_EQ(thrownBy<URLError>([&] { utils.listRepoFiles(Repo::parakeet, ""); }).kind(), kind) << body;
     }
 }
 
@@ -446,11 +446,11 @@ TEST_F(HubTest, LargeFileSizesAndDigestsComeFromTheListing)
     const std::string graph = "lfs graph";
     serve("Encoder.mlmodelc/coremldata.bin", "{}");
     serve("Encoder.mlmodelc/graph.onnx", graph);
-    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", std::string(64, 'f'));
+    server.declareLFS(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", std::string(64, 'f'));
     EXPECT_EQ(thrownBy<DownloadError>([&] { utils.downloadRepo(Repo::parakeet, models); }).kind(),
         DownloadError::Kind::digestMismatch);
 
-    server.declareLfs(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", platform::Sha256::of(graph));
+    server.declareLFS(testing_support::parakeetFolder + "/Encoder.mlmodelc/graph.onnx", platform::Sha256::of(graph));
     utils.downloadRepo(Repo::parakeet, models);
     EXPECT_EQ(platform::readFile(repositoryFolder() / "Encoder.mlmodelc" / "graph.onnx"), graph);
 }

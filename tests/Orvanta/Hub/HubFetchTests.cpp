@@ -1,6 +1,6 @@
 #include "HubTestFixture.h"
 #include "Orvanta/Hub/HuggingFaceDownloadError.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/LogRecorder.h"
 
 namespace {
@@ -12,12 +12,12 @@ using Kind = HuggingFaceDownloadError::Kind;
 
 class HubFetchTest : public HubTest {
 protected:
-    std::string fileUrl() const { return server.baseUrl() + "/file"; }
+    std::string fileURL() const { return server.baseURL() + "/file"; }
 
     HuggingFaceDownloadError fetchFailure(int maxAttempts = 1, double minBackoff = 0)
     {
         try {
-            utils.fetchHuggingFaceFile(fileUrl(), "file", maxAttempts, minBackoff);
+            utils.fetchHuggingFaceFile(fileURL(), "file", maxAttempts, minBackoff);
         } catch (const HuggingFaceDownloadError& error) {
             return error;
         }
@@ -51,7 +51,7 @@ TEST_F(HubFetchTest, TokenIsSentToTheHubOnlyAndSilencesTheHint)
     EXPECT_TRUE(log.contains("Rate limit (HTTP 429) while downloading file. Retrying in 0.0s."));
 
     // The same server under another name is not the hub the registry names.
-    const std::string port = server.baseUrl().substr(server.baseUrl().rfind(':'));
+    const std::string port = server.baseURL().substr(server.baseURL().rfind(':'));
     environment.set("REGISTRY_URL", "http://localhost" + port);
     fetchFailure(1);
     EXPECT_FALSE(server.requests().back().header("Authorization").has_value());
@@ -60,7 +60,7 @@ TEST_F(HubFetchTest, TokenIsSentToTheHubOnlyAndSilencesTheHint)
 TEST_F(HubFetchTest, OnlySuccessfulBodiesThatAreNotPagesAreReturned)
 {
     server.answer("/file", { .status = 200, .body = "", .contentType = "application/octet-stream" });
-    EXPECT_EQ(utils.fetchHuggingFaceFile(fileUrl(), "file", 1, 0), "");
+    EXPECT_EQ(utils.fetchHuggingFaceFile(fileURL(), "file", 1, 0), "");
 
     server.answer(
         "/file", { .status = 404, .body = R"({"error":"Entry not found"})", .contentType = "application/json" });
@@ -81,7 +81,7 @@ TEST_F(HubFetchTest, OnlySuccessfulBodiesThatAreNotPagesAreReturned)
 
     const std::string binary = "\xff\xfe<!doctype html>";
     server.answer("/file", { .status = 200, .body = binary, .contentType = "application/octet-stream" });
-    EXPECT_EQ(utils.fetchHuggingFaceFile(fileUrl(), "file", 1, 0), binary);
+    EXPECT_EQ(utils.fetchHuggingFaceFile(fileURL(), "file", 1, 0), binary);
 }
 
 TEST_F(HubFetchTest, SnippetIsEmptyWhenItsBytesAreNotText)
@@ -99,14 +99,14 @@ TEST_F(HubFetchTest, SingleAttemptWaitsForNothingAndOtherErrorsAreNamed)
     server.staySilent("/file");
     LogRecorder log;
     EXPECT_THROW(
-        utils.fetchHuggingFaceFile(server.baseUrl() + "/nothing-here", "file", 1, 5), HuggingFaceDownloadError);
+        utils.fetchHuggingFaceFile(server.baseURL() + "/nothing-here", "file", 1, 5), HuggingFaceDownloadError);
     EXPECT_TRUE(sleeps.empty());
     EXPECT_FALSE(log.contains("Retrying"));
 
-    utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
+    utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::URLSession>(),
         .loadModel = {},
         .sleep = [&](std::chrono::duration<double>, const std::stop_token&) {} });
-    EXPECT_THROW(utils.fetchHuggingFaceFile("http://127.0.0.1:9/closed", "file", 2, 1), platform::UrlError);
+    EXPECT_THROW(utils.fetchHuggingFaceFile("http://127.0.0.1:9/closed", "file", 2, 1), platform::URLError);
     EXPECT_TRUE(log.contains("Download attempt 1 for file failed: Could not connect to the server."));
 }
 
@@ -114,17 +114,17 @@ TEST_F(HubFetchTest, CancellationDuringBackOffEndsTheFetchAtOnce)
 {
     server.answer("/file", { .status = 503, .body = "busy", .contentType = "text/plain" });
     std::stop_source stop;
-    utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
+    utils = orvanta::DownloadUtils({ .session = std::make_shared<platform::URLSession>(),
         .loadModel = {},
         .sleep = [&](std::chrono::duration<double> delay, const std::stop_token& token) {
             stop.request_stop();
             orvanta::DownloadUtils::sleepFor(delay, token);
         } });
     try {
-        utils.fetchHuggingFaceFile(fileUrl(), "file", 5, 3600, stop.get_token());
+        utils.fetchHuggingFaceFile(fileURL(), "file", 5, 3600, stop.get_token());
         ADD_FAILURE() << "the fetch did not fail";
-    } catch (const platform::UrlError& error) {
-        EXPECT_EQ(error.kind(), platform::UrlError::Kind::cancelled);
+    } catch (const platform::URLError& error) {
+        EXPECT_EQ(error.kind(), platform::URLError::Kind::cancelled);
     }
     EXPECT_EQ(server.exactRequestCount("/file"), 1u);
 }
@@ -133,7 +133,7 @@ TEST_F(HubFetchTest, ArgumentsOutsideTheirLimitsAreRefused)
 {
     for (auto [attempts, backoff] :
         std::vector<std::pair<int, double>> { { 0, 1 }, { 2, -1 }, { 2, NAN }, { 80, 1e9 } })
-        EXPECT_THROW(utils.fetchHuggingFaceFile(fileUrl(), "file", attempts, backoff), std::invalid_argument);
+        EXPECT_THROW(utils.fetchHuggingFaceFile(fileURL(), "file", attempts, backoff), std::invalid_argument);
     EXPECT_EQ(server.exactRequestCount("/file"), 0u);
 }
 

@@ -28,7 +28,7 @@ class HubTest : public ::testing::Test {
 protected:
     HubTest()
     {
-        environment.set("REGISTRY_URL", server.baseUrl());
+        environment.set("REGISTRY_URL", server.baseURL());
         environment.unset("HF_TOKEN").unset("HUGGINGFACEHUB_API_TOKEN").unset("HUGGING_FACE_HUB_TOKEN");
     }
 
@@ -81,7 +81,7 @@ protected:
 
     orvanta::DownloadUtils makeUtils()
     {
-        return orvanta::DownloadUtils({ .session = std::make_shared<platform::UrlSession>(),
+        return orvanta::DownloadUtils({ .session = std::make_shared<platform::URLSession>(),
             .loadModel
             = [this](const auto& bundle, const auto& configuration) { return loadModel(bundle, configuration); },
             .sleep = [this](std::chrono::duration<double> delay,

@@ -102,7 +102,7 @@ protected:
             const std::string path = fmt::format("/{}/resolve/{}/{}", kokoroUpstream, kokoroRevision, file);
             upstream->redirect(path, "https://huggingface.co" + path);
         }
-        environment.set("HF_ENDPOINT", upstream->baseUrl()).unset("REGISTRY_URL").unset("MODEL_REGISTRY_URL");
+        environment.set("HF_ENDPOINT", upstream->baseURL()).unset("REGISTRY_URL").unset("MODEL_REGISTRY_URL");
         environment.set("XDG_CACHE_HOME", cacheFolder.path().string());
         manager = std::make_unique<TtSManager>("af_heart", 0, std::make_shared<orvanta::KokoroModelCache>());
         manager->initialize();

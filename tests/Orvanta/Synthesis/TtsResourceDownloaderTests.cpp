@@ -14,7 +14,7 @@ const std::string repository = "Quenlith/kokoro-82m-coreml";
 
 class TtsResourceDownloaderTest : public ::testing::Test {
 protected:
-    TtsResourceDownloaderTest() { cache.environment.set("REGISTRY_URL", server.baseUrl()); }
+    TtsResourceDownloaderTest() { cache.environment.set("REGISTRY_URL", server.baseURL()); }
 
     std::filesystem::path voiceFile(const std::string& voice) const
     {

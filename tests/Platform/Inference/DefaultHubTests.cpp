@@ -6,7 +6,7 @@
 
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Platform/Inference/DefaultHub.h"
 #include "Support/LoopbackHubServer.h"
 #include "Support/ScopedEnvironment.h"
@@ -16,7 +16,7 @@ namespace {
 
 using Json = nlohmann::json;
 using platform::DefaultHub;
-using platform::UrlError;
+using platform::URLError;
 using Conversion = platform::ConvertedFile::Conversion;
 
 constexpr std::string_view origin = "https://hub.invalid";
@@ -59,7 +59,7 @@ protected:
     std::shared_ptr<DefaultHub> makeHub(platform::PublishedModels models, std::function<bool()> isActive = {})
     {
         return std::make_shared<DefaultHub>(DefaultHub::Configuration { std::move(models), std::string(origin),
-            upstream.baseUrl(), std::make_shared<platform::UrlSession>(), std::move(isActive) });
+            upstream.baseURL(), std::make_shared<platform::URLSession>(), std::move(isActive) });
     }
 
     platform::DataResult get(const std::string& path) { return session.data({ .url = std::string(origin) + path }); }
@@ -69,7 +69,7 @@ protected:
     testing_support::TemporaryDirectory upstreamFolder;
     testing_support::LoopbackHubServer upstream { upstreamFolder.path() };
     std::shared_ptr<DefaultHub> hub = makeHub(table());
-    platform::UrlSession session { { .proxy = {}, .interceptor = hub } };
+    platform::URLSession session { { .proxy = {}, .interceptor = hub } };
 };
 
 TEST_F(DefaultHubTest, ListsFoldersAndFilesWithSizesAndDigests)
@@ -119,17 +119,17 @@ TEST_F(DefaultHubTest, UpstreamFileThatDoesNotMatchFailsAfterItsLastByte)
             { .url = std::string(origin) + "/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx" },
             folder / "graph.onnx");
         ADD_FAILURE() << "a file with another digest was accepted";
-    } catch (const UrlError& error) {
-        EXPECT_EQ(error.kind(), UrlError::Kind::badServerResponse);
+    } catch (const URLError& error) {
+        EXPECT_EQ(error.kind(), URLError::Kind::badServerResponse);
         EXPECT_NE(std::string(error.what()).find("SHA-256"), std::string::npos) << error.what();
     }
     upstream.putFile("up/model/graph.onnx", graph + "more");
-    EXPECT_THROW(get("/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx"), UrlError);
+    EXPECT_THROW(get("/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx"), URLError);
 }
 
 TEST_F(DefaultHubTest, ARangeRequestGoesUpstreamAndAPartialAnswerComesBackAsOne)
 {
-    const std::string graphUrl = std::string(origin) + "/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx";
+    const std::string graphURL = std::string(origin) + "/" + repository + "/resolve/main/Encoder.mlmodelc/graph.onnx";
     const std::string upstreamPath = "/up/model/resolve/rev1/graph.onnx";
     struct Case {
         const char* name;
@@ -147,7 +147,7 @@ TEST_F(DefaultHubTest, ARangeRequestGoesUpstreamAndAPartialAnswerComesBackAsOne)
         testing_support::TemporaryDirectory folder;
         platform::writeFileAtomically(folder / "graph.onnx", graph.substr(0, 100 * 1024));
 
-        const auto result = session.resumeDownload({ .url = graphUrl }, folder / "graph.onnx");
+        const auto result = session.resumeDownload({ .url = graphURL }, folder / "graph.onnx");
 
         EXPECT_EQ(upstream.requests().back().header("Range"), "bytes=102400-");
         EXPECT_EQ(result.response.statusCode, item.resumedFrom > 0 ? 206 : 200);
@@ -160,7 +160,7 @@ TEST_F(DefaultHubTest, ARangeRequestGoesUpstreamAndAPartialAnswerComesBackAsOne)
     upstream.putFile("up/model/graph.onnx", graph + "more");
     testing_support::TemporaryDirectory folder;
     platform::writeFileAtomically(folder / "graph.onnx", graph.substr(0, 100 * 1024));
-    EXPECT_THROW(session.resumeDownload({ .url = graphUrl }, folder / "graph.onnx"), UrlError);
+    EXPECT_THROW(session.resumeDownload({ .url = graphURL }, folder / "graph.onnx"), URLError);
 }
 
 TEST_F(DefaultHubTest, LexiconFallsBackToTheBuiltInOneWhenTheDatasetIsMissing)
@@ -218,8 +218,8 @@ TEST(DefaultHubPublishedFilesTest, ConvertsThePinnedVoiceAndLexicon)
     upstream.putFile("datasets/hexgrad/misaki/us_gold.json", platform::readFile(gold));
     upstream.putFile("datasets/hexgrad/misaki/us_silver.json", platform::readFile(silver));
     auto hub = std::make_shared<DefaultHub>(DefaultHub::Configuration { platform::PublishedModels::standard(),
-        std::string(origin), upstream.baseUrl(), std::make_shared<platform::UrlSession>(), {} });
-    platform::UrlSession session({ .proxy = {}, .interceptor = hub });
+        std::string(origin), upstream.baseURL(), std::make_shared<platform::URLSession>(), {} });
+    platform::URLSession session({ .proxy = {}, .interceptor = hub });
     const auto get = [&](const std::string& path) {
         return session.data({ .url = std::string(origin) + "/Quenlith/kokoro-82m-coreml/resolve/main/" + path });
     };
@@ -243,8 +243,8 @@ TEST(DefaultHubRealUpstreamTest, ServesKokoroVocabularyCheckedAgainstItsPinnedDi
 {
     auto hub = std::make_shared<DefaultHub>(
         DefaultHub::Configuration { platform::PublishedModels::standard(), std::string(DefaultHub::defaultUpstream),
-            DefaultHub::upstreamBaseFromEnvironment(), std::make_shared<platform::UrlSession>(), {} });
-    platform::UrlSession session({ .proxy = {}, .interceptor = hub });
+            DefaultHub::upstreamBaseFromEnvironment(), std::make_shared<platform::URLSession>(), {} });
+    platform::URLSession session({ .proxy = {}, .interceptor = hub });
     const auto result
         = session.data({ .url = "https://huggingface.co/Quenlith/kokoro-82m-coreml/resolve/main/vocab_index.json" });
     ASSERT_EQ(result.response.statusCode, 200);

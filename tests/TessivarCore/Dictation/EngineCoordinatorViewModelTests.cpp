@@ -3,7 +3,7 @@
 // clocks that the tests move.
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/DesktopFakes.h"
 #include "Support/EventLoop.h"
 #include "Support/FakeLoginItem.h"
@@ -334,7 +334,7 @@ TEST_F(EngineCoordinatorTest, APreloadAskedForWhileOneRunsWaitsForItAndSharesIts
 
 TEST_F(EngineCoordinatorTest, AFailedSetUpIsToldInWordsUntilTheNextAndAFolderCanStandInForTheHub)
 {
-    const auto refusal = platform::UrlError::badStatus(
+    const auto refusal = platform::URLError::badStatus(
         "https://huggingface.co/csukuangfj/x/resolve/2bda32ec70b097a55adaa07d9a7173915b43cc78/tokens.txt", 403);
     models.downloadFails = true;
     models.downloadError = std::make_exception_ptr(refusal);

@@ -9,7 +9,7 @@
 
 #include "Orvanta/Hub/DownloadError.h"
 #include "Platform/Base/FileError.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/ManualPlatformClock.h"
 #include "TessivarCore/Dictation/RecognitionModelLoader.h"
 
@@ -236,7 +236,7 @@ TEST_F(ModelLoading, FailuresAreToldByWhatWentWrong)
 {
     using Kind = tessivar::ModelSetupFailure::Kind;
     using Source = tessivar::ModelSetupFailure::Source;
-    using platform::UrlError;
+    using platform::URLError;
     const std::string url = "https://huggingface.co/csukuangfj/x/resolve/2bda32ec/tokens.txt";
     struct Case {
         const char* name;
@@ -246,17 +246,17 @@ TEST_F(ModelLoading, FailuresAreToldByWhatWentWrong)
         Kind kind;
     };
     const std::vector<Case> cases {
-        { "refused", std::make_exception_ptr(UrlError::badStatus(url, 403)), Source::hub, false, Kind::hubRefused },
-        { "not signed in", std::make_exception_ptr(UrlError::badStatus(url, 401)), Source::hub, false,
+        { "refused", std::make_exception_ptr(URLError::badStatus(url, 403)), Source::hub, false, Kind::hubRefused },
+        { "not signed in", std::make_exception_ptr(URLError::badStatus(url, 401)), Source::hub, false,
             Kind::hubRefused },
-        { "not there", std::make_exception_ptr(UrlError::badStatus(url, 404)), Source::hub, false, Kind::hubMissing },
-        { "rate limited", std::make_exception_ptr(UrlError::badStatus(url, 429)), Source::hub, false, Kind::hubBusy },
-        { "a server error", std::make_exception_ptr(UrlError::badStatus(url, 502)), Source::hub, false, Kind::hubBusy },
-        { "offline", std::make_exception_ptr(UrlError(UrlError::Kind::cannotFindHost, url)), Source::hub, false,
+        { "not there", std::make_exception_ptr(URLError::badStatus(url, 404)), Source::hub, false, Kind::hubMissing },
+        { "rate limited", std::make_exception_ptr(URLError::badStatus(url, 429)), Source::hub, false, Kind::hubBusy },
+        { "a server error", std::make_exception_ptr(URLError::badStatus(url, 502)), Source::hub, false, Kind::hubBusy },
+        { "offline", std::make_exception_ptr(URLError(URLError::Kind::cannotFindHost, url)), Source::hub, false,
             Kind::offline },
-        { "cut off", std::make_exception_ptr(UrlError(UrlError::Kind::networkConnectionLost, url)), Source::hub, false,
+        { "cut off", std::make_exception_ptr(URLError(URLError::Kind::networkConnectionLost, url)), Source::hub, false,
             Kind::offline },
-        { "stalled", std::make_exception_ptr(UrlError(UrlError::Kind::cancelled, url)), Source::hub, true,
+        { "stalled", std::make_exception_ptr(URLError(URLError::Kind::cancelled, url)), Source::hub, true,
             Kind::stalled },
         { "damaged",
             std::make_exception_ptr(orvanta::DownloadError(orvanta::DownloadError::Kind::sizeMismatch, "a", "b")),
@@ -265,7 +265,7 @@ TEST_F(ModelLoading, FailuresAreToldByWhatWentWrong)
             std::make_exception_ptr(platform::FileError(platform::FileError::Kind::writeOutOfSpace, "/m", "full")),
             Source::hub, false, Kind::diskFull },
         { "anything else", std::make_exception_ptr(std::runtime_error("odd")), Source::hub, false, Kind::other },
-        { "a folder without the file", std::make_exception_ptr(UrlError::badStatus(url, 404)), Source::folder, false,
+        { "a folder without the file", std::make_exception_ptr(URLError::badStatus(url, 404)), Source::folder, false,
             Kind::folderUnusable },
         { "a full disk while copying",
             std::make_exception_ptr(platform::FileError(platform::FileError::Kind::writeOutOfSpace, "/m", "full")),

@@ -3,12 +3,10 @@
 #include <cmath>
 #include <memory>
 
-#include "Support/DesktopFakes.h"
 #include "Support/FakeLoginItem.h"
 #include "Support/FakeUserDefaults.h"
-#include "Support/ManualClock.h"
-#include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/State/AppState.h"
+#include "TessivarCore/State/EngineStatus.h"
 #include "TessivarCore/State/SettingsViewModel.h"
 
 namespace {
@@ -19,10 +17,7 @@ struct SettingsViewModelTest : testing::Test {
     testing_support::FakeUserDefaults defaults;
     testing_support::FakeLoginItem loginItem;
     tessivar::AppState appState { defaults, loginItem };
-    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
-    tessivar::NotificationManager notifications { std::make_unique<testing_support::FakeNotifications>() };
-    testing_support::ManualClock clock;
-    tessivar::EngineCoordinatorViewModel engine { { {}, sounds, notifications, clock }, std::nullopt };
+    tessivar::EngineStatus engine;
 };
 
 TranscriptItem lasting(double seconds)

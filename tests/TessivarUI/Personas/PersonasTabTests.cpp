@@ -388,7 +388,7 @@ TEST_F(PersonasTabTest, TheProviderSectionSaysWhereTheTextGoes)
     auto links = provider->privacyDetails()->findChildren<tessivar::SecondaryButton*>();
     ASSERT_FALSE(links.empty());
     click(links.back());
-    EXPECT_EQ(fixture.openedUrls, (std::vector<std::string> { "https://openrouter.ai/privacy" }));
+    EXPECT_EQ(fixture.openedURLs, (std::vector<std::string> { "https://openrouter.ai/privacy" }));
 }
 
 TEST_F(PersonasTabTest, ConnectsThroughTheLoginAndDisconnectsAfterAsking)

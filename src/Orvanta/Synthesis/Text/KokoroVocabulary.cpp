@@ -71,7 +71,7 @@ KokoroVocabulary::Vocabulary readMap(const Json& vocab)
 
 } // namespace
 
-KokoroVocabulary::KokoroVocabulary(CacheDirectory cacheDirectory, std::shared_ptr<platform::UrlSession> session)
+KokoroVocabulary::KokoroVocabulary(CacheDirectory cacheDirectory, std::shared_ptr<platform::URLSession> session)
     : m_logger("com.orvanta.tts", "KokoroVocabulary")
     , m_cacheDirectory(std::move(cacheDirectory))
     , m_session(std::move(session))

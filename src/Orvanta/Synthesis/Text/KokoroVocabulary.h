@@ -14,7 +14,7 @@
 #include <unordered_map>
 
 #include "Orvanta/Foundation/AppLogger.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace orvanta {
 
@@ -27,7 +27,7 @@ public:
     // Over the synthesis cache and the package's download session.
     static KokoroVocabulary& shared();
 
-    KokoroVocabulary(CacheDirectory cacheDirectory, std::shared_ptr<platform::UrlSession> session);
+    KokoroVocabulary(CacheDirectory cacheDirectory, std::shared_ptr<platform::URLSession> session);
 
     // The whole map, loading it first when it is not loaded yet; the snapshot
     // never changes. Throws TTSError (processingFailed for an unreadable or
@@ -41,7 +41,7 @@ private:
 
     AppLogger m_logger;
     CacheDirectory m_cacheDirectory;
-    std::shared_ptr<platform::UrlSession> m_session;
+    std::shared_ptr<platform::URLSession> m_session;
     std::mutex m_mutex;
     std::shared_ptr<const Vocabulary> m_vocabulary;
     bool m_isLoaded = false;

@@ -5,8 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Platform/Base/URLError.h"
 #include "Platform/Base/UnicodeText.h"
-#include "Platform/Base/UrlError.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
 #include "TessivarCore/Rewriting/OpenRouter/LoopbackAddress.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterChat.h"
@@ -35,10 +35,10 @@ std::vector<std::string> listedModels(std::string_view body)
     return ids;
 }
 
-bool serverIsAbsent(const platform::UrlError& error)
+bool serverIsAbsent(const platform::URLError& error)
 {
-    using UrlKind = platform::UrlError::Kind;
-    return error.kind() == UrlKind::cannotConnectToHost || error.kind() == UrlKind::cannotFindHost;
+    using URLKind = platform::URLError::Kind;
+    return error.kind() == URLKind::cannotConnectToHost || error.kind() == URLKind::cannotFindHost;
 }
 
 LocalLanguageModel::Status statusFromListing(
@@ -63,26 +63,26 @@ LocalLanguageModel::Status statusFromListing(
 LocalLanguageModel LocalLanguageModel::fromEnvironment()
 {
     return LocalLanguageModel(
-        environmentValue(urlVariable).value_or(std::string(defaultBaseUrl)), environmentValue(modelVariable));
+        environmentValue(urlVariable).value_or(std::string(defaultBaseURL)), environmentValue(modelVariable));
 }
 
-LocalLanguageModel::LocalLanguageModel(std::string baseUrl, std::optional<std::string> model)
-    : m_baseUrl(std::move(baseUrl))
+LocalLanguageModel::LocalLanguageModel(std::string baseURL, std::optional<std::string> model)
+    : m_baseURL(std::move(baseURL))
     , m_model(std::move(model))
     // No proxy: the session connects directly, whatever the environment says.
-    , m_session(std::make_shared<platform::UrlSession>())
+    , m_session(std::make_shared<platform::URLSession>())
 {
-    while (m_baseUrl.ends_with('/'))
-        m_baseUrl.pop_back();
+    while (m_baseURL.ends_with('/'))
+        m_baseURL.pop_back();
 }
 
 QCoro::Task<LocalLanguageModel::Status> LocalLanguageModel::status() const
 {
-    if (!isLoopbackUrl(m_baseUrl))
+    if (!isLoopbackURL(m_baseURL))
         co_return Status { Availability::refusedAddress, std::nullopt,
-            m_baseUrl + " is not on this machine; only loopback addresses are used" };
-    platform::UrlRequest request;
-    request.url = m_baseUrl + "/models";
+            m_baseURL + " is not on this machine; only loopback addresses are used" };
+    platform::URLRequest request;
+    request.url = m_baseURL + "/models";
     request.followsRedirects = false;
     request.timeout = listingTimeout;
     request.totalTimeout = listingTimeout;
@@ -93,7 +93,7 @@ QCoro::Task<LocalLanguageModel::Status> LocalLanguageModel::status() const
                                            std::stop_token stop) { return session->data(request, stop); });
         const auto result = co_await listing;
         status = statusFromListing(result, named);
-    } catch (const platform::UrlError& error) {
+    } catch (const platform::URLError& error) {
         status = Status { serverIsAbsent(error) ? Availability::noServer : Availability::failed, std::nullopt,
             error.what() };
     } catch (const std::exception& error) {
@@ -106,15 +106,15 @@ QCoro::Task<std::string> LocalLanguageModel::respond(std::string prompt) const
 {
     // The object may be gone once the first answer is in.
     const auto session = m_session;
-    const auto baseUrl = m_baseUrl;
+    const auto baseURL = m_baseURL;
     auto checking = status();
     const Status current = co_await checking;
     if (current.availability != Availability::available)
         throw AIProviderError(Kind::providerUnavailable, current.reason);
     // No sampling settings and no token limit: the model's own defaults.
     OpenRouterChatRequest chat { *current.model, { { "user", std::move(prompt) } }, std::nullopt, std::nullopt };
-    platform::UrlRequest request;
-    request.url = baseUrl + "/chat/completions";
+    platform::URLRequest request;
+    request.url = baseURL + "/chat/completions";
     request.headers = { { "Content-Type", "application/json" } };
     request.timeout = answerTimeout;
     request.body = chat.encoded();

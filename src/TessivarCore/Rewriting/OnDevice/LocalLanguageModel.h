@@ -18,13 +18,13 @@
 #include <QCoroTask>
 #endif
 
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 namespace tessivar {
 
 class LocalLanguageModel {
 public:
-    static constexpr std::string_view defaultBaseUrl = "http://127.0.0.1:11434/v1";
+    static constexpr std::string_view defaultBaseURL = "http://127.0.0.1:11434/v1";
     static constexpr const char* urlVariable = "TESSIVAR_LOCAL_MODEL_URL";
     static constexpr const char* modelVariable = "TESSIVAR_LOCAL_MODEL";
     // The server lists its models at once; an answer takes as long as the
@@ -42,7 +42,7 @@ public:
 
     // The server and model of the environment.
     static LocalLanguageModel fromEnvironment();
-    LocalLanguageModel(std::string baseUrl, std::optional<std::string> model);
+    LocalLanguageModel(std::string baseURL, std::optional<std::string> model);
 
     QCoro::Task<Status> status() const;
     // The model's answer to one user message, as it wrote it. Throws
@@ -52,9 +52,9 @@ public:
     QCoro::Task<std::string> respond(std::string prompt) const;
 
 private:
-    std::string m_baseUrl;
+    std::string m_baseURL;
     std::optional<std::string> m_model;
-    std::shared_ptr<platform::UrlSession> m_session;
+    std::shared_ptr<platform::URLSession> m_session;
 };
 
 } // namespace tessivar

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 
 namespace tessivar {
 
@@ -23,9 +23,9 @@ bool isLoopbackHost(std::string_view host)
     return ::inet_pton(AF_INET6, text.c_str(), &ipv6) == 1 && IN6_IS_ADDR_LOOPBACK(&ipv6);
 }
 
-bool isLoopbackUrl(std::string_view url)
+bool isLoopbackURL(std::string_view url)
 {
-    const auto parts = platform::parseUrl(url);
+    const auto parts = platform::parseURL(url);
     return parts && (parts->scheme == "http" || parts->scheme == "https") && isLoopbackHost(parts->host);
 }
 

@@ -9,6 +9,6 @@ namespace tessivar {
 
 bool isLoopbackHost(std::string_view host);
 // An http or https URL whose host is a loopback one.
-bool isLoopbackUrl(std::string_view url);
+bool isLoopbackURL(std::string_view url);
 
 } // namespace tessivar

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
 #include "TessivarCore/Rewriting/OpenRouter/LoopbackAddress.h"
 
@@ -24,7 +24,7 @@ OpenRouterEndpoint OpenRouterEndpoint::fromOrigin(std::string_view origin)
 {
     while (origin.ends_with('/'))
         origin.remove_suffix(1);
-    const auto parts = platform::parseUrl(origin);
+    const auto parts = platform::parseURL(origin);
     const bool loopback = parts && isLoopbackHost(parts->host);
     const bool usable
         = parts && !parts->userInfo && (parts->scheme == "https" || (parts->scheme == "http" && loopback));
@@ -34,7 +34,7 @@ OpenRouterEndpoint OpenRouterEndpoint::fromOrigin(std::string_view origin)
     return OpenRouterEndpoint(std::string(origin), loopback);
 }
 
-std::string OpenRouterEndpoint::apiUrl(std::string_view path) const
+std::string OpenRouterEndpoint::apiURL(std::string_view path) const
 {
     return m_origin + "/api/v1/" + std::string(path);
 }

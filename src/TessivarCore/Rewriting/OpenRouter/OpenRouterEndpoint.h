@@ -21,7 +21,7 @@ public:
 
     const std::string& origin() const { return m_origin; }
     // The API address of path, e.g. "chat/completions".
-    std::string apiUrl(std::string_view path) const;
+    std::string apiURL(std::string_view path) const;
     std::string authorizationPage() const;
     bool isLoopback() const { return m_isLoopback; }
 

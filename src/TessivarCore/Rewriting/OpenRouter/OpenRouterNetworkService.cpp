@@ -103,10 +103,10 @@ OpenRouterNetworkService::OpenRouterNetworkService(Configuration configuration)
         m_endpointProblem = error.message();
         logger.error(error.what());
     }
-    platform::UrlSession::Configuration session;
+    platform::URLSession::Configuration session;
     if (m_endpoint && !m_endpoint->isLoopback())
         session.proxy = platform::ProxyEnvironment::read(logger);
-    m_session = std::make_shared<platform::UrlSession>(std::move(session));
+    m_session = std::make_shared<platform::URLSession>(std::move(session));
 }
 
 const OpenRouterEndpoint& OpenRouterNetworkService::endpoint() const
@@ -116,10 +116,10 @@ const OpenRouterEndpoint& OpenRouterNetworkService::endpoint() const
     return *m_endpoint;
 }
 
-platform::UrlRequest OpenRouterNetworkService::post(std::string_view path, std::string body) const
+platform::URLRequest OpenRouterNetworkService::post(std::string_view path, std::string body) const
 {
-    platform::UrlRequest request;
-    request.url = endpoint().apiUrl(path);
+    platform::URLRequest request;
+    request.url = endpoint().apiURL(path);
     request.headers = { { "Content-Type", "application/json" } };
     request.timeout = m_configuration.requestTimeout;
     request.totalTimeout = m_configuration.resourceTimeout;
@@ -128,7 +128,7 @@ platform::UrlRequest OpenRouterNetworkService::post(std::string_view path, std::
     return request;
 }
 
-QCoro::Task<platform::DataResult> OpenRouterNetworkService::send(platform::UrlRequest request)
+QCoro::Task<platform::DataResult> OpenRouterNetworkService::send(platform::URLRequest request)
 {
     auto sending = runInBackground([session = m_session, request = std::move(request)](
                                        std::stop_token stop) { return session->data(request, stop); });
@@ -138,8 +138,8 @@ QCoro::Task<platform::DataResult> OpenRouterNetworkService::send(platform::UrlRe
 
 QCoro::Task<std::vector<OpenRouterModel>> OpenRouterNetworkService::fetchModels()
 {
-    platform::UrlRequest request;
-    request.url = endpoint().apiUrl("models");
+    platform::URLRequest request;
+    request.url = endpoint().apiURL("models");
     request.timeout = m_configuration.requestTimeout;
     request.totalTimeout = m_configuration.resourceTimeout;
     logger.info("Fetching models from " + request.url);

@@ -18,7 +18,7 @@
 #include <QCoroTask>
 #endif
 
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterEndpoint.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterModel.h"
 
@@ -59,13 +59,13 @@ public:
 
 private:
     const OpenRouterEndpoint& endpoint() const;
-    platform::UrlRequest post(std::string_view path, std::string body) const;
-    QCoro::Task<platform::DataResult> send(platform::UrlRequest request);
+    platform::URLRequest post(std::string_view path, std::string body) const;
+    QCoro::Task<platform::DataResult> send(platform::URLRequest request);
 
     Configuration m_configuration;
     std::optional<OpenRouterEndpoint> m_endpoint;
     std::string m_endpointProblem; // why there is no endpoint
-    std::shared_ptr<platform::UrlSession> m_session;
+    std::shared_ptr<platform::URLSession> m_session;
 };
 
 } // namespace tessivar

@@ -26,7 +26,7 @@ const std::string keyringUnavailable = "Could not store the API key: the keyring
 
 const platform::Logger logger = coreLogger(category, "[OAuth] ");
 
-std::string base64Url(std::string_view bytes)
+std::string base64URL(std::string_view bytes)
 {
     std::string text = platform::encodeBase64(bytes);
     std::erase(text, '=');
@@ -139,7 +139,7 @@ void OpenRouterOAuthManager::startAuthentication()
         endAttempt(serverFailure);
         return;
     }
-    const auto url = authorizationUrl(codeChallenge(*m_codeVerifier), m_callbackServer->port());
+    const auto url = authorizationURL(codeChallenge(*m_codeVerifier), m_callbackServer->port());
     if (!url) {
         endAttempt("Failed to build authorization URL");
         return;
@@ -148,7 +148,7 @@ void OpenRouterOAuthManager::startAuthentication()
     m_dependencies.openBrowser(*url);
 }
 
-std::optional<std::string> OpenRouterOAuthManager::authorizationUrl(const std::string& challenge, std::uint16_t port)
+std::optional<std::string> OpenRouterOAuthManager::authorizationURL(const std::string& challenge, std::uint16_t port)
 {
     try {
         const auto endpoint = OpenRouterEndpoint::fromEnvironment();
@@ -261,12 +261,12 @@ std::optional<std::string> OpenRouterOAuthManager::makeCodeVerifier(
     const auto bytes = randomBytes ? randomBytes(verifierBytes) : std::nullopt;
     if (!bytes || bytes->size() != verifierBytes)
         return std::nullopt;
-    return base64Url(*bytes);
+    return base64URL(*bytes);
 }
 
 std::string OpenRouterOAuthManager::codeChallenge(const std::string& verifier)
 {
-    return base64Url(bytesOfHex(platform::Sha256::of(verifier)));
+    return base64URL(bytesOfHex(platform::Sha256::of(verifier)));
 }
 
 } // namespace tessivar

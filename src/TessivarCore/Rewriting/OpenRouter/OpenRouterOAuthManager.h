@@ -69,7 +69,7 @@ public:
 
     // The browser address of a login with this challenge and callback port;
     // nothing when the service's address may not be used.
-    static std::optional<std::string> authorizationUrl(const std::string& challenge, std::uint16_t port);
+    static std::optional<std::string> authorizationURL(const std::string& challenge, std::uint16_t port);
     // base64url without padding of 32 random bytes: 43 characters. Nothing
     // when the random source fails.
     static std::optional<std::string> makeCodeVerifier(

@@ -119,7 +119,7 @@ TEST(KokoroChunkerWordsTest, LettersHaveTheirNames)
     EXPECT_EQ(resolvePhonemes("X", "x", {}, {}, letterTokens, missing), (Tokens { "\u025B", "k", "s" }));
 }
 
-TEST(KokoroChunkerWordsTest, OverridesUseTheirTokensThenTheirMappedIpaThenTheirScalars)
+TEST(KokoroChunkerWordsTest, OverridesUseTheirTokensThenTheirMappedIPAThenTheirScalars)
 {
     const PhonemeSet allowed = testing_support::englishPhonemes();
     const struct {

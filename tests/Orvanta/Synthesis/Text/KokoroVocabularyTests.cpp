@@ -16,11 +16,11 @@ using orvanta::TTSError;
 
 class KokoroVocabularyTest : public ::testing::Test {
 protected:
-    KokoroVocabularyTest() { environment.set("REGISTRY_URL", server.baseUrl()); }
+    KokoroVocabularyTest() { environment.set("REGISTRY_URL", server.baseURL()); }
 
     KokoroVocabulary vocabulary()
     {
-        return KokoroVocabulary([this] { return cache.path(); }, std::make_shared<platform::UrlSession>());
+        return KokoroVocabulary([this] { return cache.path(); }, std::make_shared<platform::URLSession>());
     }
 
     fs::path file() const { return cache / "Models" / "kokoro" / "vocab_index.json"; }

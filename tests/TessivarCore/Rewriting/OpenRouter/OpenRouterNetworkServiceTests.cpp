@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 #include "Support/AwaitTask.h"
 #include "Support/LogRecorder.h"
 #include "Support/LoopbackChatServer.h"
@@ -33,8 +33,8 @@ template <typename T> std::string failureOf(QCoro::Task<T> task)
         return "AIProviderError " + error.errorDescription();
     } catch (const tessivar::WireFormatError&) {
         return "WireFormatError";
-    } catch (const platform::UrlError& error) {
-        return "UrlError " + std::string(platform::UrlError::sentence(error.kind()));
+    } catch (const platform::URLError& error) {
+        return "URLError " + std::string(platform::URLError::sentence(error.kind()));
     }
 }
 
@@ -131,7 +131,7 @@ TEST_F(OpenRouterNetworkServiceTest, NeverTakesTheTranscriptWhereARedirectPoints
     for (const int status : { 302, 307, 308 }) {
         SCOPED_TRACE(status);
         EXPECT_EQ(chatFailure({ status, "", { { "Location", server.origin() + "/v1/chat/completions" } } }),
-            "UrlError The server gave a bad response.");
+            "URLError The server gave a bad response.");
     }
     EXPECT_TRUE(server.requestsTo("/v1/chat/completions").empty()) << "the redirect was not followed";
 }

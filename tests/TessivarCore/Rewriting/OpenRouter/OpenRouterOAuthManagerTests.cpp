@@ -91,7 +91,7 @@ TEST(OpenRouterOAuthCodes, MakeTheVerifierAndItsS256Challenge)
 
 TEST_F(OpenRouterOAuthManagerTest, AsksForTheLoginWithExactlyTheThreeItems)
 {
-    const auto url = OpenRouterOAuthManager::authorizationUrl("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM", 3000);
+    const auto url = OpenRouterOAuthManager::authorizationURL("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM", 3000);
     ASSERT_TRUE(url);
     const QUrl parsed(QString::fromStdString(*url));
     EXPECT_EQ(parsed.toString(QUrl::RemoveQuery).toStdString(), service.origin() + "/auth");
@@ -102,7 +102,7 @@ TEST_F(OpenRouterOAuthManagerTest, AsksForTheLoginWithExactlyTheThreeItems)
     EXPECT_EQ(items[2], qMakePair(QString("code_challenge_method"), QString("S256")));
 
     environment.set(tessivar::OpenRouterEndpoint::environmentVariable, "http://openrouter.example");
-    EXPECT_FALSE(OpenRouterOAuthManager::authorizationUrl("x", 3000));
+    EXPECT_FALSE(OpenRouterOAuthManager::authorizationURL("x", 3000));
 }
 
 TEST_F(OpenRouterOAuthManagerTest, ConnectsOnceTheServiceHasCheckedTheVerifier)

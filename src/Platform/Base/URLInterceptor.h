@@ -6,7 +6,7 @@
 #include <stop_token>
 #include <string_view>
 
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 
 namespace platform {
 
@@ -15,22 +15,22 @@ namespace platform {
 class ResponseSink {
 public:
     virtual ~ResponseSink() = default;
-    virtual void receiveResponse(const UrlResponse& response) = 0;
+    virtual void receiveResponse(const URLResponse& response) = 0;
     virtual void receiveBody(std::string_view bytes) = 0;
 };
 
-class UrlInterceptor {
+class URLInterceptor {
 public:
-    virtual ~UrlInterceptor() = default;
+    virtual ~URLInterceptor() = default;
 
     // True when this answers the request itself. Called for every request, on
     // the caller's thread; must be cheap and must not block.
-    virtual bool answers(const UrlRequest& request) const = 0;
+    virtual bool answers(const URLRequest& request) const = 0;
 
     // Answers a request that answers() accepted: calls receiveResponse once,
-    // then receiveBody with the body. Throws UrlError (cancelled when stop is
+    // then receiveBody with the body. Throws URLError (cancelled when stop is
     // requested) or the sink's own error.
-    virtual void respond(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop) = 0;
+    virtual void respond(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop) = 0;
 };
 
 } // namespace platform

@@ -1,13 +1,13 @@
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 #include <fmt/format.h>
 
 namespace platform {
 namespace {
 
-std::string describe(UrlError::Kind kind, const std::string& url, std::string_view detail)
+std::string describe(URLError::Kind kind, const std::string& url, std::string_view detail)
 {
-    std::string text(UrlError::sentence(kind));
+    std::string text(URLError::sentence(kind));
     if (!url.empty())
         text += fmt::format(" ({})", url);
     if (!detail.empty())
@@ -17,20 +17,20 @@ std::string describe(UrlError::Kind kind, const std::string& url, std::string_vi
 
 } // namespace
 
-UrlError::UrlError(Kind kind, std::string url, std::string_view detail)
+URLError::URLError(Kind kind, std::string url, std::string_view detail)
     : KindedError(kind, describe(kind, url, detail))
     , m_url(std::move(url))
 {
 }
 
-UrlError UrlError::badStatus(std::string url, int statusCode)
+URLError URLError::badStatus(std::string url, int statusCode)
 {
-    UrlError error(Kind::badServerResponse, std::move(url), fmt::format("status {}", statusCode));
+    URLError error(Kind::badServerResponse, std::move(url), fmt::format("status {}", statusCode));
     error.m_statusCode = statusCode;
     return error;
 }
 
-std::string_view UrlError::sentence(Kind kind)
+std::string_view URLError::sentence(Kind kind)
 {
     switch (kind) {
     case Kind::badURL: return "The address is not a valid URL.";

@@ -1,4 +1,4 @@
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLSession.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
+#include "Platform/Base/URLError.h"
 
 namespace platform {
 namespace {
@@ -25,7 +25,7 @@ constexpr size_t fileBufferBytes = size_t { 256 } * 1024;
 
 class MemorySink final : public ResponseSink {
 public:
-    void receiveResponse(const UrlResponse& response) override { result.response = response; }
+    void receiveResponse(const URLResponse& response) override { result.response = response; }
     void receiveBody(std::string_view bytes) override { result.body.append(bytes); }
 
     DataResult result;
@@ -50,7 +50,7 @@ public:
             ::close(m_descriptor);
     }
 
-    void receiveResponse(const UrlResponse& response) override
+    void receiveResponse(const URLResponse& response) override
     {
         m_result.response = response;
         if (!response.isSuccess())
@@ -105,10 +105,10 @@ public:
 
 private:
     // Appends to the held bytes, whose digest is taken first.
-    void continueFile(const UrlResponse& response)
+    void continueFile(const URLResponse& response)
     {
         if (m_heldBytes == 0 || response.rangeStart() != m_heldBytes)
-            throw UrlError(UrlError::Kind::badServerResponse, response.url,
+            throw URLError(URLError::Kind::badServerResponse, response.url,
                 fmt::format("a partial answer that does not continue the {} bytes held", m_heldBytes));
         m_descriptor = ::open(m_destination.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         if (m_descriptor < 0)
@@ -158,7 +158,7 @@ private:
     std::uint64_t m_reportedPermille = 0;
 };
 
-DownloadResult streamToFile(UrlSession& session, const UrlRequest& request, FileSink& sink, const std::stop_token& stop)
+DownloadResult streamToFile(URLSession& session, const URLRequest& request, FileSink& sink, const std::stop_token& stop)
 {
     try {
         session.stream(request, sink, stop);
@@ -180,59 +180,59 @@ void removeAuthorization(HttpHeaders& headers)
 
 } // namespace
 
-UrlSession::UrlSession(Configuration configuration)
+URLSession::URLSession(Configuration configuration)
     : m_configuration(std::move(configuration))
 {
 }
 
-DataResult UrlSession::data(const UrlRequest& request, const std::stop_token& stop)
+DataResult URLSession::data(const URLRequest& request, const std::stop_token& stop)
 {
     MemorySink sink;
     stream(request, sink, stop);
     return std::move(sink.result);
 }
 
-DownloadResult UrlSession::download(const UrlRequest& request, const std::filesystem::path& destination,
+DownloadResult URLSession::download(const URLRequest& request, const std::filesystem::path& destination,
     const ProgressHandler& progress, const std::stop_token& stop)
 {
     FileSink sink(destination, progress);
     return streamToFile(*this, request, sink, stop);
 }
 
-DownloadResult UrlSession::resumeDownload(const UrlRequest& request, const std::filesystem::path& destination,
+DownloadResult URLSession::resumeDownload(const URLRequest& request, const std::filesystem::path& destination,
     const ProgressHandler& progress, const std::stop_token& stop)
 {
     const std::uint64_t held = fileSize(destination).value_or(0);
     if (held == 0)
         return download(request, destination, progress, stop);
-    UrlRequest ranged = request;
+    URLRequest ranged = request;
     ranged.headers.emplace_back("Range", fmt::format("bytes={}-", held));
     FileSink sink(destination, progress, held);
     return streamToFile(*this, ranged, sink, stop);
 }
 
-void UrlSession::stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop)
+void URLSession::stream(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop)
 {
     if (m_configuration.interceptor && m_configuration.interceptor->answers(request)) {
         m_configuration.interceptor->respond(request, sink, stop);
         return;
     }
-    const auto originalHost = hostOfUrl(request.url);
+    const auto originalHost = hostOfURL(request.url);
     if (!originalHost)
-        throw UrlError(UrlError::Kind::badURL, request.url);
-    UrlRequest hop = request;
+        throw URLError(URLError::Kind::badURL, request.url);
+    URLRequest hop = request;
     for (int redirects = 0; redirects <= maximumRedirects; ++redirects) {
         auto outcome = CurlTransfer::perform(hop, m_configuration.proxy, sink, stop);
-        if (!outcome.redirectUrl)
+        if (!outcome.redirectURL)
             return;
         if (!request.followsRedirects)
-            throw UrlError(UrlError::Kind::badServerResponse, request.url, "a redirect this request may not follow");
-        hop.url = std::move(*outcome.redirectUrl);
+            throw URLError(URLError::Kind::badServerResponse, request.url, "a redirect this request may not follow");
+        hop.url = std::move(*outcome.redirectURL);
         // Credentials are meant for the host they were given for only.
-        if (hostOfUrl(hop.url) != originalHost)
+        if (hostOfURL(hop.url) != originalHost)
             removeAuthorization(hop.headers);
     }
-    throw UrlError(UrlError::Kind::httpTooManyRedirects, request.url);
+    throw URLError(URLError::Kind::httpTooManyRedirects, request.url);
 }
 
 } // namespace platform

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-enum class UrlErrorKind {
+enum class URLErrorKind {
     badURL,
     unsupportedURL,
     cancelled,
@@ -28,11 +28,11 @@ enum class UrlErrorKind {
     unknown,
 };
 
-class UrlError : public KindedError<UrlErrorKind> {
+class URLError : public KindedError<URLErrorKind> {
 public:
-    UrlError(Kind kind, std::string url, std::string_view detail = {});
+    URLError(Kind kind, std::string url, std::string_view detail = {});
     // badServerResponse for an answer whose status the caller does not take.
-    static UrlError badStatus(std::string url, int statusCode);
+    static URLError badStatus(std::string url, int statusCode);
 
     const std::string& url() const { return m_url; }
     // The status of an answer refused for it; none for every other failure.

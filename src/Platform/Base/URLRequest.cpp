@@ -1,4 +1,4 @@
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLRequest.h"
 
 #include <algorithm>
 #include <charconv>
@@ -32,12 +32,12 @@ std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_v
     return std::nullopt;
 }
 
-std::optional<std::string> UrlResponse::header(std::string_view name) const
+std::optional<std::string> URLResponse::header(std::string_view name) const
 {
     return headerValue(headers, name);
 }
 
-std::optional<std::uint64_t> UrlResponse::rangeStart() const
+std::optional<std::uint64_t> URLResponse::rangeStart() const
 {
     const auto range = header("content-range");
     constexpr std::string_view unit = "bytes ";
@@ -63,12 +63,12 @@ std::optional<std::string> mimeTypeOfContentType(std::string_view contentType)
     return std::string(type);
 }
 
-std::optional<UrlParts> parseUrl(std::string_view url)
+std::optional<URLParts> parseURL(std::string_view url)
 {
-    struct UrlDeleter {
+    struct URLDeleter {
         void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
     };
-    std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    std::unique_ptr<CURLU, URLDeleter> parsed(curl_url());
     if (!parsed
         || curl_url_set(parsed.get(), CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
         return std::nullopt;
@@ -84,15 +84,15 @@ std::optional<UrlParts> parseUrl(std::string_view url)
     auto host = part(CURLUPART_HOST);
     if (!scheme || !host || host->empty())
         return std::nullopt;
-    UrlParts parts { lowerCase(*scheme), lowerCase(*host), std::nullopt, part(CURLUPART_USER) };
+    URLParts parts { lowerCase(*scheme), lowerCase(*host), std::nullopt, part(CURLUPART_USER) };
     if (auto port = part(CURLUPART_PORT))
         parts.port = std::stoi(*port);
     return parts;
 }
 
-std::optional<std::string> hostOfUrl(std::string_view url)
+std::optional<std::string> hostOfURL(std::string_view url)
 {
-    auto parts = parseUrl(url);
+    auto parts = parseURL(url);
     if (!parts)
         return std::nullopt;
     return std::move(parts->host);

@@ -6,38 +6,38 @@
 #include "Platform/Base/FileError.h"
 #include "Platform/Base/Files.h"
 #include "Platform/Base/Sha256.h"
-#include "Platform/Base/UrlError.h"
-#include "Platform/Base/UrlSession.h"
+#include "Platform/Base/URLError.h"
+#include "Platform/Base/URLSession.h"
 #include "Support/LoopbackHubServer.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TemporaryDirectory.h"
 
 namespace {
 
-using platform::UrlError;
+using platform::URLError;
 using testing_support::LoopbackHubServer;
 
 constexpr auto shortTimeout = std::chrono::milliseconds(300);
 
-class UrlSessionTest : public ::testing::Test {
+class URLSessionTest : public ::testing::Test {
 protected:
-    UrlError::Kind failureKind(const platform::UrlRequest& request, const std::stop_token& stop = {})
+    URLError::Kind failureKind(const platform::URLRequest& request, const std::stop_token& stop = {})
     {
         try {
             session.data(request, stop);
-        } catch (const UrlError& error) {
+        } catch (const URLError& error) {
             return error.kind();
         }
         ADD_FAILURE() << "the request did not fail";
-        return UrlError::Kind::unknown;
+        return URLError::Kind::unknown;
     }
 
-    std::string url(const std::string& path) const { return server.baseUrl() + path; }
+    std::string url(const std::string& path) const { return server.baseURL() + path; }
 
     testing_support::TemporaryDirectory folder;
     testing_support::TemporaryDirectory served;
     LoopbackHubServer server { served.path() };
-    platform::UrlSession session;
+    platform::URLSession session;
 };
 
 TEST(Sha256Test, DigestsKnownVectorsWholeAndInPieces)
@@ -49,7 +49,7 @@ TEST(Sha256Test, DigestsKnownVectorsWholeAndInPieces)
     EXPECT_EQ(pieces.finish(), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
-TEST_F(UrlSessionTest, DataGivesBodyStatusAndMimeTypeForAnyStatus)
+TEST_F(URLSessionTest, DataGivesBodyStatusAndMimeTypeForAnyStatus)
 {
     server.putFile("owner/repo/notes.txt", "hello");
     server.answer("/missing", { .status = 404, .body = "{}", .contentType = "Application/JSON; charset=utf-8" });
@@ -67,7 +67,7 @@ TEST_F(UrlSessionTest, DataGivesBodyStatusAndMimeTypeForAnyStatus)
     EXPECT_EQ(missing.response.mimeType, "Application/JSON");
 }
 
-TEST_F(UrlSessionTest, DownloadStreamsToFileWithDigestAndProgress)
+TEST_F(URLSessionTest, DownloadStreamsToFileWithDigestAndProgress)
 {
     const std::string body(3 * 1024 * 1024 + 17, 'x');
     server.putFile("owner/repo/big.bin", body);
@@ -84,7 +84,7 @@ TEST_F(UrlSessionTest, DownloadStreamsToFileWithDigestAndProgress)
     EXPECT_EQ(fractions.back(), 1.0);
 }
 
-TEST_F(UrlSessionTest, DownloadOfAnUnsuccessfulStatusCreatesNoFile)
+TEST_F(URLSessionTest, DownloadOfAnUnsuccessfulStatusCreatesNoFile)
 {
     server.answer("/gone", { .status = 500, .body = "server error page", .contentType = "text/plain" });
     const auto result = session.download({ .url = url("/gone") }, folder / "gone.bin");
@@ -93,7 +93,7 @@ TEST_F(UrlSessionTest, DownloadOfAnUnsuccessfulStatusCreatesNoFile)
     EXPECT_FALSE(std::filesystem::exists(folder / "gone.bin"));
 }
 
-TEST_F(UrlSessionTest, ResumeContinuesTheHeldBytesWhereTheServerHonoursRangesElseStartsAnew)
+TEST_F(URLSessionTest, ResumeContinuesTheHeldBytesWhereTheServerHonoursRangesElseStartsAnew)
 {
     std::string body(700 * 1024 + 3, '\0');
     for (size_t index = 0; index < body.size(); ++index)
@@ -139,17 +139,17 @@ TEST_F(UrlSessionTest, ResumeContinuesTheHeldBytesWhereTheServerHonoursRangesEls
     }
 }
 
-TEST_F(UrlSessionTest, APartialAnswerThatDoesNotContinueTheFileIsRefused)
+TEST_F(URLSessionTest, APartialAnswerThatDoesNotContinueTheFileIsRefused)
 {
     server.answer("/partial", { .status = 206, .body = "0123456789", .contentType = "text/plain" });
     platform::writeFileAtomically(folder / "held.bin", "held bytes");
-    EXPECT_THROW(session.resumeDownload({ .url = url("/partial") }, folder / "held.bin"), UrlError);
+    EXPECT_THROW(session.resumeDownload({ .url = url("/partial") }, folder / "held.bin"), URLError);
     EXPECT_EQ(platform::readFile(folder / "held.bin"), "held bytes");
-    EXPECT_THROW(session.download({ .url = url("/partial") }, folder / "fresh.bin"), UrlError);
+    EXPECT_THROW(session.download({ .url = url("/partial") }, folder / "fresh.bin"), URLError);
     EXPECT_FALSE(std::filesystem::exists(folder / "fresh.bin"));
 }
 
-TEST_F(UrlSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
+TEST_F(URLSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
 {
     testing_support::TemporaryDirectory otherServed;
     LoopbackHubServer other(otherServed.path());
@@ -157,7 +157,7 @@ TEST_F(UrlSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
     other.putFile("owner/repo/file.txt", "other host");
     server.redirect("/same", "/owner/repo/resolve/main/file.txt");
     // "localhost" names the same machine under another host name.
-    const std::string otherPort = other.baseUrl().substr(other.baseUrl().rfind(':'));
+    const std::string otherPort = other.baseURL().substr(other.baseURL().rfind(':'));
     server.redirect("/away", "http://localhost" + otherPort + "/owner/repo/resolve/main/file.txt", 307);
     const platform::HttpHeaders credentials { { "Authorization", "Bearer secret" } };
 
@@ -172,28 +172,28 @@ TEST_F(UrlSessionTest, RedirectsKeepAuthorizationOnTheSameHostOnly)
     EXPECT_FALSE(other.requests().back().header("Authorization").has_value());
 }
 
-TEST_F(UrlSessionTest, EndlessRedirectsFail)
+TEST_F(URLSessionTest, EndlessRedirectsFail)
 {
     server.redirect("/loop", "/loop");
-    EXPECT_EQ(failureKind({ .url = url("/loop") }), UrlError::Kind::httpTooManyRedirects);
+    EXPECT_EQ(failureKind({ .url = url("/loop") }), URLError::Kind::httpTooManyRedirects);
 }
 
-TEST_F(UrlSessionTest, TransportFailuresHaveTheirKinds)
+TEST_F(URLSessionTest, TransportFailuresHaveTheirKinds)
 {
     server.putFile("owner/repo/cut.bin", std::string(1024 * 1024, 'c'));
     server.cutAfter("/owner/repo/resolve/main/cut.bin", 200 * 1024);
     server.staySilent("/silent");
     testing_support::TemporaryDirectory closedServed;
-    std::string closedUrl = LoopbackHubServer(closedServed.path()).baseUrl() + "/x"; // stopped again at once
+    std::string closedURL = LoopbackHubServer(closedServed.path()).baseURL() + "/x"; // stopped again at once
 
-    EXPECT_EQ(failureKind({ .url = url("/owner/repo/resolve/main/cut.bin") }), UrlError::Kind::networkConnectionLost);
-    EXPECT_EQ(failureKind({ .url = url("/silent"), .headers = {}, .timeout = shortTimeout }), UrlError::Kind::timedOut);
-    EXPECT_EQ(failureKind({ .url = closedUrl }), UrlError::Kind::cannotConnectToHost);
-    EXPECT_EQ(failureKind({ .url = "not a url" }), UrlError::Kind::badURL);
-    EXPECT_EQ(failureKind({ .url = "ftp://127.0.0.1/file" }), UrlError::Kind::unsupportedURL);
+    EXPECT_EQ(failureKind({ .url = url("/owner/repo/resolve/main/cut.bin") }), URLError::Kind::networkConnectionLost);
+    EXPECT_EQ(failureKind({ .url = url("/silent"), .headers = {}, .timeout = shortTimeout }), URLError::Kind::timedOut);
+    EXPECT_EQ(failureKind({ .url = closedURL }), URLError::Kind::cannotConnectToHost);
+    EXPECT_EQ(failureKind({ .url = "not a url" }), URLError::Kind::badURL);
+    EXPECT_EQ(failureKind({ .url = "ftp://127.0.0.1/file" }), URLError::Kind::unsupportedURL);
 }
 
-TEST_F(UrlSessionTest, StopRequestCancelsAWaitingRequest)
+TEST_F(URLSessionTest, StopRequestCancelsAWaitingRequest)
 {
     server.staySilent("/silent");
     std::stop_source stop;
@@ -203,29 +203,29 @@ TEST_F(UrlSessionTest, StopRequestCancelsAWaitingRequest)
     while (server.requestCount("/silent") == 0)
         std::this_thread::yield();
     stop.request_stop();
-    EXPECT_EQ(kind.get(), UrlError::Kind::cancelled);
+    EXPECT_EQ(kind.get(), URLError::Kind::cancelled);
 
     std::stop_source alreadyStopped;
     alreadyStopped.request_stop();
-    EXPECT_EQ(failureKind({ .url = url("/silent") }, alreadyStopped.get_token()), UrlError::Kind::cancelled);
+    EXPECT_EQ(failureKind({ .url = url("/silent") }, alreadyStopped.get_token()), URLError::Kind::cancelled);
 }
 
-TEST_F(UrlSessionTest, ProxyOfTheSchemeIsUsedAndTheEnvironmentIsNot)
+TEST_F(URLSessionTest, ProxyOfTheSchemeIsUsedAndTheEnvironmentIsNot)
 {
     server.putFile("owner/repo/file.txt", "direct");
     testing_support::ScopedEnvironment environment;
     environment.set("http_proxy", "http://127.0.0.1:9").set("HTTP_PROXY", "http://127.0.0.1:9");
     EXPECT_EQ(session.data({ .url = url("/owner/repo/resolve/main/file.txt") }).body, "direct");
 
-    platform::UrlSession proxied(
+    platform::URLSession proxied(
         { .proxy = platform::ProxySettings { .https = {}, .http = { { "127.0.0.1", 9 } } }, .interceptor = {} });
-    EXPECT_THROW(proxied.data({ .url = url("/owner/repo/resolve/main/file.txt") }), UrlError);
+    EXPECT_THROW(proxied.data({ .url = url("/owner/repo/resolve/main/file.txt") }), URLError);
 }
 
-class CannedInterceptor final : public platform::UrlInterceptor {
+class CannedInterceptor final : public platform::URLInterceptor {
 public:
-    bool answers(const platform::UrlRequest& request) const override { return request.url.starts_with("canned:"); }
-    void respond(const platform::UrlRequest&, platform::ResponseSink& sink, const std::stop_token&) override
+    bool answers(const platform::URLRequest& request) const override { return request.url.starts_with("canned:"); }
+    void respond(const platform::URLRequest&, platform::ResponseSink& sink, const std::stop_token&) override
     {
         sink.receiveResponse({ .url = "canned:",
             .statusCode = 200,
@@ -237,43 +237,43 @@ public:
     }
 };
 
-TEST_F(UrlSessionTest, InterceptorAnswersItsRequestsAndPassesOthersOn)
+TEST_F(URLSessionTest, InterceptorAnswersItsRequestsAndPassesOthersOn)
 {
     server.putFile("owner/repo/file.txt", "network");
-    platform::UrlSession intercepted({ .proxy = {}, .interceptor = std::make_shared<CannedInterceptor>() });
+    platform::URLSession intercepted({ .proxy = {}, .interceptor = std::make_shared<CannedInterceptor>() });
     EXPECT_EQ(intercepted.data({ .url = "canned:thing" }).body, "canned");
     const auto downloaded = intercepted.download({ .url = "canned:thing" }, folder / "canned.txt");
     EXPECT_EQ(downloaded.sha256, platform::Sha256::of("canned"));
     EXPECT_EQ(intercepted.data({ .url = url("/owner/repo/resolve/main/file.txt") }).body, "network");
 }
 
-TEST(UrlErrorTest, TellsTheSentenceOfItsKindWithTheAddressAndDetail)
+TEST(URLErrorTest, TellsTheSentenceOfItsKindWithTheAddressAndDetail)
 {
-    using Kind = UrlError::Kind;
+    using Kind = URLError::Kind;
     struct Case {
-        UrlError error;
+        URLError error;
         const char* description;
     };
     const Case cases[] = {
-        { UrlError(Kind::badURL, ""), "The address is not a valid URL." },
-        { UrlError(Kind::unsupportedURL, "ftp://a"), "The address uses a protocol that is not supported. (ftp://a)" },
-        { UrlError(Kind::cancelled, "", "stopped"), "The request was cancelled.: stopped" },
-        { UrlError(Kind::timedOut, "http://a", "30 s"), "The request timed out. (http://a): 30 s" },
-        { UrlError(Kind::cannotFindHost, ""), "A server with the specified host name could not be found." },
-        { UrlError(Kind::cannotConnectToHost, ""), "Could not connect to the server." },
-        { UrlError(Kind::networkConnectionLost, ""), "The network connection was lost." },
-        { UrlError(Kind::secureConnectionFailed, ""), "A secure connection to the server could not be made." },
-        { UrlError(Kind::httpTooManyRedirects, ""), "The server redirected too many times." },
-        { UrlError(Kind::badServerResponse, ""), "The server gave a bad response." },
-        { UrlError(Kind::cannotDecodeContent, ""), "The server's answer could not be decoded." },
-        { UrlError(Kind::unknown, ""), "The request failed." },
+        { URLError(Kind::badURL, ""), "The address is not a valid URL." },
+        { URLError(Kind::unsupportedURL, "ftp://a"), "The address uses a protocol that is not supported. (ftp://a)" },
+        { URLError(Kind::cancelled, "", "stopped"), "The request was cancelled.: stopped" },
+        { URLError(Kind::timedOut, "http://a", "30 s"), "The request timed out. (http://a): 30 s" },
+        { URLError(Kind::cannotFindHost, ""), "A server with the specified host name could not be found." },
+        { URLError(Kind::cannotConnectToHost, ""), "Could not connect to the server." },
+        { URLError(Kind::networkConnectionLost, ""), "The network connection was lost." },
+        { URLError(Kind::secureConnectionFailed, ""), "A secure connection to the server could not be made." },
+        { URLError(Kind::httpTooManyRedirects, ""), "The server redirected too many times." },
+        { URLError(Kind::badServerResponse, ""), "The server gave a bad response." },
+        { URLError(Kind::cannotDecodeContent, ""), "The server's answer could not be decoded." },
+        { URLError(Kind::unknown, ""), "The request failed." },
     };
     for (const auto& [error, description] : cases) {
         SCOPED_TRACE(description);
         EXPECT_STREQ(error.what(), description);
     }
-    EXPECT_EQ(UrlError(Kind::timedOut, "http://a").kind(), Kind::timedOut);
-    EXPECT_EQ(UrlError(Kind::timedOut, "http://a").url(), "http://a");
+    EXPECT_EQ(URLError(Kind::timedOut, "http://a").kind(), Kind::timedOut);
+    EXPECT_EQ(URLError(Kind::timedOut, "http://a").url(), "http://a");
 }
 
 } // namespace

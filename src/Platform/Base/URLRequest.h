@@ -14,7 +14,7 @@ namespace platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-struct UrlRequest {
+struct URLRequest {
     // The longest wait for the next byte, unless a caller asks for another.
     static constexpr std::chrono::milliseconds defaultTimeout = std::chrono::seconds(60);
 
@@ -30,7 +30,7 @@ struct UrlRequest {
     bool followsRedirects = true;
 };
 
-struct UrlResponse {
+struct URLResponse {
     std::string url; // after redirects
     int statusCode = 0;
     HttpHeaders headers {};
@@ -53,7 +53,7 @@ std::optional<std::string> headerValue(const HttpHeaders& headers, std::string_v
 std::optional<std::string> mimeTypeOfContentType(std::string_view contentType);
 
 // The parts of an absolute URL that connections are made from.
-struct UrlParts {
+struct URLParts {
     std::string scheme; // lower case
     std::string host; // lower case
     std::optional<int> port; // only when the text gives one
@@ -61,9 +61,9 @@ struct UrlParts {
 };
 
 // Parses an absolute URL with a host; nothing when the text is not one.
-std::optional<UrlParts> parseUrl(std::string_view url);
+std::optional<URLParts> parseURL(std::string_view url);
 
 // The host of an absolute URL in lower case, or nothing when it has none.
-std::optional<std::string> hostOfUrl(std::string_view url);
+std::optional<std::string> hostOfURL(std::string_view url);
 
 } // namespace platform

@@ -17,8 +17,8 @@
 #include <stop_token>
 #include <string>
 
-#include "Platform/Base/UrlInterceptor.h"
-#include "Platform/Base/UrlRequest.h"
+#include "Platform/Base/URLInterceptor.h"
+#include "Platform/Base/URLRequest.h"
 
 namespace platform {
 
@@ -34,12 +34,12 @@ struct ProxySettings {
 };
 
 struct DataResult {
-    UrlResponse response;
+    URLResponse response;
     std::string body;
 };
 
 struct DownloadResult {
-    UrlResponse response;
+    URLResponse response;
     std::uint64_t byteCount = 0; // in the file; 0 when the status was not a success
     std::string sha256; // of the bytes in the file
     std::uint64_t resumedFrom = 0; // bytes that were in the file before and were kept
@@ -48,28 +48,28 @@ struct DownloadResult {
 // Called with the fraction received, from 0 to 1, when the length is known.
 using ProgressHandler = std::function<void(double fraction)>;
 
-class UrlSession {
+class URLSession {
 public:
     static constexpr int maximumRedirects = 10;
 
     struct Configuration {
         std::optional<ProxySettings> proxy; // none: connect directly, whatever the environment says
-        std::shared_ptr<UrlInterceptor> interceptor;
+        std::shared_ptr<URLInterceptor> interceptor;
     };
 
-    explicit UrlSession(Configuration configuration = {});
+    explicit URLSession(Configuration configuration = {});
 
     // GET, or POST of the request's body; the whole answer in memory. Throws
-    // UrlError for transport failures; any status, 404 included, is a result
+    // URLError for transport failures; any status, 404 included, is a result
     // for the caller to judge.
-    DataResult data(const UrlRequest& request, const std::stop_token& stop = {});
+    DataResult data(const URLRequest& request, const std::stop_token& stop = {});
 
     // GET; a successful body is written to destination (created or truncated)
     // as it arrives. An unsuccessful status creates no file, and a 206 answer,
-    // which no request of this call asks for, is refused. Throws UrlError,
+    // which no request of this call asks for, is refused. Throws URLError,
     // or FileError when the file cannot be written; the file then holds the
     // part of the body that arrived, which the caller removes or continues.
-    DownloadResult download(const UrlRequest& request, const std::filesystem::path& destination,
+    DownloadResult download(const URLRequest& request, const std::filesystem::path& destination,
         const ProgressHandler& progress = {}, const std::stop_token& stop = {});
 
     // Continues a file that holds the first bytes of the body: asks for the
@@ -77,13 +77,13 @@ public:
     // the file anew from a 200 answer (a server that ignores ranges). The
     // result's size and digest are the whole file's. Without a file, or with
     // an empty one, this is download(). Throws as download() does, and
-    // UrlError (badServerResponse) for a 206 answer that does not continue
+    // URLError (badServerResponse) for a 206 answer that does not continue
     // the file where it ends; the file is then left as it was.
-    DownloadResult resumeDownload(const UrlRequest& request, const std::filesystem::path& destination,
+    DownloadResult resumeDownload(const URLRequest& request, const std::filesystem::path& destination,
         const ProgressHandler& progress = {}, const std::stop_token& stop = {});
 
     // GET into a sink of the caller's own: the form the calls above build on.
-    void stream(const UrlRequest& request, ResponseSink& sink, const std::stop_token& stop = {});
+    void stream(const URLRequest& request, ResponseSink& sink, const std::stop_token& stop = {});
 
     const Configuration& configuration() const { return m_configuration; }
 
