@@ -23,8 +23,8 @@
 
 #include "Support/SettingsViewFixture.h"
 #include "TessivarCore/History/HistoryFile.h"
-#include "TessivarCore/State/FontLoader.h"
 #include "TessivarUI/Components/SearchField.h"
+#include "TessivarUI/Drawing/FontLoader.h"
 #include "TessivarUI/Settings/HistoryTab.h"
 
 namespace bench {

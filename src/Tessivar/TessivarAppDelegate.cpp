@@ -13,6 +13,7 @@
 
 #include <QCoroFuture>
 
+#include "Platform/Desktop/DesktopServices.h"
 #include "Platform/Desktop/QtPasteboard.h"
 #include "Platform/Desktop/Wording.h"
 #include "Tessivar/SettingsProblemNotice.h"
@@ -25,11 +26,11 @@
 #include "TessivarCore/Services/NotificationManager.h"
 #include "TessivarCore/Services/SoundManager.h"
 #include "TessivarCore/Shell/MenuBarHelper.h"
-#include "TessivarCore/Shell/MenuBarIcon.h"
 #include "TessivarCore/State/AppDirectories.h"
 #include "TessivarCore/State/DefaultsKeys.h"
-#include "TessivarCore/State/FontLoader.h"
 #include "TessivarPermissions/OnboardingView.h"
+#include "TessivarUI/Drawing/FontLoader.h"
+#include "TessivarUI/Drawing/MenuBarIcon.h"
 #include "TessivarUI/Popover/MenuBarView.h"
 #include "TessivarUI/Settings/TabbedSettingsView.h"
 
@@ -229,25 +230,17 @@ QCoro::Task<void> TessivarAppDelegate::preInitializeAllModels()
 void TessivarAppDelegate::setupStatusItem()
 {
     logger.info("Setting up status item...");
-    const bool besideTray = m_environment.useTray && platform::StatusItem::isTrayAvailable();
-    if (besideTray) {
-        m_statusItem = std::make_unique<platform::StatusItem>();
-        updateStatusIcon(false);
-        QObject::connect(
-            m_statusItem.get(), &platform::StatusItem::clicked, m_statusItem.get(), [weak = weak_from_this()] {
-                if (auto self = weak.lock())
-                    self->togglePopover();
-            });
-        m_statusItem->show();
-    } else {
-        logger.info("No tray on this desktop: the popover opens as a window");
-    }
-    auto* view = new MenuBarView(*m_appState, *m_engineCoordinator, *m_permissionManager);
-    view->setFixedSize(340, 400);
-    m_popover = std::make_unique<platform::PopoverWindow>(view,
-        besideTray ? platform::PopoverWindow::Style::besideTray : platform::PopoverWindow::Style::ordinaryWindow,
-        "Tessivar");
-    m_popover->forwardShortcut([] { return GlobalShortcutsManager::shared().boundCombination(); },
+    auto* view = new MenuBarView(*m_appState, *m_engineCoordinator, *m_permissionManager,
+        { platform::desktopPasteboard(), m_environment.clock, [] { return std::chrono::system_clock::now(); },
+            [] { QCoreApplication::quit(); }, [] { return GlobalShortcutsManager::shared().dictationCombination(); } });
+    m_popover = std::make_unique<StatusItemPopover>(view,
+        StatusItemPopover::Options {
+            .useTray = m_environment.useTray,
+            .clock = m_environment.clock,
+            .icon = [](bool isRecording) { return MenuBarIcon::loadIcon(isRecording); },
+            .title = "Tessivar",
+        });
+    m_popover->popover().forwardShortcut([] { return GlobalShortcutsManager::shared().boundCombination(); },
         [] { GlobalShortcutsManager::shared().pressedInApplication(); });
     logger.info("✅ Status item and popover configured with MenuBarView");
 }
@@ -267,8 +260,8 @@ void TessivarAppDelegate::setupRecordingObserver()
 
 void TessivarAppDelegate::updateStatusIcon(bool isRecording)
 {
-    if (m_statusItem)
-        m_statusItem->setIcon(MenuBarIcon::loadIcon(isRecording), "Tessivar");
+    if (m_popover)
+        m_popover->showRecording(isRecording);
 }
 
 void TessivarAppDelegate::setupTranscriptionCallback()
@@ -303,7 +296,7 @@ QCoro::Task<void> TessivarAppDelegate::launch()
     co_await initializing;
     if (alive.expired())
         co_return;
-    if (!m_statusItem && !m_onboardingWindow)
+    if (!m_popover->statusItem() && !m_onboardingWindow)
         showPopover();
     const auto days = m_appState->historyRetentionDays.get();
     if (days < 1)
@@ -317,38 +310,18 @@ QCoro::Task<void> TessivarAppDelegate::launch()
 
 void TessivarAppDelegate::togglePopover()
 {
-    if (isPopoverShown())
-        closePopover();
-    else
-        showPopover();
+    if (m_popover)
+        m_popover->toggle();
 }
 
 void TessivarAppDelegate::showPopover()
 {
-    showPopoverAttempt(0);
-}
-
-void TessivarAppDelegate::showPopoverAttempt(int attempt)
-{
-    if (!m_popover)
-        return;
-    // The tray may not have placed the icon yet; its place is awaited a while.
-    const QRect anchor = m_statusItem ? m_statusItem->geometry() : QRect();
-    if (m_statusItem && anchor.isEmpty() && attempt < popoverRetryLimit) {
-        m_popoverRetry = m_environment.clock.startTimer(
-            popoverRetryInterval, TimerRepetition::once, [weak = weak_from_this(), attempt] {
-                if (auto self = weak.lock())
-                    self->showPopoverAttempt(attempt + 1);
-            });
-        return;
-    }
-    m_popover->show(anchor);
-    logger.info("Popover shown");
+    if (m_popover)
+        m_popover->show();
 }
 
 void TessivarAppDelegate::closePopover()
 {
-    m_popoverRetry.reset();
     if (m_popover)
         m_popover->close();
 }
@@ -446,10 +419,10 @@ void TessivarAppDelegate::handleURLEvent(const std::string& url)
 // with the window they came from.
 QCoro::Task<bool> TessivarAppDelegate::awaitPasteTarget()
 {
-    if (!m_popover || !m_popover->holdsKeyboard())
+    if (!m_popover || !m_popover->popover().holdsKeyboard())
         co_return true;
     logger.info("Pasting once the popover has given the keyboard back");
-    platform::PopoverWindow* popover = m_popover.get();
+    platform::PopoverWindow* popover = &m_popover->popover();
     const bool closed = co_await awaitKeyboard([popover] { return !popover->holdsKeyboard(); }, pasteWaitForPopover);
     if (!closed)
         co_return false;
@@ -523,8 +496,8 @@ void TessivarAppDelegate::finishTermination()
 void TessivarAppDelegate::applicationWillTerminate()
 {
     logger.info("applicationWillTerminate - cleaning up");
-    if (m_statusItem)
-        m_statusItem->remove();
+    if (m_popover)
+        m_popover->removeStatusItem();
     m_cancellables.clear();
     if (GlobalShortcutsManager::shared().isInitialized())
         GlobalShortcutsManager::shared().deinitialize();

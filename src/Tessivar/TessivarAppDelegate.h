@@ -1,21 +1,20 @@
 // The root of the application's object graph. At launch it creates the shared
-// state once, puts the status item into the tray with its popover, installs
-// the delivery pipeline as the engine's completion callback and starts the
-// initialisation. It opens the settings and onboarding windows on demand and
-// answers the popover's views through MenuBarPopoverController. At the end it
-// lets every finished dictation be delivered before the program goes.
-// Main thread only.
+// state once, puts the status item into the tray with its popover (which
+// StatusItemPopover runs), installs the delivery pipeline as the engine's
+// completion callback and starts the initialisation. It opens the settings and
+// onboarding windows on demand and answers the popover's views through
+// MenuBarPopoverController. At the end it lets every finished dictation be
+// delivered before the program goes. Main thread only.
 #pragma once
 
 #ifndef Q_MOC_RUN
-#include "Platform/Desktop/PopoverWindow.h"
-#include "Platform/Desktop/StatusItem.h"
 #include "Tessivar/AppInitializationService.h"
 #include "Tessivar/PersonaRewriter.h"
 #include "Tessivar/TranscriptionDeliveryPipeline.h"
 #include "TessivarCore/Dictation/EngineCoordinatorViewModel.h"
 #include "TessivarCore/Services/PermissionManager.h"
 #include "TessivarCore/Shell/MenuBarPopoverController.h"
+#include "TessivarCore/Shell/StatusItemPopover.h"
 #include "TessivarCore/State/AppState.h"
 #include "TessivarPermissions/OnboardingFlow.h"
 
@@ -38,8 +37,6 @@ namespace tessivar {
 class TessivarAppDelegate final : public MenuBarPopoverController,
                                   public std::enable_shared_from_this<TessivarAppDelegate> {
 public:
-    static constexpr std::chrono::milliseconds popoverRetryInterval { 50 };
-    static constexpr int popoverRetryLimit = 40; // then the popover opens without the icon's place
     static constexpr std::chrono::milliseconds onboardingCloseDelay { 500 };
     static constexpr std::chrono::seconds deliveryLimitAtQuit { 10 };
     // How long a paste waits for the popover to give the keyboard back: for the
@@ -102,7 +99,6 @@ private:
     QCoro::Task<void> launch();
     void openOnboardingAt(OnboardingPage page);
     QCoro::Task<void> completeOnboarding();
-    void showPopoverAttempt(int attempt);
     QCoro::Task<void> deliverBeforeQuitting();
     QCoro::Task<bool> awaitPasteTarget();
     QCoro::Task<bool> awaitKeyboard(std::function<bool()> given, std::chrono::milliseconds limit);
@@ -115,13 +111,11 @@ private:
     std::unique_ptr<PersonaRewriter> m_personasEngine;
     std::unique_ptr<AppInitializationService> m_initService;
     std::unique_ptr<TranscriptionDeliveryPipeline> m_pipeline;
-    std::unique_ptr<platform::StatusItem> m_statusItem;
-    std::unique_ptr<platform::PopoverWindow> m_popover;
+    std::unique_ptr<StatusItemPopover> m_popover;
     QPointer<QWidget> m_settingsWindow;
     QPointer<QWidget> m_onboardingWindow;
     std::vector<Subscription> m_cancellables;
     std::optional<QPromise<void>> m_earlyModelLoad; // finished once the early load is done
-    Clock::Timer m_popoverRetry;
     Clock::Timer m_terminationLimit;
     bool m_terminating = false;
     bool m_wasActive = false;

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Support/TestHome.h"
-#include "TessivarCore/State/FontLoader.h"
+#include "TessivarUI/Drawing/FontLoader.h"
 
 #include <cstdlib>
 

@@ -3,9 +3,9 @@
 #include "Platform/Desktop/DBusNotifications.h"
 #include "Platform/Desktop/DesktopError.h"
 #include "TessivarCore/CoreLog.h"
+#include "TessivarCore/State/Uuid.h"
 
 #include <QPointer>
-#include <QUuid>
 
 namespace tessivar {
 namespace {
@@ -75,8 +75,7 @@ QCoro::Task<bool> NotificationManager::checkPermissionStatus()
 
 void NotificationManager::sendNotification(std::string title, std::string body, std::optional<std::string> identifier)
 {
-    std::string chosen
-        = identifier ? *identifier : QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString();
+    std::string chosen = identifier ? *identifier : Uuid::random().toString();
     QMetaObject::invokeMethod(
         this,
         [this, title = std::move(title), body = std::move(body), chosen = std::move(chosen)] {

@@ -1,5 +1,8 @@
 // A 128-bit universally unique identifier: random ones for new records, and
-// the 36-character text form with hyphens (8-4-4-4-12) in either case.
+// the 36-character text form with hyphens (8-4-4-4-12) in either case. Qt's
+// QUuid makes and reads them; this type keeps the form that the stored
+// records and settings hold: upper-case text without braces, and the all-zero
+// identifier as a value like any other rather than a failed reading.
 #pragma once
 
 #include <array>

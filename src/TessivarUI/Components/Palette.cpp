@@ -1,6 +1,6 @@
 #include "TessivarUI/Components/Palette.h"
 
-#include "TessivarCore/State/BrandColor.h"
+#include "TessivarUI/Drawing/BrandColor.h"
 
 #include <QWidget>
 

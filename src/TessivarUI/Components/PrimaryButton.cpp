@@ -26,6 +26,7 @@ PrimaryButton::PrimaryButton(std::string_view text, int horizontalPadding, QWidg
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Qt repaints the button as the pointer enters and leaves it; the paint asks underMouse().
     setAttribute(Qt::WA_Hover);
     trackKeyboardFocus(this);
     setAccessibleName(QPushButton::text());
@@ -50,20 +51,6 @@ QSize PrimaryButton::sizeHint() const
     return { width + 2 * focusRingMargin, std::max(bodyHeight, metrics.height() + 12) + 2 * focusRingMargin };
 }
 
-void PrimaryButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void PrimaryButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
 void PrimaryButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -73,7 +60,7 @@ void PrimaryButton::paintEvent(QPaintEvent*)
     QColor fill = colours.brand;
     if (isDown())
         fill = fill.darker(115);
-    else if (m_hovered && isEnabled())
+    else if (underMouse() && isEnabled())
         fill = fill.lighter(110);
     if (!isEnabled())
         painter.setOpacity(0.4);

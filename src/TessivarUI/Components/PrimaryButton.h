@@ -24,15 +24,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     int symbolWidth() const;
 
     int m_horizontalPadding;
     std::string m_symbol;
-    bool m_hovered = false;
 };
 
 } // namespace tessivar

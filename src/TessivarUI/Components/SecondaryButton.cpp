@@ -39,6 +39,7 @@ SecondaryButton::SecondaryButton(std::string_view text, Look look, QWidget* pare
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Qt repaints the button as the pointer enters and leaves it; the paint asks underMouse().
     setAttribute(Qt::WA_Hover);
     trackKeyboardFocus(this);
     setAccessibleName(QPushButton::text());
@@ -93,20 +94,6 @@ QSize SecondaryButton::sizeHint() const
     return bodySize() + QSize(2 * focusRingMargin, 2 * focusRingMargin);
 }
 
-void SecondaryButton::enterEvent(QEnterEvent* event)
-{
-    m_hovered = true;
-    update();
-    QPushButton::enterEvent(event);
-}
-
-void SecondaryButton::leaveEvent(QEvent* event)
-{
-    m_hovered = false;
-    update();
-    QPushButton::leaveEvent(event);
-}
-
 void SecondaryButton::paintBody(QPainter& painter, const QRectF& body, const Palette& colours) const
 {
     if (m_look.style == Style::bordered) {
@@ -118,7 +105,7 @@ void SecondaryButton::paintBody(QPainter& painter, const QRectF& body, const Pal
         painter.fillPath(shape, fill);
         painter.setPen(QPen(colours.dark ? QColor(255, 255, 255, 25) : QColor(0, 0, 0, 40), 1));
         painter.drawPath(shape);
-    } else if (isDown() || m_hovered) {
+    } else if (isDown() || underMouse()) {
         QPainterPath shape;
         shape.addRoundedRect(body, plainRadius, plainRadius);
         painter.fillPath(shape, withOpacity(colours.gray, isDown() ? 0.2 : 0.1));

@@ -40,8 +40,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     double symbolSide() const;
@@ -49,7 +47,6 @@ private:
     void paintBody(QPainter& painter, const QRectF& body, const Palette& colours) const;
 
     Look m_look;
-    bool m_hovered = false;
     double m_symbolOpacity = 1.0;
 };
 

@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-#include "TessivarCore/State/BrandFont.h"
+#include "TessivarUI/Drawing/BrandFont.h"
 
 namespace tessivar {
 

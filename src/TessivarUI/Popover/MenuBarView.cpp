@@ -1,8 +1,6 @@
 #include "TessivarUI/Popover/MenuBarView.h"
 
-#include "Platform/Desktop/DesktopServices.h"
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/Dictation/GlobalShortcutsManager.h"
 #include "TessivarCore/Services/Diagnostics.h"
 #include "TessivarCore/Services/NotificationCenter.h"
 #include "TessivarCore/Shell/MenuBarHelper.h"
@@ -24,7 +22,6 @@
 #include "TessivarUI/Popover/TranscriptRow.h"
 
 #include <QBoxLayout>
-#include <QCoreApplication>
 #include <QCursor>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -43,17 +40,6 @@ constexpr int emptyStateHeight = 200;
 constexpr int listMaximumHeight = 300;
 
 const platform::Logger logger = coreLogger("MenuBarView");
-
-platform::Pasteboard& sharedPasteboard()
-{
-    return platform::desktopPasteboard();
-}
-
-MenuBarView::Services defaultServices()
-{
-    return { sharedPasteboard(), QtClock::shared(), [] { return std::chrono::system_clock::now(); },
-        [] { QCoreApplication::quit(); }, [] { return GlobalShortcutsManager::shared().dictationCombination(); } };
-}
 
 // A row of the header's banners: inset on both sides, inside the popover's inset.
 QWidget* insetBanner(Card* banner, QWidget* parent)
@@ -74,12 +60,6 @@ QHBoxLayout* bannerLayout(Card* banner, int spacing)
 }
 
 } // namespace
-
-MenuBarView::MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineCoordinator,
-    PermissionManager& permissionManager, QWidget* parent)
-    : MenuBarView(appState, engineCoordinator, permissionManager, defaultServices(), parent)
-{
-}
 
 MenuBarView::MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineCoordinator,
     PermissionManager& permissionManager, Services services, QWidget* parent)
@@ -401,15 +381,17 @@ bool MenuBarView::isPointerOverList() const
     return isVisible() && m_scrollArea->viewport()->underMouse();
 }
 
+// Qt's own hit test, clipped to the list's view: the pointer is over a row's
+// surface or one of its controls.
 std::optional<Uuid> MenuBarView::transcriptUnderPointer() const
 {
-    const QPoint pointer = QCursor::pos();
     const QWidget* viewport = m_scrollArea->viewport();
-    if (!viewport->rect().contains(viewport->mapFromGlobal(pointer)))
+    const QWidget* under = viewport->childAt(viewport->mapFromGlobal(QCursor::pos()));
+    if (!under)
         return std::nullopt;
     for (const auto& [id, row] : m_rows) {
         const QWidget* surface = row->rowSurface();
-        if (surface->rect().contains(surface->mapFromGlobal(pointer)))
+        if (under == surface || surface->isAncestorOf(under))
             return id;
     }
     return std::nullopt;

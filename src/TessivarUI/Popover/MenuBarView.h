@@ -47,7 +47,8 @@ public:
     static constexpr QSize size { 340, 400 };
     static constexpr std::size_t listedTranscripts = 10;
 
-    // What the view uses of the desktop besides the three objects.
+    // What the view uses of the desktop besides the three objects; its owner
+    // gives them, so the view reaches no desktop service by itself.
     struct Services {
         platform::Pasteboard& pasteboard;
         Clock& clock;
@@ -57,8 +58,6 @@ public:
         std::function<std::optional<platform::KeyCombination>()> boundShortcut;
     };
 
-    MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineCoordinator, PermissionManager& permissionManager,
-        QWidget* parent = nullptr);
     MenuBarView(AppState& appState, EngineCoordinatorViewModel& engineCoordinator, PermissionManager& permissionManager,
         Services services, QWidget* parent = nullptr);
     ~MenuBarView() override;

@@ -212,7 +212,6 @@ void TranscriptRow::updateCopyButton()
 
 void TranscriptRow::setHoveredOriginal(bool hovered)
 {
-    m_hoveredOriginal = hovered;
     m_originalCopyButton->setSymbolOpacity(hovered ? 1.0 : 0.4);
     m_originalCard->setLook(originalLook(hovered));
 }

@@ -70,7 +70,6 @@ private:
     bool m_expandable;
     bool m_hovered = false;
     bool m_expanded = false;
-    bool m_hoveredOriginal = false;
 
     QWidget* m_surface = nullptr;
     SymbolLabel* m_chevron = nullptr;

@@ -33,8 +33,11 @@ TEST(Uuid, TextFormAndRandomness)
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->toString(), "3F2A9C1B-0000-4ABC-8DEF-0123456789AB");
     EXPECT_EQ(Uuid::fromString(parsed->toString()), parsed);
+    EXPECT_EQ(Uuid::fromString("00000000-0000-0000-0000-000000000000"), Uuid()) << "a value, not a failure";
     for (const char* refused : { "", "3f2a9c1b00004abc8def0123456789ab", "3f2a9c1b-0000-4abc-8def-0123456789ag",
-             "{3f2a9c1b-0000-4abc-8def-0123456789a}", "3f2a9c1b-0000-4abc-8def-0123456789ab\r" })
+             "{3f2a9c1b-0000-4abc-8def-0123456789a}", "{3f2a9c1b-0000-4abc-8def-0123456789ab}",
+             "3f2a9c1b-0000-4abc-8def-0123456789ab\r", "3f2a9c1b+0000-4abc-8def-0123456789ab",
+             "------------------------------------" })
         EXPECT_FALSE(Uuid::fromString(refused)) << refused;
 
     const Uuid first = Uuid::random();

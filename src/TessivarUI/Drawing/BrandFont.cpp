@@ -1,4 +1,4 @@
-#include "TessivarCore/State/BrandFont.h"
+#include "TessivarUI/Drawing/BrandFont.h"
 
 #include <QFontDatabase>
 #include <QStringList>

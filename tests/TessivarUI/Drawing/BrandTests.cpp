@@ -5,13 +5,15 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QStringList>
 
 #include "Support/LogRecorder.h"
 #include "Support/TemporaryDirectory.h"
-#include "TessivarCore/State/BrandColor.h"
-#include "TessivarCore/State/BrandFont.h"
-#include "TessivarCore/State/FontLoader.h"
+#include "TessivarUI/Drawing/BrandColor.h"
+#include "TessivarUI/Drawing/BrandFont.h"
+#include "TessivarUI/Drawing/FontLoader.h"
+#include "TessivarUI/Drawing/MenuBarIcon.h"
 
 namespace {
 
@@ -92,6 +94,21 @@ TEST(BrandFont, RegisteredFilesServeEveryWeight)
     EXPECT_EQ(info.weight(), QFont::Bold);
     EXPECT_EQ(QFontInfo(tessivar::albertSans(14, FontWeight::ultraLight)).weight(), QFont::Thin);
     EXPECT_FALSE(log.contains("Font not found"));
+}
+
+// The tray asks for the size it draws at; the recording icon is the red one.
+TEST(MenuBarIcon, OffersEveryTraySizeAndTurnsRedWhileRecording)
+{
+    application();
+    const QList<QSize> sizes { { 16, 16 }, { 22, 22 }, { 24, 24 }, { 32, 32 }, { 48, 48 }, { 64, 64 } };
+    const QIcon idle = tessivar::MenuBarIcon::loadIcon(false);
+    const QIcon recording = tessivar::MenuBarIcon::loadIcon(true);
+    EXPECT_EQ(idle.availableSizes(), sizes);
+    EXPECT_EQ(recording.availableSizes(), sizes);
+    // The ring's left edge, half way down.
+    const auto ring = [](const QIcon& icon) { return icon.pixmap(QSize(48, 48)).toImage().pixelColor(5, 24); };
+    EXPECT_EQ(ring(recording), QColor(0xE5, 0x39, 0x35));
+    EXPECT_EQ(ring(idle), QColor(0x1F, 0x1F, 0x1F));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "TessivarCore/State/BrandColor.h"
+#include "TessivarUI/Drawing/BrandColor.h"
 
 #include <cstdint>
 

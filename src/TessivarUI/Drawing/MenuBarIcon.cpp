@@ -1,4 +1,4 @@
-#include "TessivarCore/Shell/MenuBarIcon.h"
+#include "TessivarUI/Drawing/MenuBarIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

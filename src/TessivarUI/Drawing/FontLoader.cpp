@@ -1,4 +1,4 @@
-#include "TessivarCore/State/FontLoader.h"
+#include "TessivarUI/Drawing/FontLoader.h"
 
 #include <algorithm>
 #include <system_error>
@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "TessivarCore/CoreLog.h"
-#include "TessivarCore/State/BrandFont.h"
+#include "TessivarUI/Drawing/BrandFont.h"
 
 namespace tessivar {
 namespace fs = std::filesystem;
