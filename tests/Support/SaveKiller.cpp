@@ -29,8 +29,17 @@ bool readStep(int descriptor, int& step)
     return ::read(descriptor, &step, sizeof step) == static_cast<ssize_t>(sizeof step);
 }
 
+// A child stuck for this long took a lock that a thread of the parent held
+// at the fork; the watchdog ends it, and its round is run again.
+constexpr unsigned stuckChildSeconds = 60;
+constexpr int attemptsPerKill = 3;
+
 [[noreturn]] void runChild(int descriptor, int first, const std::function<void(int)>& save)
 {
+    // The threads a save starts in the child keep off GLib's main contexts,
+    // whose global lock another thread of the parent may have held.
+    ::setenv("QT_NO_GLIB", "1", 1);
+    ::alarm(stuckChildSeconds);
     try {
         for (int number = first;; ++number) {
             if (::write(descriptor, &number, sizeof number) != static_cast<ssize_t>(sizeof number))
@@ -52,9 +61,18 @@ SaveKiller::SaveKiller(fs::path folder, std::uintmax_t stagedSize)
 
 bool SaveKiller::killDuring(int first, Moment moment, const std::function<void(int)>& save) const
 {
+    for (int attempt = 1;; ++attempt) {
+        const Kill kill = killOnce(first, moment, save);
+        if (kill != Kill::stuck || attempt == attemptsPerKill)
+            return kill == Kill::done;
+    }
+}
+
+SaveKiller::Kill SaveKiller::killOnce(int first, Moment moment, const std::function<void(int)>& save) const
+{
     std::array<int, 2> pipe {};
     if (::pipe(pipe.data()) != 0)
-        return false;
+        return Kill::notBegun;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe[0]);
@@ -65,12 +83,15 @@ bool SaveKiller::killDuring(int first, Moment moment, const std::function<void(i
     const bool begun = child > 0 && readStep(pipe[0], step);
     // A busy wait: the moment may last a few microseconds.
     while (begun && !isSeen(moment) && !hasMovedOn(pipe[0])) { }
+    int status = 0;
     if (child > 0) {
         ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
+        ::waitpid(child, &status, 0);
     }
     ::close(pipe[0]);
-    return begun;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM)
+        return Kill::stuck;
+    return begun ? Kill::done : Kill::notBegun;
 }
 
 bool SaveKiller::isSeen(Moment moment) const

@@ -8,7 +8,8 @@
 //   onceStaged    once a staging file holds all the bytes of the save.
 // When the save ends before the moment is seen, the kill comes as the next
 // save begins. Only the forking thread lives on in the child, so a save must
-// not wait for work of another thread of the test.
+// not wait for work of another thread of the test; a child that a lock held
+// at the fork leaves stuck is ended by a watchdog of its own and started again.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,9 @@ public:
     static std::vector<std::filesystem::path> stagingFiles(const std::filesystem::path& folder);
 
 private:
+    enum class Kill { done, notBegun, stuck };
+
+    Kill killOnce(int first, Moment moment, const std::function<void(int number)>& save) const;
     bool isSeen(Moment moment) const;
     bool anyWholeStaging() const;
 
