@@ -114,9 +114,14 @@ nlohmann::json measure(const Arguments& arguments)
     const std::chrono::duration<double> networks = platform::OnnxGraph::busyTime() - busyBefore;
     platform::writeFileAtomically(arguments.output, result.audio);
 
+    // The chunks' own audio before they are joined: what the network computed.
+    size_t renderedSamples = 0;
+    for (const auto& chunk : result.chunks)
+        renderedSamples += chunk.samples.size();
     const auto firstAt = Clock::time_point(Clock::duration(firstAudio.load()));
     return { { "audio_s", static_cast<double>((result.audio.size() - 44) / 2) / 24000.0 }, { "total_s", total.count() },
-        { "networks_s", networks.count() }, { "first_audio_s", std::chrono::duration<double>(firstAt - start).count() },
+        { "networks_s", networks.count() }, { "rendered_s", static_cast<double>(renderedSamples) / 24000.0 },
+        { "first_audio_s", std::chrono::duration<double>(firstAt - start).count() },
         { "processor_s", processor.count() }, { "chunks", result.chunks.size() }, { "threads", arguments.threads },
         { "cores", platform::availablePhysicalCores() }, { "peak_rss_mb", peakMemoryMegabytes() } };
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The synthesis benchmark's yardstick: kokoro-onnx on the same graph, voice
 and text, printing the same JSON line as `tessivar-bench synthesize`
-(networks_s is the time inside its ONNX Runtime session, processor_s the
-processor time of all its threads).
+(networks_s is the time inside its ONNX Runtime session, rendered_s the
+audio its graph computed before any trimming, processor_s the processor time
+of all its threads).
 
 Run it from a throw-away virtual environment outside the repository:
     python3 -m venv /tmp/kokoro && /tmp/kokoro/bin/pip install kokoro-onnx soundfile
@@ -33,19 +34,23 @@ def peak_memory_mb() -> float:
 
 
 class TimedSession:
-    """An InferenceSession that adds up the time of its runs."""
+    """An InferenceSession that adds up the time of its runs and the samples
+    they computed."""
 
     def __init__(self, session: rt.InferenceSession):
         self._session = session
         self._model_path = session._model_path
         self.seconds = 0.0
+        self.samples = 0
 
     def run(self, *args, **kwargs):
         start = time.perf_counter()
         try:
-            return self._session.run(*args, **kwargs)
+            outputs = self._session.run(*args, **kwargs)
         finally:
             self.seconds += time.perf_counter() - start
+        self.samples += outputs[0].size
+        return outputs
 
     def __getattr__(self, name):
         return getattr(self._session, name)
@@ -83,11 +88,13 @@ def main() -> None:
     text = arguments.text.read_text()
     kokoro.create("Warm up.", voice=voice)
     session.seconds = 0.0
+    session.samples = 0
     processor = time.process_time()
     audio, total, first = asyncio.run(speak(kokoro, text, voice, arguments.speed))
     processor = time.process_time() - processor
     soundfile.write(str(arguments.output), audio, 24000)
     print(json.dumps({"audio_s": len(audio) / 24000.0, "total_s": total, "networks_s": session.seconds,
+                      "rendered_s": session.samples / 24000.0,
                       "first_audio_s": first, "processor_s": processor, "threads": arguments.threads, "peak_rss_mb": peak_memory_mb()}))
 
 
