@@ -219,7 +219,7 @@ protected:
         return found && found->has(AccessibleState::focused);
     }
 
-    // A picker's menu is open when its choices show, in whichever window.
+    // A picker's menu is open when its choices show.
     bool menuShows(const QString& choice)
     {
         return screenReader->find([](const QString&) { return true; }, choice, AccessibleRole::listItem).has_value();
@@ -229,6 +229,23 @@ protected:
     {
         return tessivar->after("Shortcut verified successfully: ").starts_with("Ctrl+Alt+Space") ? "ctrl+alt+space"
                                                                                                  : "alt+space";
+    }
+
+    // The shortcut pressed until the recording stops for the stops-th time: a
+    // press right after the start is taken for a key bounce, and said so.
+    bool stopWithTheShortcut(size_t stops)
+    {
+        constexpr auto stopped = "[OrvantaSpeechRecognition] Stopping recording...";
+        constexpr auto bounced = "Debounced rapid keypress";
+        for (int press = 0; press < 10; ++press) {
+            const size_t bouncesBefore = tessivar->count(bounced);
+            run("xdotool", { "key", shortcut() });
+            spinUntil(
+                [&] { return tessivar->count(stopped) >= stops || tessivar->count(bounced) > bouncesBefore; }, 10s);
+            if (tessivar->count(stopped) >= stops)
+                return true;
+        }
+        return false;
     }
 
     bool isChecked(const QString& name)
@@ -322,13 +339,13 @@ TEST_F(TheProgramsSettings, EachGeneralSettingTakesEffectInTheProgram)
     ASSERT_TRUE(
         click("Audio Cues", AccessibleRole::checkBox, [&] { return storedBoolean("soundFeedbackEnabled") == false; }));
     ASSERT_TRUE(click("30s", AccessibleRole::comboBox, [&] { return menuShows("Unlimited"); }));
-    run("xdotool", { "key", "Home", "Down", "Return" });
-    ASSERT_TRUE(spinUntil([&] { return storedNumber("silenceTimeoutSeconds") == 15.0; }, 10s));
+    ASSERT_TRUE(click("15s", AccessibleRole::listItem, [&] { return storedNumber("silenceTimeoutSeconds") == 15.0; }));
     Speakers speakers;
     run("xdotool", { "key", shortcut() });
     ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s)) << tessivar->output();
-    ASSERT_TRUE(tessivar->waitFor("Silence timeout reached after 15s, stopping recording", 60s)) << tessivar->output();
-    EXPECT_TRUE(tessivar->said("Starting silence detection timer with timeout: 15s")) << tessivar->output();
+    ASSERT_TRUE(tessivar->waitFor("Silence timeout reached after 15.0s, stopping recording", 60s))
+        << tessivar->output();
+    EXPECT_TRUE(tessivar->said("Starting silence detection timer with timeout: 15.0s")) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("[OrvantaSpeechRecognition] Stopping recording...", 10s)) << tessivar->output();
     EXPECT_FALSE(speakers.heardSomething()) << "no cue at the start or the stop";
 
@@ -338,8 +355,7 @@ TEST_F(TheProgramsSettings, EachGeneralSettingTakesEffectInTheProgram)
     run("xdotool", { "key", shortcut() });
     ASSERT_TRUE(tessivar->waitFor("Starting recording with Orvanta", 10s, 2)) << tessivar->output();
     EXPECT_TRUE(spinUntil([&] { return speakers.heardSomething(); }, 10s)) << "the start cue";
-    run("xdotool", { "key", shortcut() });
-    ASSERT_TRUE(tessivar->waitFor("[OrvantaSpeechRecognition] Stopping recording...", 10s, 2)) << tessivar->output();
+    ASSERT_TRUE(stopWithTheShortcut(2)) << tessivar->output();
 }
 
 TEST_F(TheProgramsSettings, AutoPasteDecidesWhetherADictationIsTypedIntoTheEditor)
@@ -375,9 +391,11 @@ TEST_F(TheProgramsSettings, AutoPasteDecidesWhetherADictationIsTypedIntoTheEdito
 
 TEST_F(TheProgramsSettings, DownloadModelRetriesTheFailedDownload)
 {
+    // The cached encoder is damaged, and the hub lacks it at first.
     const fs::path graph = hubFolder.path() / repository / "Encoder.mlmodelc" / "encoder.onnx";
     const fs::path hidden = hubFolder.path() / "encoder.onnx.hidden";
     fs::rename(graph, hidden);
+    std::ofstream(cachedModels() / "Encoder.mlmodelc" / "encoder.onnx", std::ios::trunc) << "damaged";
     ASSERT_TRUE(startTessivar()) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Model download failed", 120s)) << tessivar->output();
     ASSERT_TRUE(openSettings()) << tessivar->output();
