@@ -131,10 +131,14 @@ inline void focusWindow(const std::string& window)
 template <typename Widget, typename Condition> bool pointAndClick(Widget& widget, Condition done)
 {
     // Not --sync, which waits for ever for a pointer that is already there:
-    // the widget says when the pointer is over it.
-    const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
-    if (!spinUntil([&] { return widget.underMouse(); }, std::chrono::seconds(10)))
+    // the widget says when the pointer is over it. A window that the window
+    // manager has only just placed may still move: the pointer follows.
+    const auto pointAt = [&widget] {
+        const QPoint centre = widget.mapToGlobal(widget.rect().center());
+        run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
+        return spinUntil([&] { return widget.underMouse(); }, std::chrono::seconds(1));
+    };
+    if (!spinUntil(pointAt, std::chrono::seconds(10)))
         return false;
     run("xdotool", { "click", "1" });
     return spinUntil(done, std::chrono::seconds(20));

@@ -67,9 +67,10 @@ std::string readFile(const fs::path& path)
     return text.str();
 }
 
+// Without the white space at either end, and with the line ends of every system as one.
 std::string trimmed(std::string text)
 {
-    return QString::fromStdString(text).trimmed().toStdString();
+    return QString::fromStdString(text).replace("\r\n", "\n").trimmed().toStdString();
 }
 
 // What the desktop's speakers play, heard through their monitor: the
@@ -525,7 +526,7 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
     ASSERT_TRUE(address.open(QIODevice::ReadOnly));
 
     state().personasEnabled = true;
-    state().selectedPersonaId = std::string("professional");
+    state().selectedPersonaId = std::string("cleanup");
     state().selectedAIProviderId = std::string("apple-intelligence");
     state().useSmartAppDetection = true;
     state().addAppRule({ "rule-1", "org.xfce.mousepad", "Mousepad", std::nullopt, "concise" });
@@ -557,7 +558,7 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
     focusWindow(textField);
     ASSERT_TRUE(dictate()) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Paste simulation: SUCCESS", 180s, 2)) << tessivar->output();
-    EXPECT_TRUE(tessivar->said("Using default persona: professional")) << tessivar->output();
+    EXPECT_TRUE(tessivar->said("Using default persona: cleanup")) << tessivar->output();
     EXPECT_FALSE(tessivar->said("Persona not applied")) << tessivar->output();
 
     // Each was rewritten by the model with its own persona, and that is what was typed.
@@ -569,13 +570,18 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
     EXPECT_EQ(intoEditor.personaName, std::optional<std::string>("Concise"));
     EXPECT_EQ(intoEditor.rawText, speech);
     EXPECT_FALSE(intoEditor.processedText.empty());
+    EXPECT_NE(intoEditor.processedText, speech) << "rewritten by the model";
     EXPECT_EQ(trimmed(editorText(editor)), trimmed(intoEditor.processedText));
     const auto intoField = std::find_if(byApplication.begin(), byApplication.end(), [](const auto& entry) {
         return entry.first != "Mousepad";
     })->second;
-    EXPECT_EQ(intoField.personaName, std::optional<std::string>("Professional"));
+    EXPECT_EQ(intoField.personaName, std::optional<std::string>("Cleanup"));
     EXPECT_EQ(intoField.rawText, speech);
-    EXPECT_TRUE(spinUntil([&] { return trimmed(fieldText) == trimmed(intoField.processedText); }, 10s))
+    EXPECT_NE(intoField.processedText, speech) << "rewritten by the model";
+    EXPECT_NE(intoField.processedText, intoEditor.processedText) << "each with its own instruction";
+    // A field of one line keeps the first line of what is pasted into it.
+    const std::string firstLine = trimmed(intoField.processedText.substr(0, intoField.processedText.find('\n')));
+    EXPECT_TRUE(spinUntil([&] { return trimmed(fieldText) == firstLine; }, 10s))
         << fieldText << " | " << intoField.processedText;
     std::cout << "rewritten for the editor: " << intoEditor.processedText
               << "\nfor the field: " << intoField.processedText << '\n';
