@@ -401,6 +401,7 @@ TEST_F(TheProgramsSettings, DownloadModelRetriesTheFailedDownload)
     ASSERT_TRUE(tessivar->waitFor("Model download failed", 120s)) << tessivar->output();
     ASSERT_TRUE(openSettings()) << tessivar->output();
     ASSERT_TRUE(control("Not ready")) << "the model's status";
+    screenshot("settings-general-download-failed");
 
     fs::rename(hidden, graph);
     ASSERT_TRUE(click("Download model", AccessibleRole::pushButton, [&] { return showing("Ready"); }))
@@ -446,6 +447,7 @@ TEST_F(TheProgramsSettings, TheHistoryIsSearchedCopiedDeletedAndCleared)
     ASSERT_TRUE(click("Search transcriptions...", {}, [&] { return focused("Search transcriptions..."); }));
     typeText("MAIL");
     ASSERT_TRUE(spinUntil([&] { return cards() == 1; }, 10s));
+    screenshot("settings-history-searched");
     ASSERT_TRUE(click("Copy Original", {}, [&] {
         return clipboard.text(platform::Selection::clipboard) == std::optional<std::string>("lets meet at ten");
     }));
@@ -495,6 +497,7 @@ TEST_F(TheProgramsSettings, ThePermissionRowsFollowTheSoundServerAndTheNotificat
     EXPECT_TRUE(control("Grant required permissions to enable transcription"));
     ::kill(std::atoi(notifications), SIGTERM);
     EXPECT_TRUE(control("Grant Notifications")) << "no one to show notifications";
+    screenshot("settings-permissions-without-services");
 
     const QString root = qEnvironmentVariable("TEST_DESKTOP_ROOT");
     programs.start("pulseaudio",
@@ -525,7 +528,6 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
     QFile address(ready);
     ASSERT_TRUE(address.open(QIODevice::ReadOnly));
 
-    state().personasEnabled = true;
     state().selectedPersonaId = std::string("cleanup");
     state().selectedAIProviderId = std::string("apple-intelligence");
     state().useSmartAppDetection = true;
@@ -545,11 +547,14 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
         { "TESSIVAR_LOCAL_MODEL", QString() } }))
         << tessivar->output();
 
-    // The Personas page names the rule and the on-device provider.
+    // Personas switched on in the window, which then names the rule.
     ASSERT_TRUE(openSettings()) << tessivar->output();
     ASSERT_TRUE(choose("Personas"));
+    ASSERT_TRUE(
+        click("Enable personas", AccessibleRole::checkBox, [&] { return storedBoolean("personasEnabled") == true; }));
     EXPECT_TRUE(control("Mousepad"));
     EXPECT_TRUE(control("Concise"));
+    screenshot("settings-personas-with-a-rule");
 
     focusWindow(editor);
     ASSERT_TRUE(dictate()) << tessivar->output();
@@ -585,22 +590,6 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
         << fieldText << " | " << intoField.processedText;
     std::cout << "rewritten for the editor: " << intoEditor.processedText
               << "\nfor the field: " << intoField.processedText << '\n';
-}
-
-TEST_F(TheProgramsSettings, DumpTree)
-{
-    ASSERT_TRUE(startTessivar()) << tessivar->output();
-    ASSERT_TRUE(openSettings()) << tessivar->output();
-    for (const char* page : { "History", "Permissions", "Personas" }) {
-        choose(page);
-        spinFor(1s);
-        std::cout << "=== " << page << "\n";
-        for (const auto& e : screenReader->elements(ofTheSettings))
-            std::cout << e.role << " '" << e.name.toStdString() << "' " << e.extents.x() << "," << e.extents.y() << " "
-                      << e.extents.width() << "x" << e.extents.height() << " st=" << std::hex << e.states << std::dec
-                      << "\n";
-        run("import", { "-window", "root", QString("/tmp/se2e-%1.png").arg(page) });
-    }
 }
 
 } // namespace
