@@ -515,7 +515,8 @@ constexpr auto onDeviceModel = "HuggingFaceTB/SmolLM2-135M-Instruct";
 TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsApplication)
 {
     const fs::path python = TESSIVAR_LOCAL_MODEL_PYTHON;
-    if (!fs::exists(python))
+    std::error_code unreachable; // another user's environment, say
+    if (!fs::exists(python, unreachable))
         GTEST_SKIP() << "no model server environment at " << python
                      << "; make it with scripts/local-model-server --install-only";
     const QString ready = QString::fromStdString((folder.path() / "model-server").string());
