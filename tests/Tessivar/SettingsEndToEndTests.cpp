@@ -249,6 +249,28 @@ protected:
         return false;
     }
 
+    // A control of a sheet or an alert over the settings window.
+    std::optional<AccessibleElement> inASheet(const QString& name)
+    {
+        return screenReader->find(
+            [](const QString& title) { return title != popoverTitle && title != settingsTitle; }, name);
+    }
+    bool clickInASheet(const QString& name, const std::function<bool()>& done)
+    {
+        std::optional<AccessibleElement> found;
+        if (!spinUntil([&] { return (found = inASheet(name)).has_value(); }, 20s))
+            return false;
+        pointAndClick(*found);
+        return spinUntil(done, 20s);
+    }
+
+    std::vector<tessivar::AppRule> storedRules() const
+    {
+        platform::JsonUserDefaults stored(settingsFile());
+        FakeLoginItem noLogin;
+        return tessivar::AppState(stored, noLogin).appRules.get();
+    }
+
     bool isChecked(const QString& name)
     {
         const auto found = control(name, AccessibleRole::checkBox);
@@ -532,7 +554,6 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
     state().selectedPersonaId = std::string("cleanup");
     state().selectedAIProviderId = std::string("apple-intelligence");
     state().useSmartAppDetection = true;
-    state().addAppRule({ "rule-1", "org.xfce.mousepad", "Mousepad", std::nullopt, "concise" });
     const std::string editor = openEditor();
     ASSERT_FALSE(editor.empty());
     QProcess& field = programs.start(TESSIVAR_TEXT_FIELD_WINDOW, {});
@@ -548,13 +569,23 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
         { "TESSIVAR_LOCAL_MODEL", QString() } }))
         << tessivar->output();
 
-    // Personas switched on in the window, which then names the rule.
+    // Personas switched on in the window, and the running editor bound to
+    // Concise through the selector and the rule picker.
     ASSERT_TRUE(openSettings()) << tessivar->output();
     ASSERT_TRUE(choose("Personas"));
     ASSERT_TRUE(
         click("Enable personas", AccessibleRole::checkBox, [&] { return storedBoolean("personasEnabled") == true; }));
+    ASSERT_TRUE(click("Add app rule", AccessibleRole::pushButton, [&] { return inASheet("Mousepad").has_value(); }));
+    ASSERT_TRUE(clickInASheet("Mousepad", [&] { return inASheet("Save").has_value(); }));
+    const auto concise = inASheet("Concise");
+    ASSERT_TRUE(concise);
+    pointAndClick(*concise);
+    ASSERT_TRUE(clickInASheet("Save", [&] {
+        const auto rules = storedRules();
+        return rules.size() == 1 && rules.front().personaId == "concise";
+    }));
+    EXPECT_EQ(storedRules().front().appName, "Mousepad");
     EXPECT_TRUE(control("Mousepad"));
-    EXPECT_TRUE(control("Concise"));
     screenshot("settings-personas-with-a-rule");
 
     focusWindow(editor);
