@@ -194,11 +194,15 @@ protected:
         return screenReader->find(ofTheSettings, name, role).has_value();
     }
 
-    // Clicks the control and serves the event loop until the click has done what it should.
+    // Clicks the control once it takes clicks, and serves the event loop until the click has done what it should.
     bool click(const QString& name, std::optional<AccessibleRole> role, const std::function<bool()>& done)
     {
-        const auto found = control(name, role);
-        if (!found)
+        std::optional<AccessibleElement> found;
+        const auto enabled = [&] {
+            found = screenReader->find(ofTheSettings, name, role);
+            return found && found->has(AccessibleState::enabled);
+        };
+        if (!spinUntil(enabled, 20s))
             return false;
         pointAndClick(*found);
         if (spinUntil(done, 20s))
@@ -585,7 +589,9 @@ TEST_F(TheProgramsSettings, ADictationIsRewrittenOnTheDeviceWithThePersonaOfItsA
         return rules.size() == 1 && rules.front().personaId == "concise";
     }));
     EXPECT_EQ(storedRules().front().appName, "Mousepad");
-    EXPECT_TRUE(control("Mousepad"));
+    EXPECT_TRUE(screenReader->waitFor(
+        AccessibleApplication::titled(settingsTitle), "Edit Mousepad", AccessibleRole::pushButton, 20s))
+        << "the section lists the new rule";
     screenshot("settings-personas-with-a-rule");
 
     focusWindow(editor);
