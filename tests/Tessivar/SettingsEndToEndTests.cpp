@@ -92,7 +92,6 @@ public:
     }
 
     bool heardSomething() const { return m_loudest > 1000; }
-    void forget() { m_loudest = 0; }
 
 private:
     void listen()
@@ -295,8 +294,9 @@ protected:
         if (!playIntoRoom(TESSIVAR_STAND_IN_NETWORKS "/tones-44k-stereo.wav", folder.path().string(), player))
             return false;
         spinUntil([&] { return player.state() == QProcess::NotRunning; }, 60s);
-        // The last words have reached the recording once the level meter has heard them fade.
-        spinFor(1s);
+        // The last words have reached the recording once it hears silence after them.
+        constexpr auto silence = "max amplitude: 0.000000";
+        tessivar->waitFor(silence, 10s, tessivar->count(silence) + 1);
         run("xdotool", { "key", chord });
         return tessivar->waitFor("[TessivarAppDelegate] Transcription complete: ", 120s, transcriptions + 1);
     }
@@ -312,7 +312,8 @@ protected:
     {
         focusWindow(editor);
         clipboard.writeText(platform::Selection::clipboard, "nothing was copied");
-        run("xdotool", { "key", "ctrl+a", "ctrl+c" });
+        // Selected, copied, and the cursor put back at the end, where the next text goes.
+        run("xdotool", { "key", "ctrl+a", "ctrl+c", "ctrl+End" });
         std::string text;
         spinUntil(
             [&] {
@@ -403,7 +404,9 @@ TEST_F(TheProgramsSettings, AutoPasteDecidesWhetherADictationIsTypedIntoTheEdito
     EXPECT_EQ(history().front().processedText, speech);
     EXPECT_EQ(clipboard.text(platform::Selection::clipboard), "kept by the user");
     EXPECT_FALSE(tessivar->said("Auto-pasting transcript...")) << tessivar->output();
-    EXPECT_EQ(editorText(editor), "");
+    focusWindow(editor);
+    typeText("!");
+    EXPECT_EQ(editorText(editor), "!") << "the editor holds only what the user typed";
 
     // On again: the next one is typed into the editor.
     focusWindow(settingsWindow.toStdString());
@@ -412,7 +415,9 @@ TEST_F(TheProgramsSettings, AutoPasteDecidesWhetherADictationIsTypedIntoTheEdito
     focusWindow(editor);
     ASSERT_TRUE(dictate()) << tessivar->output();
     ASSERT_TRUE(tessivar->waitFor("Paste simulation: SUCCESS", 20s)) << tessivar->output();
-    EXPECT_TRUE(spinUntil([&] { return editorText(editor) == speech; }, 10s)) << editorText(editor);
+    // The clipboard given back after the paste may land on the test's own copy: it copies again.
+    std::string typed;
+    EXPECT_TRUE(spinUntil([&] { return (typed = editorText(editor)) == "!" + speech; }, 10s)) << typed;
     EXPECT_EQ(history().size(), 2u);
 }
 
