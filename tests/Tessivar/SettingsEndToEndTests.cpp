@@ -435,9 +435,11 @@ TEST_F(TheProgramsSettings, DownloadModelRetriesTheFailedDownload)
     screenshot("settings-general-download-failed");
 
     fs::rename(hidden, graph);
+    const size_t encoderFetches = hub.requestCount("encoder.onnx");
     ASSERT_TRUE(click("Download model", AccessibleRole::pushButton, [&] { return showing("Ready"); }))
         << tessivar->output();
     EXPECT_TRUE(tessivar->said("Models pre-loaded")) << tessivar->output();
+    EXPECT_GT(hub.requestCount("encoder.onnx"), encoderFetches) << "fetched from the hub again";
     EXPECT_FALSE(showing("Download model"));
 }
 
