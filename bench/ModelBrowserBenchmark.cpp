@@ -7,7 +7,8 @@
 // off screen without one.
 #include "bench/ModelBrowserBenchmark.h"
 
-#include <QApplication>
+#include "bench/ViewBenchmarkApplication.h"
+
 #include <QCoroTask>
 #include <QLineEdit>
 #include <QListView>
@@ -83,23 +84,12 @@ void waitForPaint(const PaintCounter& counter, int paintsBefore)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int runModelBrowserBenchmark(int argc, char** argv)
 {
     const int count = argc >= 1 ? std::max(1, std::atoi(argv[0])) : defaultModelCount;
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    char name[] = "tessivar-bench";
-    char* qtArgv[] = { name, nullptr };
-    QApplication application(qtArgc, qtArgv);
+    const ViewBenchmarkApplication application;
 
     testing_support::FakeUserDefaults defaults;
     testing_support::FakeLoginItem loginItem;

@@ -7,6 +7,8 @@
 // in view made. Off screen without a display.
 #include "bench/SettingsBenchmark.h"
 
+#include "bench/ViewBenchmarkApplication.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QLineEdit>
 
 #include <fmt/format.h>
@@ -47,12 +48,6 @@ const std::vector<std::string> sentences {
 double milliseconds(Clock::duration duration)
 {
     return std::chrono::duration<double, std::milli>(duration).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Written straight into the folder: the store's own saves wait for the disk.
@@ -129,12 +124,7 @@ double storeListing(SettingsViewFixture& fixture)
 int runSettingsBenchmark(int argc, char** argv)
 {
     const int count = argc >= 1 ? std::max(1, std::atoi(argv[0])) : defaultRecordCount;
-    if (!std::getenv("DISPLAY"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    int qtArgc = 1;
-    char name[] = "tessivar-bench";
-    char* qtArgv[] = { name, nullptr };
-    QApplication application(qtArgc, qtArgv);
+    const ViewBenchmarkApplication application;
     tessivar::FontLoader::registerFonts();
 
     SettingsViewFixture fixture;

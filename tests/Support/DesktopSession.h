@@ -124,15 +124,24 @@ inline void focusWindow(const std::string& window)
     spinFor(std::chrono::milliseconds(200));
 }
 
-// A press of the real pointer in the middle of the widget (a QWidget).
-template <typename Widget> void pointAndClick(Widget& widget)
+// A press of the real pointer in the middle of the widget (a QWidget), then
+// the event loop served until the press has done what it should: whatever the
+// load on the machine, the next step starts from the state this one brought
+// about. False when the pointer never reached the widget or nothing came of it.
+template <typename Widget, typename Condition> bool pointAndClick(Widget& widget, Condition done)
 {
-    // Without waiting for the move: a pointer already there would never report one.
-    const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
-    spinFor(std::chrono::milliseconds(100));
+    // Not --sync, which waits for ever for a pointer that is already there:
+    // the widget says when the pointer is over it. A window that the window
+    // manager has only just placed may still move: the pointer follows.
+    const auto pointAt = [&widget] {
+        const QPoint centre = widget.mapToGlobal(widget.rect().center());
+        run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
+        return spinUntil([&] { return widget.underMouse(); }, std::chrono::seconds(1));
+    };
+    if (!spinUntil(pointAt, std::chrono::seconds(10)))
+        return false;
     run("xdotool", { "click", "1" });
-    spinFor(std::chrono::milliseconds(200));
+    return spinUntil(done, std::chrono::seconds(20));
 }
 
 // Keys pressed on the real keyboard, as xdotool names them ("ctrl+Return").

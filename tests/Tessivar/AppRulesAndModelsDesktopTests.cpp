@@ -204,6 +204,11 @@ TEST_F(AppRulesOnTheDesktop, TheEditorIsBoundToAPersonaThatOutlivesARestartAndRe
         ASSERT_TRUE(spinUntil([&] { return !window.picker; }, 5s));
         ASSERT_EQ(window.section->ruleRows().size(), 1u);
         EXPECT_EQ(window.section->ruleRows().front()->personaText().toStdString(), "Concise");
+        // The first rule is in view, its list grown to hold it.
+        tessivar::AppRuleRow* row = window.section->ruleRows().front();
+        EXPECT_TRUE(
+            spinUntil([&] { return row->visibleRegion().boundingRect().height() >= row->sizeHint().height(); }, 5s))
+            << "shown " << row->visibleRegion().boundingRect().height() << " of " << row->sizeHint().height();
     }
     ASSERT_EQ(appState->appRules->size(), 1u);
     EXPECT_EQ(appState->appRules->front().personaId, "concise");

@@ -44,21 +44,6 @@ void screenshot(const std::string& name)
         run("import", { "-window", "root", QDir(folder).filePath(QString::fromStdString(name) + ".png") });
 }
 
-// A press of the real pointer in the middle of the widget, then the event
-// loop served until the press has done what it should: whatever the load on
-// the machine, the next step starts from the state this one brought about.
-template <typename Condition> bool pointAndClick(QWidget& widget, Condition done)
-{
-    // Not --sync, which waits for ever for a pointer that is already there:
-    // the widget says when the pointer is over it.
-    const QPoint centre = widget.mapToGlobal(widget.rect().center());
-    run("xdotool", { "mousemove", QString::number(centre.x()), QString::number(centre.y()) });
-    if (!spinUntil([&] { return widget.underMouse(); }, 10s))
-        return false;
-    run("xdotool", { "click", "1" });
-    return spinUntil(done, 20s);
-}
-
 // The window is on the screen where the window manager placed it.
 bool shownOnScreen(QWidget& view)
 {

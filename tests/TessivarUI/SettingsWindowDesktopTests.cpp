@@ -24,8 +24,10 @@
 #include "TessivarUI/Settings/PermissionsTab.h"
 #include "TessivarUI/Settings/SettingsSidebar.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QWindow>
@@ -84,6 +86,16 @@ protected:
 
     template <typename Page> Page& page() { return *qobject_cast<Page*>(view->currentPage()); }
 
+    // What a click should bring about: the keyboard in the control, or the picker's menu open.
+    static auto focusIn(QWidget& control)
+    {
+        return [&control] { return control.isAncestorOf(QApplication::focusWidget()) || control.hasFocus(); };
+    }
+    static auto menuOf(QComboBox& picker)
+    {
+        return [&picker] { return picker.view()->isVisible(); };
+    }
+
     tessivar::HistoryTab& loadedHistory()
     {
         auto& history = page<tessivar::HistoryTab>();
@@ -115,7 +127,7 @@ TEST_F(SettingsWindowTest, OpensOnGeneralAndEachChoiceBuildsItsPageAfresh)
     EXPECT_GE(view->sidebar()->width(), tessivar::SettingsSidebar::minimumWidth);
 
     choose(SettingsTab::history);
-    pointAndClick(*loadedHistory().searchField());
+    ASSERT_TRUE(pointAndClick(*loadedHistory().searchField(), focusIn(*loadedHistory().searchField())));
     typeText("hello");
     EXPECT_EQ(loadedHistory().cards().size(), 1u);
     choose(SettingsTab::general);
@@ -125,7 +137,7 @@ TEST_F(SettingsWindowTest, OpensOnGeneralAndEachChoiceBuildsItsPageAfresh)
     EXPECT_EQ(loadedHistory().cards().size(), 2u) << "loaded anew";
 
     // The sidebar by the keyboard alone.
-    pointAndClick(*view->sidebar());
+    ASSERT_TRUE(pointAndClick(*view->sidebar(), focusIn(*view->sidebar())));
     view->sidebar()->setFocus();
     pressKeys("Down");
     EXPECT_EQ(view->selectedTab(), SettingsTab::permissions);
@@ -139,23 +151,23 @@ TEST_F(SettingsWindowTest, EachGeneralSettingIsWrittenThroughAndStored)
     auto& general = page<tessivar::GeneralSettingsTab>();
 
     ASSERT_TRUE(fixture.appState->soundFeedbackEnabled.get());
-    pointAndClick(revealed(*general.audioCuesSwitch()));
-    EXPECT_FALSE(fixture.appState->soundFeedbackEnabled.get());
+    EXPECT_TRUE(pointAndClick(
+        revealed(*general.audioCuesSwitch()), [&] { return !fixture.appState->soundFeedbackEnabled.get(); }));
     EXPECT_FALSE(general.audioCuesSwitch()->isChecked());
 
     ASSERT_FALSE(fixture.appState->autoPasteEnabled.get());
-    pointAndClick(revealed(*general.autoPasteSwitch()));
-    EXPECT_TRUE(fixture.appState->autoPasteEnabled.get());
+    EXPECT_TRUE(
+        pointAndClick(revealed(*general.autoPasteSwitch()), [&] { return fixture.appState->autoPasteEnabled.get(); }));
 
     // The menu by the keyboard: its first choice, "Unlimited", stores 0.
-    pointAndClick(revealed(*general.autoStopPicker()));
+    ASSERT_TRUE(pointAndClick(revealed(*general.autoStopPicker()), menuOf(*general.autoStopPicker())));
     pressKeys("Home");
     pressKeys("Return");
     EXPECT_EQ(fixture.appState->silenceTimeoutSeconds.get(), 0.0);
 
-    pointAndClick(*general.soundSettingsButton());
+    EXPECT_TRUE(pointAndClick(*general.soundSettingsButton(), [&] { return !fixture.settingsLinks.opened.empty(); }));
     EXPECT_EQ(fixture.settingsLinks.opened, std::vector { platform::SettingsPane::sound });
-    pointAndClick(revealed(*general.checkForUpdatesButton()));
+    EXPECT_TRUE(pointAndClick(revealed(*general.checkForUpdatesButton()), [&] { return fixture.updateChecks > 0; }));
     EXPECT_EQ(fixture.updateChecks, 1);
     fixture.isCheckingForUpdates = true;
     EXPECT_FALSE(general.checkForUpdatesButton()->isEnabled()) << "while the check runs";
@@ -194,16 +206,18 @@ TEST_F(SettingsWindowTest, AudioCuesAndTheAutoStopTimeoutTakeEffectInTheNextDict
         return stillRecording;
     };
 
-    pointAndClick(revealed(*general.audioCuesSwitch()));
-    pointAndClick(revealed(*general.autoStopPicker()));
+    ASSERT_TRUE(pointAndClick(
+        revealed(*general.audioCuesSwitch()), [&] { return !fixture.appState->soundFeedbackEnabled.get(); }));
+    ASSERT_TRUE(pointAndClick(revealed(*general.autoStopPicker()), menuOf(*general.autoStopPicker())));
     pressKeys("Home");
     pressKeys("Return");
     ASSERT_EQ(general.autoStopPicker()->currentText(), "Unlimited");
     EXPECT_TRUE(dictate(120s)) << "no silence ends an unlimited dictation";
     EXPECT_EQ(fixture.playedSounds->played, std::vector<std::string> {}) << "no cues";
 
-    pointAndClick(revealed(*general.audioCuesSwitch()));
-    pointAndClick(revealed(*general.autoStopPicker()));
+    ASSERT_TRUE(pointAndClick(
+        revealed(*general.audioCuesSwitch()), [&] { return fixture.appState->soundFeedbackEnabled.get(); }));
+    ASSERT_TRUE(pointAndClick(revealed(*general.autoStopPicker()), menuOf(*general.autoStopPicker())));
     pressKeys("Home");
     pressKeys("Down");
     pressKeys("Return");
@@ -236,7 +250,11 @@ TEST_F(SettingsWindowTest, WithoutAccessibilityAutoPasteCannotBeSwitchedAndSaysW
     EXPECT_FALSE(general.autoPasteSwitch()->isChecked());
     EXPECT_FALSE(general.autoPasteSwitch()->isEnabled());
     EXPECT_TRUE(general.showsAccessibilityNotice());
-    pointAndClick(revealed(*general.autoPasteSwitch()));
+    // A switch that cannot be switched brings nothing about: the click is
+    // followed by a round of the event loop alone.
+    pointAndClick(revealed(*general.autoPasteSwitch()), [] { return true; });
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(general.autoPasteSwitch()->isChecked());
     EXPECT_TRUE(fixture.appState->autoPasteEnabled.get()) << "the stored setting stays";
 
     // Granting accessibility shows the stored setting at once.
@@ -256,11 +274,9 @@ TEST_F(SettingsWindowTest, LaunchAtLoginWritesAndRemovesTheAutostartEntry)
     auto& general = page<tessivar::GeneralSettingsTab>();
     ASSERT_FALSE(general.launchAtLoginSwitch()->isChecked());
 
-    pointAndClick(*general.launchAtLoginSwitch());
-    EXPECT_TRUE(fs::exists(entry));
+    EXPECT_TRUE(pointAndClick(*general.launchAtLoginSwitch(), [&] { return fs::exists(entry); }));
     EXPECT_EQ(loginItem.status(), platform::LoginItemStatus::enabled);
-    pointAndClick(*general.launchAtLoginSwitch());
-    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_TRUE(pointAndClick(*general.launchAtLoginSwitch(), [&] { return !fs::exists(entry); }));
     view.reset();
 }
 
@@ -276,8 +292,7 @@ TEST_F(SettingsWindowTest, DownloadModelRetriesTheFailedDownloadAndTheStatusFoll
 
     fixture.models.downloadFails = false;
     const int downloadsBefore = fixture.models.downloads.load();
-    pointAndClick(*general.downloadModelButton());
-    ASSERT_TRUE(spinUntil([&] { return fixture.engine->isModelsReady.get(); }, 10s));
+    ASSERT_TRUE(pointAndClick(*general.downloadModelButton(), [&] { return fixture.engine->isModelsReady.get(); }));
     spinFor(100ms);
     EXPECT_FALSE(general.showsErrorStrip());
     EXPECT_EQ(general.modelStatusText(), "Ready");
@@ -296,47 +311,45 @@ TEST_F(SettingsWindowTest, HistoryIsSearchedCopiedDeletedAndCleared)
     auto& history = loadedHistory();
     EXPECT_EQ(history.countText(), "3 transcriptions");
 
-    pointAndClick(*history.searchField());
+    ASSERT_TRUE(pointAndClick(*history.searchField(), focusIn(*history.searchField())));
     typeText("MAIL");
     ASSERT_EQ(history.cards().size(), 1u) << "the application's name, in capitals";
-    pointAndClick(*history.cards().front()->copyOriginalButton());
-    EXPECT_EQ(fixture.pasteboard.text(platform::Selection::clipboard), mail.rawText);
-    pointAndClick(*history.cards().front()->copyDeliveredButton());
-    EXPECT_EQ(fixture.pasteboard.text(platform::Selection::clipboard), mail.processedText);
+    const auto clipboardHolds = [&](const std::string& text) {
+        return [&, text] { return fixture.pasteboard.text(platform::Selection::clipboard) == text; };
+    };
+    EXPECT_TRUE(pointAndClick(*history.cards().front()->copyOriginalButton(), clipboardHolds(mail.rawText)));
+    EXPECT_TRUE(pointAndClick(*history.cards().front()->copyDeliveredButton(), clipboardHolds(mail.processedText)));
 
-    pointAndClick(*history.searchField()->clearButton());
-    EXPECT_EQ(history.cards().size(), 3u);
+    ASSERT_TRUE(pointAndClick(*history.searchField()->clearButton(), [&] { return history.cards().size() == 3u; }));
     typeText("nowhere");
     EXPECT_EQ(history.shownContent(), tessivar::HistoryBrowser::Content::noResults);
     EXPECT_EQ(history.countText(), "3 transcriptions");
-    pointAndClick(*history.searchField()->clearButton());
+    ASSERT_TRUE(pointAndClick(*history.searchField()->clearButton(), [&] { return history.cards().size() == 3u; }));
 
     // Delete: Cancel first, then Delete.
-    pointAndClick(*history.cards().front()->deleteButton());
-    ASSERT_TRUE(history.cards().front()->deleteConfirmation());
-    pointAndClick(*history.cards().front()->deleteConfirmation()->cancelButton());
+    const auto asked = [&] { return history.cards().front()->deleteConfirmation() != nullptr; };
+    ASSERT_TRUE(pointAndClick(*history.cards().front()->deleteButton(), asked));
+    ASSERT_TRUE(
+        pointAndClick(*history.cards().front()->deleteConfirmation()->cancelButton(), [&] { return !asked(); }));
     EXPECT_EQ(filesInHistory(), 3u);
-    pointAndClick(*history.cards().front()->deleteButton());
-    pointAndClick(*history.cards().front()->deleteConfirmation()->confirmButton());
-    ASSERT_TRUE(spinUntil([&] { return filesInHistory() == 2u && !history.browser().isLoading(); }, 5s));
-    spinFor(100ms);
-    EXPECT_EQ(history.cards().size(), 2u);
+    ASSERT_TRUE(pointAndClick(*history.cards().front()->deleteButton(), asked));
+    ASSERT_TRUE(pointAndClick(*history.cards().front()->deleteConfirmation()->confirmButton(),
+        [&] { return filesInHistory() == 2u && !history.browser().isLoading() && history.cards().size() == 2u; }));
     EXPECT_EQ(history.countText(), "2 transcriptions");
 
     // Clear all through the sheet: Escape on the alert keeps everything.
-    pointAndClick(*history.settingsButton());
-    ASSERT_TRUE(history.settingsSheet());
-    pointAndClick(*history.settingsSheet()->clearAllButton());
-    ASSERT_TRUE(history.clearConfirmation());
+    const auto sheetOpen = [&] { return history.settingsSheet() != nullptr; };
+    const auto clearAsked = [&] { return history.clearConfirmation() != nullptr; };
+    ASSERT_TRUE(pointAndClick(*history.settingsButton(), sheetOpen));
+    ASSERT_TRUE(pointAndClick(*history.settingsSheet()->clearAllButton(), clearAsked));
     EXPECT_FALSE(history.settingsSheet()) << "the sheet closed as the question opened";
     pressKeys("Escape");
-    spinFor(200ms);
-    EXPECT_FALSE(history.clearConfirmation());
+    EXPECT_TRUE(spinUntil([&] { return !clearAsked(); }, 5s));
     EXPECT_EQ(filesInHistory(), 2u);
-    pointAndClick(*history.settingsButton());
-    pointAndClick(*history.settingsSheet()->clearAllButton());
-    pointAndClick(*history.clearConfirmation()->confirmButton());
-    ASSERT_TRUE(spinUntil([&] { return history.shownContent() == tessivar::HistoryBrowser::Content::empty; }, 5s));
+    ASSERT_TRUE(pointAndClick(*history.settingsButton(), sheetOpen));
+    ASSERT_TRUE(pointAndClick(*history.settingsSheet()->clearAllButton(), clearAsked));
+    ASSERT_TRUE(pointAndClick(*history.clearConfirmation()->confirmButton(),
+        [&] { return history.shownContent() == tessivar::HistoryBrowser::Content::empty; }));
     EXPECT_EQ(filesInHistory(), 0u);
 }
 
@@ -360,7 +373,7 @@ TEST_F(SettingsWindowTest, OnlyTheCardsInViewExistWhereverTheListIsScrolled)
     EXPECT_EQ(history.cards().back()->originalText()->text(), "note number 199");
 
     // A search keeps the list to its matches and starts at the top again.
-    pointAndClick(*history.searchField());
+    ASSERT_TRUE(pointAndClick(*history.searchField(), focusIn(*history.searchField())));
     typeText("number 19");
     spinFor(100ms);
     std::vector<std::string> shown;
@@ -377,19 +390,18 @@ TEST_F(SettingsWindowTest, TheRetentionIsStoredAndDeletesNothing)
     open();
     choose(SettingsTab::history);
     auto& history = loadedHistory();
-    pointAndClick(*history.settingsButton());
+    ASSERT_TRUE(pointAndClick(*history.settingsButton(), [&] { return history.settingsSheet() != nullptr; }));
     auto* sheet = history.settingsSheet();
     ASSERT_TRUE(sheet);
     EXPECT_EQ(
         sheet->retentionCaption().toStdString(), "Transcriptions older than 30 days will be automatically deleted.");
-    pointAndClick(*sheet->retentionPicker());
+    ASSERT_TRUE(pointAndClick(*sheet->retentionPicker(), menuOf(*sheet->retentionPicker())));
     pressKeys("Home");
     pressKeys("Return");
     EXPECT_EQ(fixture.appState->historyRetentionDays.get(), 0);
     EXPECT_EQ(sheet->retentionCaption().toStdString(), "Transcriptions will be kept until you manually delete them.");
     pressKeys("ctrl+Return");
-    pointAndClick(*sheet->doneButton());
-    EXPECT_FALSE(history.settingsSheet());
+    EXPECT_TRUE(pointAndClick(*sheet->doneButton(), [&] { return history.settingsSheet() == nullptr; }));
     EXPECT_EQ(filesInHistory(), 1u);
 }
 
@@ -400,7 +412,8 @@ TEST_F(SettingsWindowTest, AWindowClosedDuringADeletionOrALoadLosesNothingAndRes
     open();
     choose(SettingsTab::history);
     auto& history = loadedHistory();
-    pointAndClick(*history.cards().front()->deleteButton());
+    ASSERT_TRUE(pointAndClick(
+        *history.cards().front()->deleteButton(), [&] { return history.cards().front()->deleteConfirmation(); }));
     auto* alert = history.cards().front()->deleteConfirmation();
     ASSERT_TRUE(alert);
     // Confirmed, and the window goes in the same turn, before the store answers.
@@ -470,8 +483,8 @@ TEST_F(SettingsWindowTest, PermissionRowsFollowTheirServicesAsTheyComeAndGo)
     EXPECT_FALSE(permissions.notificationsRow()->isGranted());
 
     // A press of Grant asks for notifications and the row shows the answer.
-    pointAndClick(*permissions.notificationsRow()->grantButton());
-    ASSERT_TRUE(spinUntil([&] { return permissions.notificationsRow()->isGranted(); }, 5s));
+    ASSERT_TRUE(pointAndClick(
+        *permissions.notificationsRow()->grantButton(), [&] { return permissions.notificationsRow()->isGranted(); }));
     EXPECT_EQ(fixture.postedNotifications->requests, 1);
 }
 
