@@ -153,7 +153,7 @@ protected:
     {
         defaults.reset();
         appState.reset();
-        environment.emplace("REGISTRY_URL", QString::fromStdString(hub.baseUrl()));
+        environment.emplace("REGISTRY_URL", QString::fromStdString(hub.baseURL()));
         environment.emplace("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
         tessivar = std::make_unique<RunningApplication>(TESSIVAR_PROGRAM, home.path(), environment);
         tessivar->start();
