@@ -27,6 +27,9 @@ constexpr double speechLevelOfLoud = 0.1;
 // from a deep pause: each pass starts in a pause where one is left, and no
 // two passes start and end at about the same frames.
 constexpr int recoveryRounds = 12;
+// Loud sound without words (music, noise) would be decoded again and again:
+// the passes of one recording hold twice its audio at the most.
+constexpr double recoveryBudgetOfAudio = 2.0;
 // A pause lies below this share of the speech level; starts are at least
 // this far apart.
 constexpr double pauseShareOfSpeech = 0.5;
@@ -330,6 +333,17 @@ ChunkProcessor::Tokens ChunkProcessor::decodeAlone(
         manager.decodeWindow(encoded, alone.options, state, stopToken), encoded.encoderSequenceLength, manager);
 }
 
+std::vector<ChunkProcessor::Pass> ChunkProcessor::windowPasses(std::span<const float> frameLevels) const
+{
+    const auto frame = ASRConstants::samplesPerEncoderFrame;
+    std::vector<Pass> passes;
+    for (auto start : windowStarts(frameLevels)) {
+        const auto end = std::min(start + windowSamples, static_cast<std::int64_t>(m_audioSamples.size()));
+        passes.push_back({ start / frame, ASRConstants::calculateEncoderFrames(end), start / frame });
+    }
+    return passes;
+}
+
 ChunkProcessor::Tokens ChunkProcessor::recoverUnheardSpeech(
     Tokens tokens, AsrManager& manager, std::stop_token stopToken) const
 {
@@ -338,13 +352,10 @@ ChunkProcessor::Tokens ChunkProcessor::recoverUnheardSpeech(
     // lies before that pass's first second is left to the next round.
     const auto levels = frameLevels();
     const auto frame = ASRConstants::samplesPerEncoderFrame;
-    std::vector<Pass> tried;
-    const auto windows = windowStarts(levels);
-    for (auto start : windows) {
-        const auto end = std::min(start + windowSamples, static_cast<std::int64_t>(m_audioSamples.size()));
-        tried.push_back({ start / frame, ASRConstants::calculateEncoderFrames(end), start / frame });
-    }
-    for (int round = 0; round < recoveryRounds; ++round) {
+    auto tried = windowPasses(levels);
+    auto budget = static_cast<std::int64_t>(recoveryBudgetOfAudio * double(m_audioSamples.size()));
+    bool spent = false;
+    for (int round = 0; round < recoveryRounds && !spent; ++round) {
         const auto unheard = unheardSpeech(tokens, levels);
         if (unheard.empty())
             break;
@@ -353,12 +364,14 @@ ChunkProcessor::Tokens ChunkProcessor::recoverUnheardSpeech(
             const auto pass = recoveryPass(levels, silence, round, tried);
             if (!pass)
                 continue;
+            const auto end = std::min(pass->end * frame, static_cast<std::int64_t>(m_audioSamples.size()));
+            budget -= end - pass->start * frame;
+            spent = budget < 0;
+            if (spent)
+                break;
             tried.push_back(*pass);
             const Silence taken { std::max(silence.first, double(pass->heardFrom)), silence.end };
-            appendNewWords(
-                decodeAlone(manager, pass->start * frame,
-                    std::min(pass->end * frame, static_cast<std::int64_t>(m_audioSamples.size())), stopToken),
-                tokens, taken, found);
+            appendNewWords(decodeAlone(manager, pass->start * frame, end, stopToken), tokens, taken, found);
         }
         tokens.insert(tokens.end(), found.begin(), found.end());
         sortByTime(tokens);

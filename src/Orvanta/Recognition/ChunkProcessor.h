@@ -113,6 +113,8 @@ private:
     Tokens recoverUnheardSpeech(Tokens tokens, AsrManager& manager, std::stop_token stopToken) const;
     std::vector<float> frameLevels() const;
     std::int64_t framesOf(double seconds) const;
+    // The windows as passes: where they start and end.
+    std::vector<Pass> windowPasses(std::span<const float> frameLevels) const;
     // The passes over the stretch that a round may choose from.
     std::vector<Pass> candidatePasses(std::span<const float> frameLevels, const Silence& silence, int round) const;
     static float loudness(std::span<const float> frameLevels, std::int64_t frame);
