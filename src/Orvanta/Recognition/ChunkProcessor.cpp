@@ -4,6 +4,7 @@
 #include <cmath>
 #include <future>
 #include <limits>
+#include <tuple>
 
 #include "Orvanta/Recognition/ASRConstants.h"
 #include "Orvanta/Recognition/ASRError.h"
@@ -21,17 +22,27 @@ constexpr double cutStepFrames = 0.5;
 constexpr double speechFrameShare = 0.3;
 constexpr double loudPercentile = 0.95;
 constexpr double speechLevelOfLoud = 0.1;
-// Decoding a stretch again starts in the quietest frame of a span near its
-// start: the second before it, the second before that, and at last inside it,
-// further in at each try (the network may hear again from a later pause on;
-// what lies before that start is tried again in the next round). It ends this
-// far after the stretch.
-struct RecoverySpan {
-    double first;
-    double last;
-};
-constexpr RecoverySpan recoverySpans[] { { -1.0, 0.0 }, { -2.0, -1.0 }, { 0.5, 3.0 }, { 3.0, 6.0 }, { -1.0, 0.0 } };
-constexpr double recoveryTailSeconds = 1.0;
+// A stretch that the windows did not hear is decoded again in rounds, each
+// with a pass of its own. The network hears a stretch or not depending on
+// where its pass starts and ends, almost at random, and least often fails
+// from a deep pause: each pass starts in a pause where one is left, and no
+// two passes start and end at about the same frames.
+constexpr int recoveryRounds = 12;
+// Loud sound without words (music, noise) would be decoded again and again:
+// the passes of one recording hold twice its audio at the most.
+constexpr double recoveryBudgetOfAudio = 2.0;
+// A pause lies below this share of the speech level; starts are at least
+// this far apart.
+constexpr double pauseShareOfSpeech = 0.5;
+constexpr double recoveryStartSpacingSeconds = 0.5;
+constexpr double leftStretchSeconds = ChunkProcessor::minimumUnheardSeconds + 0.5;
+// A pass ends this far after the stretch, longer in each round of a cycle:
+// where it ends changes what it hears as much as where it starts.
+constexpr double recoveryTailSeconds = 1.5;
+// Where in the stretch (a share of it) each round's pass would best start:
+// the middle first, so that what is left unheard halves.
+constexpr double recoveryAims[] { 0.5, 0.85, 0.15, 0.7, 0.3 };
+constexpr int recoveryTailSteps = 3;
 // Of the stretch decoded again, a word that the windows heard this close in
 // time is their own word heard once more.
 constexpr int sameWordFrames = 4;
@@ -130,20 +141,23 @@ ChunkProcessor::Tokens ChunkProcessor::tokensOf(
     return tokens;
 }
 
-std::int64_t ChunkProcessor::quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last)
+float ChunkProcessor::loudness(std::span<const float> frameLevels, std::int64_t frame)
 {
     // A frame's loudness is that of the three around it: a start inside a
     // pause, not in a dip between two sounds.
     const auto count = static_cast<std::int64_t>(frameLevels.size());
-    const auto loudness = [&](std::int64_t frame) {
-        float sum = 0;
-        for (auto at = std::max<std::int64_t>(0, frame - 1); at <= std::min(count - 1, frame + 1); ++at)
-            sum += frameLevels[static_cast<std::size_t>(at)];
-        return sum;
-    };
+    float sum = 0;
+    for (auto at = std::max<std::int64_t>(0, frame - 1); at <= std::min(count - 1, frame + 1); ++at)
+        sum += frameLevels[static_cast<std::size_t>(at)];
+    return sum;
+}
+
+std::int64_t ChunkProcessor::quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last)
+{
+    const auto count = static_cast<std::int64_t>(frameLevels.size());
     auto quietest = last;
     for (auto frame = last; frame >= first; --frame) {
-        if (frame < count && loudness(frame) < loudness(quietest))
+        if (frame < count && loudness(frameLevels, frame) < loudness(frameLevels, quietest))
             quietest = frame;
     }
     return quietest;
@@ -276,15 +290,22 @@ std::vector<float> ChunkProcessor::frameLevels() const
     return levels;
 }
 
+double ChunkProcessor::speechLevel(std::span<const float> frameLevels)
+{
+    if (frameLevels.empty())
+        return 0;
+    std::vector<float> sorted(frameLevels.begin(), frameLevels.end());
+    const auto loud = sorted.begin() + static_cast<std::ptrdiff_t>(loudPercentile * double(sorted.size() - 1));
+    std::nth_element(sorted.begin(), loud, sorted.end());
+    return speechLevelOfLoud * *loud;
+}
+
 std::vector<ChunkProcessor::Silence> ChunkProcessor::unheardSpeech(
     const Tokens& tokens, std::span<const float> frameLevels) const
 {
     if (frameLevels.empty())
         return {};
-    std::vector<float> sorted(frameLevels.begin(), frameLevels.end());
-    const auto loud = sorted.begin() + static_cast<std::ptrdiff_t>(loudPercentile * double(sorted.size() - 1));
-    std::nth_element(sorted.begin(), loud, sorted.end());
-    const double speechLevel = speechLevelOfLoud * *loud;
+    const double speech = speechLevel(frameLevels);
     std::vector<double> bounds { 0.0 };
     for (const auto& token : tokens)
         bounds.push_back(token.timestamp);
@@ -297,8 +318,8 @@ std::vector<ChunkProcessor::Silence> ChunkProcessor::unheardSpeech(
             continue;
         const auto begin = frameLevels.begin() + static_cast<std::ptrdiff_t>(first);
         const auto stop = frameLevels.begin() + static_cast<std::ptrdiff_t>(std::min(end, double(frameLevels.size())));
-        const auto speech = std::count_if(begin, stop, [&](float level) { return level > speechLevel; });
-        if (double(speech) >= speechFrameShare * double(stop - begin))
+        const auto loud = std::count_if(begin, stop, [&](float level) { return level > speech; });
+        if (double(loud) >= speechFrameShare * double(stop - begin))
             unheard.push_back({ first, end });
     }
     return unheard;
@@ -314,37 +335,115 @@ ChunkProcessor::Tokens ChunkProcessor::decodeAlone(
         manager.decodeWindow(encoded, alone.options, state, stopToken), encoded.encoderSequenceLength, manager);
 }
 
+std::vector<ChunkProcessor::Pass> ChunkProcessor::windowPasses(std::span<const float> frameLevels) const
+{
+    const auto frame = ASRConstants::samplesPerEncoderFrame;
+    std::vector<Pass> passes;
+    for (auto start : windowStarts(frameLevels)) {
+        const auto end = std::min(start + windowSamples, static_cast<std::int64_t>(m_audioSamples.size()));
+        passes.push_back({ start / frame, ASRConstants::calculateEncoderFrames(end), start / frame });
+    }
+    return passes;
+}
+
 ChunkProcessor::Tokens ChunkProcessor::recoverUnheardSpeech(
     Tokens tokens, AsrManager& manager, std::stop_token stopToken) const
 {
     // What the windows missed is heard again in a pass of its own that
-    // starts in a pause near it; each try starts in the next span.
+    // starts in a pause before or in it and ends a little after it; what
+    // lies before that pass's first second is left to the next round.
     const auto levels = frameLevels();
-    const auto total = static_cast<std::int64_t>(m_audioSamples.size());
     const auto frame = ASRConstants::samplesPerEncoderFrame;
-    const auto frames = [&](double seconds) { return static_cast<std::int64_t>(seconds / frameDuration()); };
-    const auto tail = static_cast<std::int64_t>(recoveryTailSeconds * static_cast<double>(m_sampleRate));
-    for (const auto& span : recoverySpans) {
+    auto tried = windowPasses(levels);
+    auto budget = static_cast<std::int64_t>(recoveryBudgetOfAudio * double(m_audioSamples.size()));
+    bool spent = false;
+    for (int round = 0; round < recoveryRounds && !spent; ++round) {
         const auto unheard = unheardSpeech(tokens, levels);
         if (unheard.empty())
             break;
         Tokens found;
         for (const auto& silence : unheard) {
-            const auto first = static_cast<std::int64_t>(silence.first);
-            const auto earliest = std::max<std::int64_t>(0, first + frames(span.first));
-            const auto latest = std::min(static_cast<std::int64_t>(silence.end) - 1, first + frames(span.last));
-            const auto start = quietestFrame(levels, earliest, std::max(earliest, latest)) * frame;
-            const auto after = static_cast<std::int64_t>(silence.end) * frame + tail;
-            const auto end = std::min({ total, start + windowSamples, after });
-            if (end - start < ASRConstants::minimumSamples)
+            const auto pass = recoveryPass(levels, silence, round, tried);
+            if (!pass)
                 continue;
-            const auto heard = decodeAlone(manager, start, end, stopToken);
-            appendNewWords(heard, tokens, silence, found);
+            const auto end = std::min(pass->end * frame, static_cast<std::int64_t>(m_audioSamples.size()));
+            budget -= end - pass->start * frame;
+            spent = budget < 0;
+            if (spent)
+                break;
+            tried.push_back(*pass);
+            const Silence taken { std::max(silence.first, double(pass->heardFrom)), silence.end };
+            appendNewWords(decodeAlone(manager, pass->start * frame, end, stopToken), tokens, taken, found);
         }
         tokens.insert(tokens.end(), found.begin(), found.end());
         sortByTime(tokens);
     }
     return tokens;
+}
+
+std::int64_t ChunkProcessor::framesOf(double seconds) const
+{
+    return static_cast<std::int64_t>(std::lround(seconds / frameDuration()));
+}
+
+std::vector<ChunkProcessor::Pass> ChunkProcessor::candidatePasses(
+    std::span<const float> frameLevels, const Silence& silence, int round) const
+{
+    // The quietest frame of each second is a candidate start, from three
+    // seconds before the stretch on. Like a window, a pass that starts inside
+    // speech hears its first second unlike the same audio further in (it
+    // may start inside a word): what starts there is left to the next round,
+    // unless the audio or a pause starts there.
+    const auto second = framesOf(1.0);
+    const auto first = std::max<std::int64_t>(0, static_cast<std::int64_t>(silence.first) - 3 * second);
+    const auto last
+        = std::min(static_cast<std::int64_t>(frameLevels.size()), static_cast<std::int64_t>(silence.end)) - 1;
+    const auto audioEnd = ASRConstants::calculateEncoderFrames(static_cast<std::int64_t>(m_audioSamples.size()));
+    const auto tail = recoveryTailSeconds + round % recoveryTailSteps;
+    const auto end = std::min(audioEnd, static_cast<std::int64_t>(silence.end) + framesOf(tail));
+    const double pause = 3 * pauseShareOfSpeech * speechLevel(frameLevels);
+    std::vector<Pass> passes;
+    for (auto from = first; from <= last; from += second) {
+        const auto start = quietestFrame(frameLevels, from, std::min(last, from + second - 1));
+        const bool inPause = start == 0 || loudness(frameLevels, start) < pause;
+        const Pass pass { start, std::min(end, start + windowSamples / ASRConstants::samplesPerEncoderFrame),
+            inPause ? start : start + framesOf(edgeSeconds) + 1 };
+        // What it leaves unheard before it must be long enough to be found
+        // again.
+        const auto heardFrom = double(pass.heardFrom);
+        const bool givesSome = heardFrom <= silence.end - double(second) / 2;
+        const bool leavesNoneOrAStretch
+            = heardFrom <= silence.first || heardFrom - silence.first >= leftStretchSeconds / frameDuration();
+        if (givesSome && leavesNoneOrAStretch)
+            passes.push_back(pass);
+    }
+    return passes;
+}
+
+std::optional<ChunkProcessor::Pass> ChunkProcessor::recoveryPass(
+    std::span<const float> frameLevels, const Silence& silence, int round, std::span<const Pass> tried) const
+{
+    const auto spacing = framesOf(recoveryStartSpacingSeconds);
+    const auto near = [&](std::int64_t a, std::int64_t b) { return std::abs(a - b) < spacing; };
+    // Each round aims at another part of the stretch: what the network does
+    // not hear from one start it may hear from another.
+    const auto share = recoveryAims[static_cast<std::size_t>(round) % std::size(recoveryAims)];
+    const double aim = silence.first + share * (silence.end - silence.first);
+    // Where a pass starts decides more of what it hears than where it ends:
+    // a start tried before comes last, with another end.
+    const auto rank = [&](const Pass& pass) {
+        const bool startTried
+            = std::any_of(tried.begin(), tried.end(), [&](const Pass& other) { return near(other.start, pass.start); });
+        return std::tuple(startTried, pass.heardFrom != pass.start, std::abs(double(pass.start) - aim));
+    };
+    std::optional<Pass> best;
+    for (const auto& candidate : candidatePasses(frameLevels, silence, round)) {
+        const bool again = std::any_of(tried.begin(), tried.end(),
+            [&](const Pass& pass) { return near(pass.start, candidate.start) && near(pass.end, candidate.end); });
+        if (!again && (!best || rank(candidate) < rank(*best)))
+            best = candidate;
+    }
+    return best;
 }
 
 void ChunkProcessor::appendNewWords(const Tokens& heard, const Tokens& known, const Silence& silence, Tokens& out)
@@ -357,8 +456,20 @@ void ChunkProcessor::appendNewWords(const Tokens& heard, const Tokens& known, co
                 otherTokens.begin() + static_cast<std::ptrdiff_t>(other.first),
                 [](const auto& a, const auto& b) { return a.token == b.token; });
     };
-    for (const auto& word : wordsOf(heard)) {
-        if (word.start < silence.first - 1 || word.start >= silence.end)
+    // A word that reaches the token after the stretch (or starts on the one
+    // before it) is the word the windows heard there, heard again.
+    const auto inside = [&](const Word& word) {
+        return word.start >= silence.first && heard[word.end - 1].timestamp < silence.end - 1;
+    };
+    const auto heardWords = wordsOf(heard);
+    // Two words that start on one frame are not speech the network heard
+    // but words it made up: such a pass gives nothing.
+    const auto together = std::adjacent_find(heardWords.begin(), heardWords.end(),
+        [&](const Word& a, const Word& b) { return inside(a) && inside(b) && a.start == b.start; });
+    if (together != heardWords.end())
+        return;
+    for (const auto& word : heardWords) {
+        if (!inside(word))
             continue;
         const bool alreadyHeard = std::any_of(
             knownWords.begin(), knownWords.end(), [&](const Word& other) { return sameWord(word, other, known); });

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -20,10 +21,11 @@ struct TdtHypothesis;
 
 class ChunkProcessor {
 public:
-    // A window that starts inside speech sometimes leaves the network deaf to
-    // its first seconds, up to half of it: windows start in a pause where
-    // there is one, they are 30 s so that there are few starts, and a stretch
-    // of speech that no window heard is decoded again.
+    // The network is sometimes deaf to a whole window, the more so when it
+    // starts inside speech or holds two recordings one after the other:
+    // windows start in a pause where there is one, they are 30 s so that
+    // there are few starts, and a stretch of speech that no window heard is
+    // decoded again.
     static constexpr std::int64_t windowSamples = 480000; // 30 s
     static constexpr std::int64_t halfWindowSamples = windowSamples / 2;
     // The encoder hears the first and last second of a window unlike the
@@ -76,9 +78,29 @@ public:
     // are loud enough for speech, given the RMS level of every encoder frame.
     std::vector<Silence> unheardSpeech(const Tokens& tokens, std::span<const float> frameLevels) const;
     static constexpr double minimumUnheardSeconds = 1.5;
-    // The heard words that start in the stretch (or the frame before it) and
-    // that the known list does not hold at about the same time.
+    // The heard words that lie in the stretch, before the frame of the token
+    // after it, and that the known list does not hold at about the same
+    // time; none when two of them start on one frame.
     static void appendNewWords(const Tokens& heard, const Tokens& known, const Silence& silence, Tokens& out);
+    // A pass decoded on its own, in encoder frames, and the frame from which
+    // its words are taken.
+    struct Pass {
+        std::int64_t start;
+        std::int64_t end;
+        std::int64_t heardFrom;
+        bool operator==(const Pass&) const = default;
+    };
+    // The next pass over an unheard stretch in a round of its recovery,
+    // given the passes so far (the windows among them). It starts at the
+    // quietest frame of one second from 3 s before the stretch on and gives
+    // half a second of it at least: a start no pass took, then a pause, then
+    // the one nearest the round's aim in the stretch come first. None starts
+    // and ends within half a second of a pass before; it ends 1.5 to 3.5 s
+    // after the stretch.
+    std::optional<Pass> recoveryPass(
+        std::span<const float> frameLevels, const Silence& silence, int round, std::span<const Pass> tried) const;
+    // A tenth of the level of the recording's loud frames (its 95th percentile).
+    static double speechLevel(std::span<const float> frameLevels);
 
 private:
     double frameDuration() const { return 1280.0 / static_cast<double>(m_sampleRate); }
@@ -90,6 +112,12 @@ private:
     Tokens decodeAlone(AsrManager& manager, std::int64_t start, std::int64_t end, std::stop_token stopToken) const;
     Tokens recoverUnheardSpeech(Tokens tokens, AsrManager& manager, std::stop_token stopToken) const;
     std::vector<float> frameLevels() const;
+    std::int64_t framesOf(double seconds) const;
+    // The windows as passes: where they start and end.
+    std::vector<Pass> windowPasses(std::span<const float> frameLevels) const;
+    // The passes over the stretch that a round may choose from.
+    std::vector<Pass> candidatePasses(std::span<const float> frameLevels, const Silence& silence, int round) const;
+    static float loudness(std::span<const float> frameLevels, std::int64_t frame);
     static std::int64_t quietestFrame(std::span<const float> frameLevels, std::int64_t first, std::int64_t last);
 
     std::span<const float> m_audioSamples;

@@ -115,6 +115,80 @@ TEST(ChunkProcessor, TakesFromAPassHeardAgainOnlyTheWordsTheWindowsMissed)
     EXPECT_EQ(found, at({ { 6, 12 } }, 2));
 }
 
+TEST(ChunkProcessor, APassHeardAgainThatPutsWordsTogetherOnOneFrameOrAcrossTheStretchGivesNone)
+{
+    const auto known = at({ { 1, 10 }, { 2, 40 } }, 1);
+    const ChunkProcessor::Silence silence { 11, 40 };
+    ChunkProcessor::Tokens found;
+    // Words the network made up: two start on frame 25.
+    ChunkProcessor::appendNewWords(at({ { 3, 20 }, { 4, 25 }, { 5, 25 } }, 2), known, silence, found);
+    EXPECT_TRUE(found.empty());
+    // A word whose pieces reach the token after the stretch is that token's
+    // word heard again, in other pieces; one on the token before it too.
+    auto across = at({ { 1, 10 }, { 3, 20 }, { 6, 38 } }, 2);
+    across.push_back({ 7, 40, 2, false });
+    ChunkProcessor::appendNewWords(across, known, silence, found);
+    EXPECT_EQ(found, at({ { 3, 20 } }, 2));
+}
+
+TEST(ChunkProcessor, EachPassOverAStretchNobodyHeardStartsInAnotherPauseNearTheRoundsAim)
+{
+    // 100 s of speech at 0.2; an unheard stretch from 10 s to 30 s (frames
+    // 125 to 375). The first round's pass aims at its middle and ends 1.5 s
+    // after it (frame 394), the second's at 85 % of it and 2.5 s after, the
+    // third's at 15 % and 3.5 s after.
+    constexpr std::int64_t frame = 1280;
+    static const std::vector<float> audio(1250 * frame);
+    const ChunkProcessor processor(audio, AppLogger("ChunkProcessor"), 16000, 4.0);
+    const ChunkProcessor::Silence stretch { 125, 375 };
+    using Pass = ChunkProcessor::Pass;
+    std::vector<Pass> everyStartBut240 { { 240, 500, 240 } };
+    for (std::int64_t start = 0; start < 1250; ++start)
+        if (std::abs(start - 240) > 5)
+            everyStartBut240.push_back({ start, 394, start });
+    struct PassCase {
+        const char* name;
+        std::vector<std::pair<std::int64_t, float>> pauses; // middle frame and level, all others 0.2
+        int round;
+        std::vector<Pass> tried;
+        std::optional<Pass> pass;
+    };
+    const std::vector<PassCase> cases {
+        { "a pause nearest the middle before one at its start", { { 130, 0.001f }, { 240, 0.001f }, { 300, 0.001f } },
+            0, {}, Pass { 240, 394, 240 } },
+        { "a pause before a quieter frame that is not one", { { 300, 0.005f }, { 250, 0.011f } }, 0, {},
+            Pass { 300, 394, 300 } },
+        { "the next round aims later", { { 240, 0.001f }, { 330, 0.001f } }, 1, {}, Pass { 330, 406, 330 } },
+        { "a pause a pass started and ended at gives way to the next", { { 240, 0.001f }, { 300, 0.001f } }, 0,
+            { { 244, 394, 244 } }, Pass { 300, 394, 300 } },
+        { "a start tried before comes after every other, which takes nothing from its first second",
+            { { 240, 0.001f } }, 0, { { 240, 500, 240 } }, Pass { 267, 394, 281 } },
+        { "and then with another end", { { 240, 0.001f } }, 0, everyStartBut240, Pass { 240, 394, 240 } },
+        { "up to 3 s before the stretch", { { 90, 0.001f } }, 0, {}, Pass { 90, 394, 90 } },
+        { "leaving before it nothing unheard or enough to be found again", { { 135, 0.001f }, { 200, 0.001f } }, 2, {},
+            Pass { 200, 419, 200 } },
+        { "giving half a second of it at least", { { 372, 0.001f }, { 200, 0.001f } }, 0, {}, Pass { 200, 394, 200 } },
+    };
+    const auto levelsOf = [](const std::vector<std::pair<std::int64_t, float>>& pauses) {
+        std::vector<float> levels(1250, 0.2f);
+        for (auto [middle, level] : pauses)
+            std::fill_n(levels.begin() + middle - 1, 3, level);
+        return levels;
+    };
+    for (const auto& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        const auto pass = processor.recoveryPass(levelsOf(testCase.pauses), stretch, testCase.round, testCase.tried);
+        EXPECT_EQ(pass, testCase.pass);
+    }
+    // At the end of the audio, and once every start is taken.
+    EXPECT_EQ(
+        processor.recoveryPass(levelsOf({ { 1175, 0.001f } }), { 1100, 1250 }, 0, {}), (Pass { 1175, 1250, 1175 }));
+    std::vector<Pass> every;
+    for (std::int64_t start = 0; start < 1250; ++start)
+        every.push_back({ start, 394, start });
+    EXPECT_EQ(processor.recoveryPass(levelsOf({}), stretch, 0, every), std::nullopt);
+}
+
 TEST(ChunkProcessor, StridesByTheWindowLessTheOverlap)
 {
     static const std::vector<float> none;

@@ -394,28 +394,39 @@ TimedWords spelledAlike(TimedWords timed)
 }
 
 // Each whole second before a reading moves every window seam a second
-// further into it: over 14 leads the seams fall on every part of its words.
-// Not yet run by the suite: after some leads of other speech the network
-// hears nothing of a whole window, and the table takes half an hour. Run it
-// with --gtest_also_run_disabled_tests.
-TEST(RealModel, DISABLED_WhatComesBeforeALongReadingChangesNoneOfItsWords)
+// further into it. Other speech of 2 to 12 s before the shorter reading
+// leaves the network deaf to a whole window and to many passes over it, and
+// both kinds of lead move a seam across the longer reading's end; every
+// other whole second up to 14 passes as these do, in four times as long.
+TEST(RealModel, WhatComesBeforeALongReadingChangesNoneOfItsWords)
 {
     REQUIRE_REAL_MODELS();
     auto& manager = recogniser(*root, "int8");
-    const std::vector<std::vector<float>> readings {
-        reading({ "0870", "0880", "0890", "0920", "0930", "0920", "0870", "0930", "0890", "0880", "0870" }),
-        reading({ "0920", "0930", "0890", "0880", "0870", "0920", "0930", "0870", "0890", "0880", "0920", "0870",
-            "0930", "0890", "0880", "0920" }),
-    };
     constexpr std::size_t second = 16000;
-    for (const auto& samples : readings) {
+    // The longer reading's last clip ends on the first sound of a word that
+    // is not in it, heard as "and" or not depending on what came before: a
+    // second of silence after it lets that sound end as the clip does.
+    auto longer = reading({ "0920", "0930", "0890", "0880", "0870", "0920", "0930", "0870", "0890", "0880", "0920",
+        "0870", "0930", "0890", "0880", "0920" });
+    longer.resize(longer.size() + second, 0.0f);
+    struct Reading {
+        std::vector<float> samples;
+        std::vector<std::size_t> silenceLeads;
+        std::vector<std::size_t> speechLeads;
+    };
+    const std::vector<Reading> readings {
+        { reading({ "0870", "0880", "0890", "0920", "0930", "0920", "0870", "0930", "0890", "0880", "0870" }), { 13 },
+            { 2, 4, 5, 7, 8, 9, 12 } },
+        { std::move(longer), { 2, 8 }, { 2, 6 } },
+    };
+    for (const auto& [samples, silenceLeads, speechLeads] : readings) {
         const auto name = fmt::format("{:.1f} s", double(samples.size()) / second);
         ASSERT_GT(samples.size(), 53 * second);
         const auto expected = spelledAlike(timedWords(manager.transcribe(samples))).words;
-        for (const char* lead : { "silence", "other speech" }) {
-            const bool silent = std::string(lead) == "silence";
-            for (std::size_t seconds = 1; seconds <= 14; ++seconds) {
-                SCOPED_TRACE(fmt::format("the {} reading after {} s of {}", name, seconds, lead));
+        for (const bool silent : { true, false }) {
+            for (const auto seconds : silent ? silenceLeads : speechLeads) {
+                SCOPED_TRACE(
+                    fmt::format("the {} reading after {} s of {}", name, seconds, silent ? "silence" : "speech"));
                 auto recording = silent ? std::vector<float>(seconds * second, 0.0f) : otherSpeech(seconds * second);
                 recording.insert(recording.end(), samples.begin(), samples.end());
                 const auto result = manager.transcribe(recording);
