@@ -72,9 +72,16 @@ TranscriptRow::TranscriptRow(TranscriptItem transcript, const AppState& appState
     m_chevronTurn.setPropertyName("rotation");
     m_chevronTurn.setDuration(static_cast<int>(expandDuration.count()));
     m_chevronTurn.setEasingCurve(QEasingCurve::InOutQuad);
-    connect(qApp, &QApplication::focusChanged, this, [this] { updateCopyButton(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this, [this] { updateCopyButton(); });
     refreshTime(std::chrono::system_clock::now());
     updateCopyButton();
+}
+
+TranscriptRow::~TranscriptRow()
+{
+    // The row's children go after this part of it: focus that leaves them
+    // then must not reach a row that is no longer whole.
+    disconnect(m_focusWatch);
 }
 
 QWidget* TranscriptRow::buildSurface(const AppState& appState)

@@ -36,6 +36,7 @@ public:
     // pasteboard takes the original text from the section's copy button.
     TranscriptRow(TranscriptItem transcript, const AppState& appState, platform::Pasteboard& pasteboard,
         Callbacks callbacks, QWidget* parent = nullptr);
+    ~TranscriptRow() override;
 
     const TranscriptItem& transcript() const { return m_transcript; }
     void setHovered(bool hovered);
@@ -80,6 +81,7 @@ private:
     Card* m_originalCard = nullptr;
     SecondaryButton* m_originalCopyButton = nullptr;
     QPropertyAnimation m_chevronTurn;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace tessivar

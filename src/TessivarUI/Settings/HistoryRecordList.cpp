@@ -30,7 +30,15 @@ HistoryRecordList::HistoryRecordList(QWidget* parent)
     verticalScrollBar()->setSingleStep(scrollStep);
     // The arrows, Page Up and Down, Home and End scroll it.
     setFocusPolicy(Qt::StrongFocus);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
+    m_focusWatch
+        = connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { bringIntoView(now); });
+}
+
+HistoryRecordList::~HistoryRecordList()
+{
+    // The cards go after this part of the list: focus that leaves them then
+    // must not reach a list whose cards are gone.
+    disconnect(m_focusWatch);
 }
 
 void HistoryRecordList::setCards(

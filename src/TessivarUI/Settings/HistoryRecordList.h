@@ -28,6 +28,7 @@ public:
     static constexpr int spacing = 12;
 
     explicit HistoryRecordList(QWidget* parent = nullptr);
+    ~HistoryRecordList() override;
 
     // Replaces every card: count of them, from the top.
     void setCards(std::size_t count, CardFactory makeCard, HeightEstimate estimate, CardIdentity identity = nullptr);
@@ -64,6 +65,7 @@ private:
     std::map<std::size_t, QWidget*> m_cards;
     int m_measuredWidth = 0;
     bool m_laying = false;
+    QMetaObject::Connection m_focusWatch;
 };
 
 } // namespace tessivar

@@ -26,7 +26,8 @@ std::uint32_t uint32At(const std::string& bytes, std::size_t offset)
 std::vector<std::int16_t> pcmSamples(const std::string& bytes)
 {
     std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
-    std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), bytes.data() + 44, samples.size() * 2);
     return samples;
 }
 

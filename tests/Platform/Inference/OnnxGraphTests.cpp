@@ -37,6 +37,9 @@ MultiArray onesOf(std::int64_t rows)
 
 TEST(OnnxGraph, ARunThatReleasesItsWorkingMemoryLeavesOnlyTheWeights)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's allocator keeps freed memory in quarantine: the resident size says nothing here";
+#endif
     const auto graph = OnnxGraph::load(wideGraph, 1);
     const auto energy = [&](std::int64_t rows, OnnxGraph::WorkingMemory memory) {
         const std::vector<MultiArray> inputs { onesOf(rows) };

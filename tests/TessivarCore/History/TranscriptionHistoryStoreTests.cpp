@@ -280,6 +280,9 @@ TEST_F(HistoryStoreTest, TheStartSettlesStagingFilesThatKillsLeft)
 // put in place, one cut short is removed, and every file is its owner's alone.
 TEST_F(HistoryStoreTest, AKilledSaveIsRecoveredWholeOrRemovedAtTheNextStart)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "each save runs in a forked child, whose first thread the thread sanitizer leaves hanging";
+#endif
     using testing_support::SaveKiller;
     using Moment = SaveKiller::Moment;
     EXPECT_EQ(store.count().result(), 0) << "makes the folder";
