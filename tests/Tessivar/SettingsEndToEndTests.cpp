@@ -203,21 +203,8 @@ protected:
         };
         if (!spinUntil(enabled, 20s))
             return false;
-        // A control just shown may still move with its window or its menu: a
-        // click that found it gone from where it was clicked is made again
-        // where it is now.
         pointAndClick(*found);
-        const auto doneOrMoved = [&] {
-            if (done())
-                return true;
-            const auto now = screenReader->refreshed(*found);
-            if (now && now->extents != found->extents) {
-                found = now;
-                pointAndClick(*found);
-            }
-            return false;
-        };
-        if (spinUntil(doneOrMoved, 20s))
+        if (spinUntil(done, 20s))
             return true;
         screenshot("nothing-came-of-clicking-" + name.toStdString());
         return false;
