@@ -5,16 +5,17 @@ include(GoogleTest)
 add_library(TestMain OBJECT ${PROJECT_SOURCE_DIR}/tests/Support/TestMain.cpp)
 target_link_libraries(TestMain PRIVATE TestSupport GTest::gtest GTest::gmock)
 
-# tessivar_add_test(NAME name LABEL label... [PERMISSIONS] SOURCES ... LIBRARIES ... [LOCK resource] [DESKTOP option...])
+# tessivar_add_test(NAME name LABEL label... [PERMISSIONS] [SERIAL] SOURCES ... LIBRARIES ... [LOCK resource] [DESKTOP option...])
 # One GoogleTest program; every test in it becomes a CTest test with the labels.
-# With LOCK, no two tests that name the resource run at once (a fixed port, say).
+# With LOCK, no two tests that name the resource run at once (a fixed port, say);
+# with SERIAL, each test runs while no other test does.
 # With DESKTOP, each test runs inside its own test desktop (tests/Support/test-desktop),
 # given the options that follow, e.g. DESKTOP --window-manager openbox.
 # PERMISSIONS marks a program whose tests depend on file permissions: they also
 # carry the label "permissions", and .ci/run runs them once more as an ordinary
 # user when it runs as root, who may write where users may not.
 function(tessivar_add_test)
-  cmake_parse_arguments(TEST "PERMISSIONS" "NAME;LOCK" "LABEL;SOURCES;LIBRARIES;DESKTOP" ${ARGN})
+  cmake_parse_arguments(TEST "PERMISSIONS;SERIAL" "NAME;LOCK" "LABEL;SOURCES;LIBRARIES;DESKTOP" ${ARGN})
   list(GET TEST_LABEL 0 first_label)
   if("QtTestMain" IN_LIST TEST_LIBRARIES OR "WidgetsTestMain" IN_LIST TEST_LIBRARIES)
     add_executable(${TEST_NAME} ${TEST_SOURCES})
@@ -29,12 +30,14 @@ function(tessivar_add_test)
   target_compile_definitions(${TEST_NAME} PRIVATE
     TESSIVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSIVAR_TEST_PYTHON="${TESSIVAR_TEST_PYTHON}")
   set_target_properties(${TEST_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(properties LABELS ${first_label})
   if(TEST_LOCK)
-    gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS ${first_label} RESOURCE_LOCK ${TEST_LOCK})
-  else()
-    gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${first_label})
+    list(APPEND properties RESOURCE_LOCK ${TEST_LOCK})
   endif()
+  if(TEST_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${TEST_NAME} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
   set(labels ${TEST_LABEL})
   if(TEST_PERMISSIONS)
     list(APPEND labels permissions)
