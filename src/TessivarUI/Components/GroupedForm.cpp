@@ -37,6 +37,9 @@ void GroupedForm::addSection(FormSection* section)
 
 void GroupedForm::addWidget(QWidget* widget, Qt::Alignment alignment)
 {
+    // A part keeps the height it asks for; what a tall window has to spare
+    // goes below the last one, never into gaps between a section's rows.
+    widget->setSizePolicy(widget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     m_column->insertWidget(m_column->count() - 1, widget, 0, alignment);
 }
 
