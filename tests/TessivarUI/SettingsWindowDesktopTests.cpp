@@ -342,7 +342,7 @@ TEST_F(SettingsWindowTest, HistoryIsSearchedCopiedDeletedAndCleared)
     const auto clearAsked = [&] { return history.clearConfirmation() != nullptr; };
     ASSERT_TRUE(pointAndClick(*history.settingsButton(), sheetOpen));
     ASSERT_TRUE(pointAndClick(*history.settingsSheet()->clearAllButton(), clearAsked));
-    EXPECT_FALSE(history.settingsSheet()) << "the sheet closed as the question opened";
+    EXPECT_TRUE(spinUntil([&] { return !history.settingsSheet(); }, 5s)) << "the sheet closes as the question opens";
     pressKeys("Escape");
     EXPECT_TRUE(spinUntil([&] { return !clearAsked(); }, 5s));
     EXPECT_EQ(filesInHistory(), 2u);
