@@ -32,16 +32,22 @@ JointDecision JointDecision::fromScores(std::span<const float> scores, std::int6
 {
     const auto tokens = scores.subspan(0, scores.size() - static_cast<size_t>(durationCount));
     const auto durations = scores.subspan(tokens.size());
-    // The softmax runs once per frame over every token: Eigen's vectorised
-    // exponential keeps it to a few microseconds, when it is evaluated on its
-    // own (cast to double in the same expression it falls back to one call
-    // per element).
+    // The softmax runs once per frame over every token, so each of its
+    // passes is one that vectorises: the highest score on its own (Eigen's
+    // search for its index compares one element at a time), Eigen's
+    // exponential evaluated on its own (cast to double in the same
+    // expression it falls back to one call per element), and the sum in
+    // float over short blocks whose totals are added in double.
     const Eigen::Map<const Eigen::ArrayXf> logits(tokens.data(), static_cast<Eigen::Index>(tokens.size()));
-    Eigen::Index best = 0;
-    const float highest = logits.maxCoeff(&best);
+    const float highest = logits.maxCoeff();
+    const auto first = std::find(tokens.begin(), tokens.end(), highest);
+    const auto best = first == tokens.end() ? 0 : first - tokens.begin(); // a score that is not a number
     thread_local Eigen::ArrayXf exponentials;
     exponentials = (logits - highest).exp();
-    const double sum = exponentials.cast<double>().sum();
+    constexpr Eigen::Index block = 256;
+    double sum = 0;
+    for (Eigen::Index start = 0; start < exponentials.size(); start += block)
+        sum += exponentials.segment(start, std::min(block, exponentials.size() - start)).sum();
     const auto longest = std::max_element(durations.begin(), durations.end());
     return { static_cast<std::int32_t>(best), static_cast<float>(1.0 / sum),
         static_cast<std::int32_t>(longest - durations.begin()) };
