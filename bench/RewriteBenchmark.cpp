@@ -19,19 +19,13 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
-#include "Support/DesktopFakes.h"
 #include "Support/FakeKeychain.h"
-#include "Support/FakeLoginItem.h"
-#include "Support/FakeUserDefaults.h"
 #include "Support/LoopbackChatServer.h"
+#include "Support/PersonasEngineRig.h"
 #include "TessivarCore/Rewriting/Keychain/KeychainService.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
-#include "TessivarCore/Rewriting/PersonasEngine.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace bench {
 namespace {
@@ -101,27 +95,18 @@ int runRewriteBenchmark(int argc, char** argv)
 
     TimedService service;
     ::setenv("TESSIVAR_OPENROUTER_URL", service.server.origin().c_str(), 1);
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state(defaults, loginItem);
-    state.selectedAIProviderId = "openrouter";
+    testing_support::PersonasEngineRig rig;
+    rig.state.selectedAIProviderId = "openrouter";
     auto platformKeychain = std::make_shared<testing_support::FakeKeychain>();
     platformKeychain->store("com.tessivar.Tessivar", "api-key-openrouter", apiKey);
     tessivar::KeychainService keychain(platformKeychain);
-    tessivar::OpenRouterModelCache catalogue(defaults);
-    auto* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
-    tessivar::PersonasEngine::Dependencies dependencies;
-    dependencies.notifications = &notifications;
-    dependencies.sounds = &sounds;
-    dependencies.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
-        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>());
-    tessivar::PersonasEngine engine(state, dependencies);
+    tessivar::OpenRouterModelCache catalogue(rig.defaults);
+    const auto engine = rig.makeEngine(std::make_shared<tessivar::OpenRouterProvider>(
+        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>()));
 
     const auto rewrite = [&](const std::string& text) {
         const auto start = Clock::now();
-        std::string result = QCoro::waitFor(engine.processTranscription(text, tessivar::Persona::cleanup()));
+        std::string result = QCoro::waitFor(engine->processTranscription(text, tessivar::Persona::cleanup()));
         const auto total = Clock::now() - start;
         return std::pair { std::move(result), total };
     };
@@ -151,7 +136,7 @@ int runRewriteBenchmark(int argc, char** argv)
         longTranscriptWords, transcript.size(), whole ? "true" : "false", milliseconds(total),
         milliseconds(total - Clock::duration(service.lastServiceNanoseconds.load())));
     const bool quickEnough = percentile(added, 0.5) < 5.0;
-    return allWhole && whole && posted->posted.empty() && quickEnough ? 0 : 1;
+    return allWhole && whole && rig.posted->posted.empty() && quickEnough ? 0 : 1;
 }
 
 } // namespace bench

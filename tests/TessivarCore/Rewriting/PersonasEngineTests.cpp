@@ -8,16 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Support/DesktopFakes.h"
-#include "Support/FakeLoginItem.h"
 #include "Support/FakeRewriteProvider.h"
-#include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
+#include "Support/PersonasEngineRig.h"
 #include "TessivarCore/Rewriting/AIProviderError.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace {
 
@@ -35,16 +30,6 @@ Persona personaWith(std::string instruction)
 
 class PersonasEngineTest : public testing::Test {
 protected:
-    PersonasEngineTest()
-    {
-        PersonasEngine::Dependencies dependencies;
-        dependencies.notifications = &notifications;
-        dependencies.sounds = &sounds;
-        dependencies.openRouter = openRouter;
-        dependencies.onDevice = onDevice;
-        engine = std::make_unique<PersonasEngine>(state, dependencies);
-    }
-
     std::string process(std::string text, std::optional<Persona> persona = Persona::cleanup())
     {
         auto result = QCoro::waitFor(engine->processTranscription(std::move(text), std::move(persona)));
@@ -53,16 +38,10 @@ protected:
         return result;
     }
 
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state { defaults, loginItem };
-    testing_support::FakeNotifications* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    testing_support::FakeSounds* played = new testing_support::FakeSounds;
-    tessivar::SoundManager sounds { std::unique_ptr<platform::Sounds>(played) };
+    testing_support::PersonasEngineRig rig;
     std::shared_ptr<FakeRewriteProvider> openRouter = std::make_shared<FakeRewriteProvider>("openrouter");
     std::shared_ptr<FakeRewriteProvider> onDevice = std::make_shared<FakeRewriteProvider>("apple-intelligence");
-    std::unique_ptr<PersonasEngine> engine;
+    std::unique_ptr<PersonasEngine> engine = rig.makeEngine(openRouter, onDevice);
     testing_support::LogRecorder log;
 };
 
@@ -87,12 +66,12 @@ TEST_F(PersonasEngineTest, CleansOnePairOfWrappingMarksAndTheWhiteSpaceAroundIt)
 
 TEST_F(PersonasEngineTest, RewritesWithTheDictationsOwnPersonaAndLeavesTheSelectionAlone)
 {
-    state.selectedPersonaId = "professional";
-    state.selectedAIProviderId = "openrouter";
-    state.selectedOpenRouterModelId = "openai/gpt-4o";
+    rig.state.selectedPersonaId = "professional";
+    rig.state.selectedAIProviderId = "openrouter";
+    rig.state.selectedOpenRouterModelId = "openai/gpt-4o";
     openRouter->answer = "  \"Dear team, the report is ready.\"\n";
     int selectionWrites = 0;
-    auto watching = state.selectedPersonaId.observe([&](const auto&) { ++selectionWrites; });
+    auto watching = rig.state.selectedPersonaId.observe([&](const auto&) { ++selectionWrites; });
     std::vector<bool> processing;
     auto flag = engine->isProcessing.observe([&](bool value) { processing.push_back(value); });
 
@@ -103,11 +82,11 @@ TEST_F(PersonasEngineTest, RewritesWithTheDictationsOwnPersonaAndLeavesTheSelect
     EXPECT_EQ(openRouter->requests[0].text, "the report is ready");
     EXPECT_EQ(openRouter->requests[0].modelId, "openai/gpt-4o");
     EXPECT_EQ(selectionWrites, 0);
-    EXPECT_EQ(state.selectedPersonaId.get(), "professional");
+    EXPECT_EQ(rig.state.selectedPersonaId.get(), "professional");
     EXPECT_EQ(processing, (std::vector<bool> { true, false }));
     EXPECT_FALSE(engine->lastError.get());
-    EXPECT_TRUE(posted->posted.empty());
-    EXPECT_TRUE(played->played.empty());
+    EXPECT_TRUE(rig.posted->posted.empty());
+    EXPECT_TRUE(rig.played->played.empty());
 }
 
 TEST_F(PersonasEngineTest, MakesNoRewriteWithoutTextOrInstruction)
@@ -129,8 +108,8 @@ TEST_F(PersonasEngineTest, MakesNoRewriteWithoutTextOrInstruction)
     EXPECT_TRUE(engine->lastError.get()) << "not cleared when no rewrite starts";
     EXPECT_TRUE(openRouter->requests.empty());
     EXPECT_TRUE(onDevice->requests.empty());
-    EXPECT_TRUE(posted->posted.empty());
-    EXPECT_TRUE(played->played.empty());
+    EXPECT_TRUE(rig.posted->posted.empty());
+    EXPECT_TRUE(rig.played->played.empty());
 }
 
 TEST_F(PersonasEngineTest, OnlyTheExactOpenRouterIdentifierSelectsOpenRouter)
@@ -146,7 +125,7 @@ TEST_F(PersonasEngineTest, OnlyTheExactOpenRouterIdentifierSelectsOpenRouter)
         SCOPED_TRACE(identifier.value_or("(none)"));
         openRouter->requests.clear();
         onDevice->requests.clear();
-        state.selectedAIProviderId = identifier;
+        rig.state.selectedAIProviderId = identifier;
         EXPECT_EQ(process(" "), "rewritten") << "a single space is text like any other";
         EXPECT_EQ(openRouter->requests.size(), throughOpenRouter ? 1u : 0u);
         EXPECT_EQ(onDevice->requests.size(), throughOpenRouter ? 0u : 1u);
@@ -193,27 +172,27 @@ TEST_F(PersonasEngineTest, EveryFailureDeliversTheRawTextAndTellsTheUser)
             "OpenRouter processing failed: connection refused. Used raw transcription." },
     };
     for (const bool soundFeedback : { true, false }) {
-        state.soundFeedbackEnabled = soundFeedback;
+        rig.state.soundFeedbackEnabled = soundFeedback;
         for (const auto& example : cases) {
             SCOPED_TRACE(example.name + (soundFeedback ? " with sound" : " without sound"));
             auto& provider = example.providerId == "openrouter" ? openRouter : onDevice;
             provider->status = example.status;
             provider->failure = example.failure;
             provider->answer = example.answer;
-            state.selectedAIProviderId = example.providerId;
-            posted->posted.clear();
-            played->played.clear();
+            rig.state.selectedAIProviderId = example.providerId;
+            rig.posted->posted.clear();
+            rig.played->played.clear();
 
             EXPECT_EQ(process("raw words"), "raw words");
 
             ASSERT_TRUE(engine->lastError.get());
             EXPECT_EQ(engine->lastError.get()->errorDescription(), example.lastError);
-            ASSERT_EQ(posted->posted.size(), 1u);
-            EXPECT_EQ(posted->posted[0].title, "Persona not applied");
-            EXPECT_EQ(posted->posted[0].identifier, "persona-fallback");
-            EXPECT_EQ(posted->posted[0].body, example.body);
+            ASSERT_EQ(rig.posted->posted.size(), 1u);
+            EXPECT_EQ(rig.posted->posted[0].title, "Persona not applied");
+            EXPECT_EQ(rig.posted->posted[0].identifier, "persona-fallback");
+            EXPECT_EQ(rig.posted->posted[0].body, example.body);
             EXPECT_EQ(
-                played->played, soundFeedback ? std::vector<std::string> { "Basso" } : std::vector<std::string> {});
+                rig.played->played, soundFeedback ? std::vector<std::string> { "Basso" } : std::vector<std::string> {});
             EXPECT_FALSE(engine->isProcessing.get());
             provider->status = AIProviderStatus::available();
             provider->failure = nullptr;
@@ -233,12 +212,12 @@ TEST_F(PersonasEngineTest, EachProviderKeepsItsOwnModelAndLogLinesOnTheOnePath)
         { "openrouter", "openai/gpt-4o", "OpenRouter", "OpenRouter not configured" },
         { "apple-intelligence", std::nullopt, "Apple Intelligence", "Apple Intelligence not available" },
     };
-    state.selectedOpenRouterModelId = "openai/gpt-4o";
+    rig.state.selectedOpenRouterModelId = "openai/gpt-4o";
     for (const auto& example : cases) {
         SCOPED_TRACE(example.providerId);
         auto& asked = example.providerId == "openrouter" ? openRouter : onDevice;
         auto& other = example.providerId == "openrouter" ? onDevice : openRouter;
-        state.selectedAIProviderId = example.providerId;
+        rig.state.selectedAIProviderId = example.providerId;
         openRouter->requests.clear();
         onDevice->requests.clear();
 

@@ -18,12 +18,10 @@
 
 #include "Platform/Desktop/SecretServiceKeychain.h"
 #include "Platform/Desktop/SecureRandom.h"
-#include "Support/DesktopFakes.h"
 #include "Support/DesktopSession.h"
-#include "Support/FakeLoginItem.h"
-#include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "Support/LoopbackChatServer.h"
+#include "Support/PersonasEngineRig.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestBrowser.h"
 #include "TessivarCore/Rewriting/Keychain/KeychainService.h"
@@ -32,10 +30,6 @@
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
-#include "TessivarCore/Rewriting/PersonasEngine.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace {
 
@@ -57,7 +51,7 @@ protected:
     {
         environment.set(tessivar::OpenRouterEndpoint::environmentVariable, service.origin());
         service.setModel([](const std::string& message) { return "Rewritten: " + message; });
-        state.selectedAIProviderId = "openrouter";
+        rig.state.selectedAIProviderId = "openrouter";
     }
 
     void SetUp() override
@@ -87,13 +81,9 @@ protected:
 
     std::string rewrite()
     {
-        tessivar::PersonasEngine::Dependencies dependencies;
-        dependencies.notifications = &notifications;
-        dependencies.sounds = &sounds;
-        dependencies.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
-            keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>());
-        tessivar::PersonasEngine engine(state, dependencies);
-        auto result = QCoro::waitFor(engine.processTranscription(dictated, tessivar::Persona::cleanup()));
+        const auto engine = rig.makeEngine(std::make_shared<tessivar::OpenRouterProvider>(
+            keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>()));
+        auto result = QCoro::waitFor(engine->processTranscription(dictated, tessivar::Persona::cleanup()));
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents(); // notifications are posted from the event loop
         return result;
@@ -109,14 +99,8 @@ protected:
     testing_support::ScopedEnvironment environment;
     tessivar::KeychainService keychain { std::make_shared<platform::SecretServiceKeychain>() };
     testing_support::TestBrowser browser;
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state { defaults, loginItem };
-    tessivar::OpenRouterModelCache catalogue { defaults };
-    testing_support::FakeNotifications* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    testing_support::FakeSounds* played = new testing_support::FakeSounds;
-    tessivar::SoundManager sounds { std::unique_ptr<platform::Sounds>(played) };
+    testing_support::PersonasEngineRig rig;
+    tessivar::OpenRouterModelCache catalogue { rig.defaults };
     testing_support::LogRecorder log;
 };
 
@@ -146,14 +130,14 @@ TEST_F(RewritingDesktopTest, LogsInKeepsTheKeyInTheKeyringAndRewritesWithIt)
     EXPECT_TRUE(keyringHolds() == secondKey);
     EXPECT_EQ(rewrite(), "Rewritten: " + dictated);
     EXPECT_TRUE(lastBearer() == "Bearer " + secondKey);
-    EXPECT_TRUE(posted->posted.empty());
+    EXPECT_TRUE(rig.posted->posted.empty());
 
     QCoro::waitFor(manager->disconnect());
     EXPECT_FALSE(manager->isConnected.get());
     EXPECT_TRUE(keyringHolds().empty());
     EXPECT_EQ(rewrite(), dictated) << "no key, no rewrite";
-    ASSERT_EQ(posted->posted.size(), 1u);
-    EXPECT_EQ(posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
+    ASSERT_EQ(rig.posted->posted.size(), 1u);
+    EXPECT_EQ(rig.posted->posted[0].body, "OpenRouter not connected. Please connect in Settings.");
 }
 
 // With the keyring locked the key is out of reach, not gone: the rewrite
@@ -169,8 +153,8 @@ TEST_F(RewritingDesktopTest, ALockedKeyringIsNotTakenForAMissingKey)
     ASSERT_NE(locked.type(), QDBusMessage::ErrorMessage) << locked.errorMessage().toStdString();
 
     EXPECT_EQ(rewrite(), dictated);
-    ASSERT_EQ(posted->posted.size(), 1u);
-    EXPECT_EQ(posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
+    ASSERT_EQ(rig.posted->posted.size(), 1u);
+    EXPECT_EQ(rig.posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
     EXPECT_FALSE(lastBearer()) << "nothing sent";
     const auto removed = platform::SecretServiceKeychain().remove("com.tessivar.Tessivar", "api-key-openrouter");
     ASSERT_FALSE(removed) << "a locked item is not removed";

@@ -8,12 +8,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "Support/DesktopFakes.h"
 #include "Support/FakeKeychain.h"
-#include "Support/FakeLoginItem.h"
-#include "Support/FakeUserDefaults.h"
 #include "Support/LogRecorder.h"
 #include "Support/LoopbackChatServer.h"
+#include "Support/PersonasEngineRig.h"
 #include "Support/ScopedEnvironment.h"
 #include "TessivarCore/Rewriting/Keychain/KeychainService.h"
 #include "TessivarCore/Rewriting/OnDevice/AppleIntelligenceHelper.h"
@@ -22,9 +20,6 @@
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterModelCache.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace {
 
@@ -54,20 +49,16 @@ protected:
         platformKeychain->store("com.tessivar.Tessivar", "api-key-openrouter", apiKey);
         tessivar::OpenRouterNetworkService::Configuration quick;
         quick.requestTimeout = std::chrono::milliseconds(300);
-        tessivar::PersonasEngine::Dependencies dependencies;
-        dependencies.notifications = &notifications;
-        dependencies.sounds = &sounds;
-        dependencies.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
+        auto openRouter = std::make_shared<tessivar::OpenRouterProvider>(
             keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>(quick));
-        dependencies.onDevice = std::make_shared<tessivar::AppleIntelligenceProvider>();
-        engine = std::make_unique<tessivar::PersonasEngine>(state, dependencies);
+        engine = rig.makeEngine(std::move(openRouter), std::make_shared<tessivar::AppleIntelligenceProvider>());
     }
 
     std::string rewrite(const std::string& provider)
     {
-        state.selectedAIProviderId = provider;
-        posted->posted.clear();
-        played->played.clear();
+        rig.state.selectedAIProviderId = provider;
+        rig.posted->posted.clear();
+        rig.played->played.clear();
         auto result = QCoro::waitFor(engine->processTranscription(rawText, tessivar::Persona::professional()));
         for (int turn = 0; turn < 5; ++turn)
             QCoreApplication::processEvents();
@@ -76,16 +67,10 @@ protected:
 
     LoopbackChatServer service;
     testing_support::ScopedEnvironment environment;
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state { defaults, loginItem };
+    testing_support::PersonasEngineRig rig;
     std::shared_ptr<FakeKeychain> platformKeychain = std::make_shared<FakeKeychain>();
     tessivar::KeychainService keychain { platformKeychain };
-    tessivar::OpenRouterModelCache catalogue { defaults };
-    testing_support::FakeNotifications* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    testing_support::FakeSounds* played = new testing_support::FakeSounds;
-    tessivar::SoundManager sounds { std::unique_ptr<platform::Sounds>(played) };
+    tessivar::OpenRouterModelCache catalogue { rig.defaults };
     std::unique_ptr<tessivar::PersonasEngine> engine;
     testing_support::LogRecorder log;
 };
@@ -106,7 +91,7 @@ TEST_F(RewritingFailuresTest, BothProvidersDeliverTheModelsRewrite)
     ASSERT_EQ(local["messages"].size(), 1u);
     EXPECT_EQ(local["messages"][0]["content"],
         tessivar::AppleIntelligenceHelper::prompt(rawText, tessivar::Persona::professional().instruction));
-    EXPECT_TRUE(posted->posted.empty());
+    EXPECT_TRUE(rig.posted->posted.empty());
 }
 
 TEST_F(RewritingFailuresTest, EachFailureDeliversTheRawTextWithItsNotice)
@@ -170,11 +155,11 @@ TEST_F(RewritingFailuresTest, EachFailureDeliversTheRawTextWithItsNotice)
 
         EXPECT_EQ(rewrite(example.provider), rawText);
 
-        ASSERT_EQ(posted->posted.size(), 1u);
-        EXPECT_EQ(posted->posted[0].identifier, "persona-fallback");
-        EXPECT_EQ(posted->posted[0].title, "Persona not applied");
-        EXPECT_NE(posted->posted[0].body.find(example.body), std::string::npos) << posted->posted[0].body;
-        EXPECT_EQ(played->played, std::vector<std::string> { "Basso" });
+        ASSERT_EQ(rig.posted->posted.size(), 1u);
+        EXPECT_EQ(rig.posted->posted[0].identifier, "persona-fallback");
+        EXPECT_EQ(rig.posted->posted[0].title, "Persona not applied");
+        EXPECT_NE(rig.posted->posted[0].body.find(example.body), std::string::npos) << rig.posted->posted[0].body;
+        EXPECT_EQ(rig.played->played, std::vector<std::string> { "Basso" });
 
         service.clearMisbehaviour();
         service.release();

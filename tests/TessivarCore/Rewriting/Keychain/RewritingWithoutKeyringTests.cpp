@@ -14,11 +14,9 @@
 #include "Platform/Desktop/DesktopError.h"
 #include "Platform/Desktop/SecretServiceKeychain.h"
 #include "Platform/Desktop/SecureRandom.h"
-#include "Support/DesktopFakes.h"
 #include "Support/DesktopSession.h"
-#include "Support/FakeLoginItem.h"
-#include "Support/FakeUserDefaults.h"
 #include "Support/LoopbackChatServer.h"
+#include "Support/PersonasEngineRig.h"
 #include "Support/ScopedEnvironment.h"
 #include "Support/TestBrowser.h"
 #include "TessivarCore/Rewriting/Keychain/KeychainService.h"
@@ -27,10 +25,6 @@
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterNetworkService.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterOAuthManager.h"
 #include "TessivarCore/Rewriting/OpenRouter/OpenRouterProvider.h"
-#include "TessivarCore/Rewriting/PersonasEngine.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace {
 
@@ -140,25 +134,16 @@ TEST(RewritingWithoutKeyring, SaysTheKeyringIsUnavailableAndDeliversTheRawText)
     EXPECT_EQ(manager.authError.get(), "Could not store the API key: the keyring is unavailable.");
     EXPECT_FALSE(manager.isConnected.get());
 
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state(defaults, loginItem);
-    state.selectedAIProviderId = "openrouter";
-    tessivar::OpenRouterModelCache catalogue(defaults);
-    auto* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
-    tessivar::PersonasEngine::Dependencies engineParts;
-    engineParts.notifications = &notifications;
-    engineParts.sounds = &sounds;
-    engineParts.openRouter = std::make_shared<tessivar::OpenRouterProvider>(
-        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>());
-    tessivar::PersonasEngine engine(state, engineParts);
-    EXPECT_EQ(QCoro::waitFor(engine.processTranscription("raw words", tessivar::Persona::cleanup())), "raw words");
+    testing_support::PersonasEngineRig rig;
+    rig.state.selectedAIProviderId = "openrouter";
+    tessivar::OpenRouterModelCache catalogue(rig.defaults);
+    const auto engine = rig.makeEngine(std::make_shared<tessivar::OpenRouterProvider>(
+        keychain, catalogue, std::make_shared<tessivar::OpenRouterNetworkService>()));
+    EXPECT_EQ(QCoro::waitFor(engine->processTranscription("raw words", tessivar::Persona::cleanup())), "raw words");
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
-    ASSERT_EQ(posted->posted.size(), 1u);
-    EXPECT_EQ(posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
+    ASSERT_EQ(rig.posted->posted.size(), 1u);
+    EXPECT_EQ(rig.posted->posted[0].body, tessivar::OpenRouterProvider::keyringUnavailableReason);
     EXPECT_TRUE(service.requestsTo("/api/v1/chat/completions").empty());
 }
 

@@ -12,17 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "Platform/Base/UnicodeText.h"
-#include "Support/DesktopFakes.h"
 #include "Support/DesktopSession.h"
-#include "Support/FakeLoginItem.h"
-#include "Support/FakeUserDefaults.h"
+#include "Support/PersonasEngineRig.h"
 #include "Support/ScopedEnvironment.h"
 #include "TessivarCore/Rewriting/OnDevice/AppleIntelligenceHelper.h"
 #include "TessivarCore/Rewriting/OnDevice/LocalLanguageModel.h"
-#include "TessivarCore/Rewriting/PersonasEngine.h"
-#include "TessivarCore/Services/NotificationManager.h"
-#include "TessivarCore/Services/SoundManager.h"
-#include "TessivarCore/State/AppState.h"
 
 namespace {
 
@@ -55,26 +49,17 @@ TEST(LocalModelReal, RewritesADictatedSentenceWithAPersonasInstruction)
     ASSERT_EQ(
         QCoro::waitFor(tessivar::AppleIntelligenceHelper::getStatus()), tessivar::AppleIntelligenceStatus::available);
 
-    testing_support::FakeUserDefaults defaults;
-    testing_support::FakeLoginItem loginItem;
-    tessivar::AppState state(defaults, loginItem);
-    state.selectedAIProviderId = "apple-intelligence";
-    auto* posted = new testing_support::FakeNotifications;
-    tessivar::NotificationManager notifications { std::unique_ptr<platform::Notifications>(posted) };
-    tessivar::SoundManager sounds { std::make_unique<testing_support::FakeSounds>() };
-    tessivar::PersonasEngine::Dependencies dependencies;
-    dependencies.notifications = &notifications;
-    dependencies.sounds = &sounds;
-    dependencies.onDevice = std::make_shared<tessivar::AppleIntelligenceProvider>();
-    tessivar::PersonasEngine engine(state, dependencies);
+    testing_support::PersonasEngineRig rig;
+    rig.state.selectedAIProviderId = "apple-intelligence";
+    const auto engine = rig.makeEngine(nullptr, std::make_shared<tessivar::AppleIntelligenceProvider>());
 
     const std::string dictated = "so um the meeting is tomorrow at ten and we need to bring the slides";
-    const std::string delivered = QCoro::waitFor(engine.processTranscription(dictated, tessivar::Persona::cleanup()));
+    const std::string delivered = QCoro::waitFor(engine->processTranscription(dictated, tessivar::Persona::cleanup()));
     for (int turn = 0; turn < 5; ++turn)
         QCoreApplication::processEvents();
 
     std::cout << "delivered: " << delivered << '\n';
-    EXPECT_TRUE(posted->posted.empty()) << posted->posted.at(0).body;
+    EXPECT_TRUE(rig.posted->posted.empty()) << rig.posted->posted.at(0).body;
     EXPECT_NE(delivered, dictated) << "the model's rewrite, not the raw text";
     EXPECT_FALSE(delivered.empty());
     EXPECT_NE(platform::lowercased(delivered).find("meeting"), std::string::npos) << "about the dictation";
