@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QPixmap>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,18 @@ protected:
     }
 
     // Draws the view in both appearances at both ratios and checks its texts.
+    // A popup that closes itself meanwhile (it deletes itself) fails the shot.
     void photograph(QWidget& view, const std::string& name)
     {
+        const QPointer<QWidget> alive(&view);
         for (const Appearance& appearance : appearances()) {
             QApplication::setPalette(appearance.palette);
             view.setPalette(appearance.palette);
             testing_support::settle();
+            if (!alive) {
+                ADD_FAILURE() << name << " closed while it was photographed";
+                return;
+            }
             testing_support::finishAnimations(view);
             EXPECT_EQ(testing_support::clippedTexts(view), std::vector<std::string> {})
                 << name << " in the " << appearance.name << " appearance";

@@ -42,6 +42,7 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -570,8 +571,15 @@ TEST_F(GalleryTest, PersonasTab)
         { "persona-emoji-chooser", withManyPersonas,
             [](tessivar::PersonasTab& tab, auto&) -> QWidget* {
                 tab.presentCreatePersona();
-                tab.editorSheet()->emojiWell()->click();
-                return tab.editorSheet()->emojiChooser();
+                // The chooser is a popup: the desktop closes it when it moves the focus (a window
+                // it activates late, under load), and then it is opened again.
+                QPointer<tessivar::EmojiChooser> chooser;
+                for (int opening = 0; opening < 3 && !chooser; ++opening) {
+                    tab.editorSheet()->emojiWell()->click();
+                    chooser = tab.editorSheet()->emojiChooser();
+                    ViewFixture::settle();
+                }
+                return chooser;
             } },
     };
     for (const PersonasShot& shot : shots) {
@@ -582,8 +590,13 @@ TEST_F(GalleryTest, PersonasTab)
         tab.resize(620, shot.height);
         ViewFixture::settleUntil([&] { return !fixture.oauth->isAuthenticating.get(); });
         ViewFixture::settle();
-        QWidget* drawn = shot.drive ? shot.drive(tab, fixture) : nullptr;
+        const QPointer<QWidget> drawn = shot.drive ? shot.drive(tab, fixture) : nullptr;
+        const bool drewOne = !drawn.isNull();
         ViewFixture::settle();
+        if (drewOne && !drawn) {
+            ADD_FAILURE() << shot.name << " closed before it was photographed";
+            continue;
+        }
         photograph(drawn ? *drawn : static_cast<QWidget&>(tab), shot.name);
     }
 }
