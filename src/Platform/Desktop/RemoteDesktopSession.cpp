@@ -221,6 +221,13 @@ bool RemoteDesktopSession::sendKeysym(uint32_t keysym, bool pressed)
 
 void RemoteDesktopSession::closed(const QVariantMap&)
 {
+    {
+        // The close of a session already let go of (a refused start closes
+        // it) may have been on its way to this object before the watch ended.
+        std::lock_guard lock(m_mutex);
+        if (m_session.isEmpty())
+            return;
+    }
     logger.error("The desktop took back the grant to type");
     forget();
     setState(State::lost, refusedText);
